@@ -1,0 +1,17 @@
+# Warnings for the project's own targets: call quibex_warnings(<target>).
+function(quibex_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                         -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2)
+  if(QUIBEX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A GoogleTest executable with its ctest label: quibex_test(<name> <label> SOURCES... LIBS...).
+function(quibex_test name label)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  quibex_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quibex_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT 240 DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs dependencies, builds, runs the whole suite, then runs it again in
+# an address + undefined-behaviour sanitizer build. Non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ( cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300 )
+}
+
+echo "== release build and tests"
+run_suite build
+echo "== sanitizer build and tests (address, undefined)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_suite build-asan -DQUIBEX_SANITIZE=ON
+echo "== all tests passed"
