@@ -1,0 +1,56 @@
+#pragma once
+// Files and folders named by Windows paths. Wide functions take UTF-16 paths;
+// the narrow "C runtime" functions take paths in the ANSI code page, as the
+// installer's C-runtime calls do on Windows. Failures return false/-1/nullptr
+// and set the last error (Errors.h); nothing throws.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+bool FileExists(std::wstring_view path);       // a file or a folder exists at the path
+bool DirectoryExists(std::wstring_view path);  // a folder exists at the path
+std::optional<uint64_t> FileSize(std::wstring_view path);
+
+// One level; false with kErrorAlreadyExists when it exists, kErrorPathNotFound
+// when the parent is missing.
+bool CreateDirectory(std::wstring_view path);
+bool RemoveDirectory(std::wstring_view path);      // an empty folder
+bool RemoveDirectoryTree(std::wstring_view path);  // a folder and all it holds
+bool DeleteFile(std::wstring_view path);
+// Renames or moves; `replaceExisting` overwrites a file at `to`.
+bool MoveFile(std::wstring_view from, std::wstring_view to, bool replaceExisting);
+// Copies a file; with `failIfExists` an existing `to` is kept and false returned.
+bool CopyFile(std::wstring_view from, std::wstring_view to, bool failIfExists);
+
+struct DirectoryEntry {
+    std::wstring name;
+    bool isDirectory = false;
+    uint64_t size = 0;
+};
+// Entries of a folder (no "." and ".."); nullopt when it cannot be read.
+std::optional<std::vector<DirectoryEntry>> ListDirectory(std::wstring_view path);
+
+// Whole-file helpers; the write replaces the file atomically (temporary file,
+// flush, rename), so a crash leaves either the old or the new content.
+std::optional<std::string> ReadFileBytes(std::wstring_view path);
+bool WriteFileAtomically(std::wstring_view path, std::string_view bytes);
+
+// The C runtime's narrow file functions on Windows paths (ANSI code page).
+struct FileStatus {
+    uint64_t size = 0;
+    bool isDirectory = false;
+    int64_t modifiedUnixSeconds = 0;
+};
+FILE* OpenFile(const char* ansiPath, const char* mode);         // fopen
+FILE* OpenFileWide(std::wstring_view path, const char* mode);   // _wfopen
+int StatFile(const char* ansiPath, FileStatus* status);         // stat: 0 or -1
+int RemoveFileNarrow(const char* ansiPath);                     // remove: 0 or -1
+int RenameFileNarrow(const char* fromAnsi, const char* toAnsi); // rename: 0 or -1
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// Code pages of the emulated machine. Wide text is UTF-16: every wchar_t of a
+// std::wstring holds one UTF-16 code unit (characters beyond the BMP are two
+// units, a surrogate pair), exactly as on Windows.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr uint32_t kCodePageAnsi = 0;    // the machine's ANSI code page
+inline constexpr uint32_t kCodePageGbk = 936;   // simplified Chinese
+inline constexpr uint32_t kCodePageUtf8 = 65001;
+
+// The ANSI code page: QUIBEX_ACP (65001 or 936), 65001 when unset or unknown.
+uint32_t AnsiCodePage();
+
+// Windows conversion behaviour: the empty text when the code page is unknown
+// or the input is not valid in it; characters the target code page lacks
+// become '?' instead of failing.
+std::wstring MultiByteToWide(std::string_view text, uint32_t codePage);
+std::string WideToMultiByte(std::wstring_view text, uint32_t codePage);
+
+}  // namespace platform
