@@ -1,0 +1,27 @@
+#pragma once
+// Misbehaviour a test can ask of the sample programs, as a comma-separated
+// list in a switch ("-fault=silent,burst") or an environment variable.
+//   silent     print nothing at all (still installs)
+//   fail       report "State=Fail" and install nothing
+//   noverdict  install and report everything but the deciding line
+//   linger     keep running after "State=Success" until released
+//   cp936      report in code page 936 ("Encode=936")
+//   burst      send the report in exact 1024-byte bursts
+//   error      (uninstaller) report "Error=" and remove nothing
+
+#include <optional>
+#include <set>
+#include <string>
+
+namespace sample {
+
+class Faults {
+public:
+    Faults(const std::optional<std::string>& fromSwitch, const char* environmentVariable);
+    bool has(const std::string& name) const { return names_.count(name) != 0; }
+
+private:
+    std::set<std::string> names_;
+};
+
+}  // namespace sample
