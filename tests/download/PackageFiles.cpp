@@ -1,0 +1,47 @@
+#include "PackageFiles.h"
+
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace quibex::test {
+
+std::string PackageBytes(size_t size, uint32_t seed) {
+    std::string bytes(size, '\0');
+    uint64_t state = 0x9E3779B97F4A7C15ULL ^ seed;
+    for (size_t i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes[i] = static_cast<char>(state & 0xFF);
+    }
+    return bytes;
+}
+
+std::string WritePackage(const std::filesystem::path& path, size_t size, uint32_t seed) {
+    std::filesystem::create_directories(path.parent_path());
+    std::string bytes = PackageBytes(size, seed);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+    return bytes;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 0xF];
+    }
+    return text;
+}
+
+}  // namespace quibex::test
