@@ -1,0 +1,38 @@
+#pragma once
+// The single-stream downloader: runs CurlClient on a worker thread, retries
+// failed transfers within a budget (resuming from the part file), and checks
+// the finished file against the MD5 digest in the real URL's last directory.
+// Created once and owned by the orchestrator; Start may be called again from
+// inside this downloader's own DL_CODE_RETRY event.
+
+#include <memory>
+#include <string>
+
+#include "download/CDownloader.h"
+#include "download/CurlClient.h"
+
+class RunWorker;
+
+class CCurlDownloader : public CDownloader {
+public:
+    // Deletes a leftover "<path>.part", so each downloader starts from nothing.
+    CCurlDownloader(DownloadEventCallback callback, std::wstring url, std::wstring path);
+    ~CCurlDownloader() override;
+    CCurlDownloader(const CCurlDownloader&) = delete;
+    CCurlDownloader& operator=(const CCurlDownloader&) = delete;
+
+    void Start() override;
+
+private:
+    // One run, on the worker thread.
+    void dlThreadFun();
+    static void ForwardProgress(void* owner, double speed, double unused, double percent);
+    void Send(int code, double value, const wchar_t* text);
+
+    DownloadEventCallback callback_;
+    std::wstring path_;
+    std::wstring url_;
+    CurlClient client_;
+    std::unique_ptr<RunWorker> worker_;
+    bool digestRetried_ = false;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The system fallback downloader: the platform's URL download service with a
+// bind-status callback that turns its progress notifications into download
+// events. Three attempts one second apart; no resume, no length or digest
+// check. Owned by the orchestrator; Start is called from one thread at a time.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "download/CDownloader.h"
+#include "platform/UrlDownload.h"
+
+namespace Utils {
+class Thread;
+}
+class RunWorker;
+
+class CWinDownloader : public CDownloader {
+public:
+    // The bind-status callback: owned by its downloader, not reference counted.
+    class CBindCallback : public platform::BindStatusCallback {
+    public:
+        CBindCallback() = default;
+        virtual ~CBindCallback();
+        CBindCallback(const CBindCallback&) = delete;
+        CBindCallback& operator=(const CBindCallback&) = delete;
+
+        void SetEventCallback(DownloadEventCallback callback) { callback_ = std::move(callback); }
+
+        platform::HResult QueryInterface() override;
+        uint32_t AddRef() override;
+        uint32_t Release() override;
+        platform::HResult OnStartBinding(uint32_t reserved, void* binding) override;
+        platform::HResult GetPriority(int32_t* priority) override;
+        platform::HResult OnLowResource(uint32_t reserved) override;
+        platform::HResult OnProgress(uint32_t progress, uint32_t progressMax, uint32_t statusCode,
+                                     const wchar_t* statusText) override;
+        platform::HResult OnStopBinding(platform::HResult result, const wchar_t* error) override;
+        platform::HResult GetBindInfo(uint32_t* flags, platform::BindInfo* info) override;
+        platform::HResult OnDataAvailable(uint32_t flags, uint32_t size) override;
+        platform::HResult OnObjectAvailable(void* object) override;
+        platform::HResult GetBindInfoEx(uint32_t* flags, platform::BindInfo* info) override;
+
+    private:
+        DownloadEventCallback callback_;
+        bool abort_ = false;
+        void* binding_ = nullptr;
+    };
+
+    // Creates the worker, suspended; Start lets it run.
+    CWinDownloader(DownloadEventCallback callback, std::wstring url, std::wstring path);
+    ~CWinDownloader() override;
+    CWinDownloader(const CWinDownloader&) = delete;
+    CWinDownloader& operator=(const CWinDownloader&) = delete;
+
+    // The first Start runs the worker made by the constructor; a Start after
+    // that run has ended begins a new run on a new worker.
+    void Start() override;
+
+private:
+    static uint32_t RunDownload(void* self);
+    void Download();
+    void Send(int code, double value, const wchar_t* text);
+
+    CBindCallback bindCallback_;
+    DownloadEventCallback callback_;
+    std::wstring path_;
+    std::wstring url_;
+    // Made suspended by the constructor; handed to runs_ by the first Start.
+    std::unique_ptr<Utils::Thread> worker_;
+    std::unique_ptr<RunWorker> runs_;
+    bool destroying_ = false;  // a worker that never ran ends at once
+};

@@ -1,0 +1,74 @@
+#pragma once
+// Fetches one file from one URL into one local path with libcurl's easy
+// interface: learns the real URL and the length with header requests,
+// refuses files below 1 MiB, writes into "<path>.part", resumes from what the
+// part file holds and renames it to the path only after a complete transfer.
+// Once per second it hands speed and percent to its owner's hook. It never
+// retries; its owner does. One Start at a time, on the owner's worker thread;
+// libcurl's global initialisation is the entry point's.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class CurlClient {
+public:
+    // Called with (owner, download speed in bytes per second, 0.0, percent 0..100).
+    using ProgressHook = void (*)(void* owner, double speed, double unused, double percent);
+
+    static constexpr double kMinPackageBytes = 1048576.0;
+
+    // Results of Start besides libcurl's codes.
+    static constexpr int kPartFileUnavailable = -996;
+    static constexpr int kNoHandle = -997;
+    static constexpr int kLengthRefused = -998;
+
+    CurlClient(std::wstring url, std::wstring path, void* owner, ProgressHook hook);
+    // Deletes the part file, then stops any transfer through the hook.
+    ~CurlClient();
+    CurlClient(const CurlClient&) = delete;
+    CurlClient& operator=(const CurlClient&) = delete;
+
+    // 0 when the file is complete at its path; otherwise -996, -997, -998 or
+    // a libcurl code (or several OR-ed when options failed).
+    [[nodiscard]] int Start();
+
+    std::wstring GetFilePath(bool part) const;
+
+    // A header-only request that follows redirects; the caller reads the
+    // handle and cleans it up. Null when no handle can be made.
+    CURL* Head(const std::string& url);
+    std::string GetRealUrl(CURL* handle);
+    // Content length of the handle's reply; -1.0 when unknown or when the
+    // status is outside 200..399 (which is reported).
+    double GetDownloadFileLength(CURL* handle);
+    // Effective URL after redirects, with a fresh handle; `url` itself when
+    // that yields nothing.
+    std::string GetRealUrl_Str(const std::string& url);
+    // Length announced for `url` without following redirects.
+    double GetDownloadFileLength_Str(const std::string& url);
+
+    // libcurl's transfer-information hook; non-zero aborts the transfer.
+    static int ProgressCallback(void* client, curl_off_t dltotal, curl_off_t dlnow,
+                                curl_off_t ultotal, curl_off_t ulnow);
+
+    // What the header requests learned; kept from one Start to the next.
+    const std::string& RealUrl() const { return realUrl_; }
+    double FileLength() const { return fileLength_; }
+
+private:
+    void ReportLengthStatus(long status);
+
+    std::wstring url_;
+    std::wstring path_;
+    void* owner_;
+    CURL* handle_ = nullptr;
+    ProgressHook progressHook_;
+    double fileLength_ = -1.0;
+    int64_t resumeOffset_ = -1;
+    int64_t lastProgressSecond_ = 0;
+    std::atomic<bool> abort_{false};
+    std::string realUrl_;
+};

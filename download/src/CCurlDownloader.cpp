@@ -1,0 +1,90 @@
+#include "download/CCurlDownloader.h"
+
+#include "RunWorker.h"
+#include "platform/Files.h"
+#include "platform/Threads.h"
+#include "utils/Folders.h"
+#include "utils/Log.h"
+#include "utils/Text.h"
+
+namespace {
+
+constexpr int kAttemptBudget = 12;
+constexpr int kPartialTransfer = 18;  // the connection ended before the announced length
+constexpr uint32_t kRetryPauseMs = 500;
+constexpr size_t kDigestLength = 32;
+constexpr wchar_t kMethod[] = L"LibCurl";
+
+}  // namespace
+
+CCurlDownloader::CCurlDownloader(DownloadEventCallback callback, std::wstring url,
+                                 std::wstring path)
+    : callback_(std::move(callback)),
+      path_(std::move(path)),
+      url_(std::move(url)),
+      client_(url_, path_, this, &CCurlDownloader::ForwardProgress),
+      worker_(std::make_unique<RunWorker>()) {
+    platform::RemoveFileNarrow(Utils::WideToMultiByte(client_.GetFilePath(true)).c_str());
+}
+
+// The worker is joined before the client it uses goes away.
+CCurlDownloader::~CCurlDownloader() {
+    worker_.reset();
+}
+
+void CCurlDownloader::Start() {
+    bool started = worker_->StartNew(this, [](void* self) -> uint32_t {
+        static_cast<CCurlDownloader*>(self)->dlThreadFun();
+        return 0;
+    });
+    if (!started) {
+        // Without a worker no run can begin; say so rather than stay silent.
+        Send(DL_CODE_FAIL, 0.0, kMethod);
+    }
+}
+
+void CCurlDownloader::Send(int code, double value, const wchar_t* text) {
+    if (callback_) {
+        callback_(code, value, text);
+    }
+}
+
+void CCurlDownloader::ForwardProgress(void* owner, double speed, double, double percent) {
+    if (speed > 0.0 && percent <= 100.0) {
+        static_cast<CCurlDownloader*>(owner)->Send(DL_CODE_PROGRESS, percent / 100.0, L"");
+    }
+}
+
+void CCurlDownloader::dlThreadFun() {
+    Send(DL_CODE_START, 1.0, L"");
+    int budget = kAttemptBudget;
+    int result = client_.Start();
+    while (result != 0) {
+        budget -= result == kPartialTransfer ? 1 : 2;
+        if (budget <= 0) {
+            Send(DL_CODE_FAIL, static_cast<double>(result), kMethod);
+            return;
+        }
+        QUIBEX_LOG(L"CCurlDownloader::dlThreadFun", L"CurlDownLoader Code=%d\r\n", result);
+        platform::Sleep(kRetryPauseMs);
+        result = client_.Start();
+    }
+    std::string expected = Utils::UrlDigestSegment(client_.RealUrl());
+    if (expected.size() != kDigestLength) {
+        Send(DL_CODE_REASON, 0.0, L"curl获取url-md5失败");
+        Send(DL_CODE_SUCCESS, 0.0, kMethod);
+        return;
+    }
+    std::string actual = Utils::FileMd5(Utils::WideToMultiByte(path_));
+    if (actual.size() != kDigestLength || actual == expected) {
+        Send(DL_CODE_SUCCESS, 0.0, kMethod);
+        return;
+    }
+    Send(DL_CODE_REASON, 0.0, L"curl文件md5校验失败");
+    if (!digestRetried_) {
+        digestRetried_ = true;
+        Send(DL_CODE_RETRY, 0.0, kMethod);
+    } else {
+        Send(DL_CODE_FAIL, 0.0, kMethod);
+    }
+}

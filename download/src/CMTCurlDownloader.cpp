@@ -1,0 +1,433 @@
+#include "download/CMTCurlDownloader.h"
+
+#include <algorithm>
+
+#include "RunWorker.h"
+#include "TransferUrl.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "platform/Threads.h"
+#include "platform/Time.h"
+#include "settings/InstallerSettings.h"
+#include "utils/Folders.h"
+#include "utils/Log.h"
+#include "utils/Text.h"
+
+namespace {
+
+constexpr int kAttemptBudget = 12;
+constexpr int kPartialTransfer = 18;
+constexpr int kNoPartFile = -2;
+constexpr int kToFetch = -1;
+constexpr int64_t kMinLength = 256;
+constexpr long kConnectTimeoutSeconds = 60;
+constexpr long kLowSpeedBytesPerSecond = 1;
+constexpr long kLowSpeedSeconds = 5;
+constexpr uint32_t kRetryPauseMs = 400;
+constexpr uint32_t kPartStartPauseMs = 100;
+constexpr uint32_t kJoinPollMs = 200;
+constexpr size_t kJoinBlockBytes = 1024;
+constexpr size_t kDigestLength = 32;
+constexpr wchar_t kMethod[] = L"LibCurl";
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+std::wstring CurlText(int code) {
+    return Utils::MultiByteToWide(curl_easy_strerror(static_cast<CURLcode>(code)),
+                                  platform::kCodePageUtf8);
+}
+
+int64_t FileSizeOf(const std::string& ansiPath) {
+    platform::FileStatus status;
+    if (platform::StatFile(ansiPath.c_str(), &status) != 0) {
+        return 0;
+    }
+    return static_cast<int64_t>(status.size);
+}
+
+}  // namespace
+
+CMTCurlDownloader::CMTCurlDownloader(DownloadEventCallback callback, std::wstring url,
+                                     std::wstring path)
+    : callback_(std::move(callback)),
+      path_(std::move(path)),
+      url_(std::move(url)),
+      worker_(std::make_unique<RunWorker>()) {
+    platform::RemoveFileNarrow(Utils::WideToMultiByte(path_).c_str());
+    DeletePartFiles();
+}
+
+CMTCurlDownloader::~CMTCurlDownloader() {
+    worker_.reset();
+    while (detachedThreads_.load() > 0) {
+        platform::Sleep(10);
+    }
+    ReleaseNodes();
+}
+
+void CMTCurlDownloader::Start() {
+    bool started = worker_->StartNew(this, [](void* self) -> uint32_t {
+        static_cast<CMTCurlDownloader*>(self)->Start_Down();
+        return 0;
+    });
+    if (!started) {
+        Send(DL_CODE_FAIL, 0.0, kMethod);
+    }
+}
+
+void CMTCurlDownloader::Send(int code, double value, const wchar_t* text) {
+    if (callback_) {
+        callback_(code, value, text);
+    }
+}
+
+std::string CMTCurlDownloader::PartPath(int index) const {
+    return Utils::WideToMultiByte(path_) + "_" + std::to_string(index);
+}
+
+void CMTCurlDownloader::DeletePartFiles() {
+    for (int i = 0; i < kMaxParts; ++i) {
+        platform::RemoveFileNarrow(PartPath(i).c_str());
+    }
+}
+
+bool CMTCurlDownloader::StartDetached(unsigned (*routine)(void*), void* argument) {
+    ++detachedThreads_;
+    if (!platform::StartDetachedThread(routine, argument)) {
+        --detachedThreads_;
+        return false;
+    }
+    return true;
+}
+
+void CMTCurlDownloader::Detach() {
+    --detachedThreads_;
+}
+
+void CMTCurlDownloader::Start_Down() {
+    Send(DL_CODE_START, 1.0, L"");
+    QUIBEX_LOG(L"CMTCurlDownloader::Start_Down", L"start download\r\n");
+    const std::string narrowPath = Utils::WideToMultiByte(path_);
+    const std::string narrowUrl =
+        TransferUrl(IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
+                                    : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
+    platform::RemoveFileNarrow(narrowPath.c_str());
+    if (lastPercent_.load() == 0.0) {
+        DeletePartFiles();
+    }
+    if (realUrl_.empty() || fileLength_ < kMinLength) {
+        if (!getRealDownloadUrl(narrowUrl)) {
+            Send(DL_CODE_FAIL, 0.0, kMethod);
+            return;
+        }
+    }
+    const int64_t count = std::clamp<int64_t>(fileLength_ / kPartBytes, 1, kMaxParts);
+    const int64_t partSize = fileLength_ / count;
+    ReleaseNodes();
+    for (int64_t i = 0; i < count; ++i) {
+        auto node = std::make_unique<DownloadPartNode>();
+        const int64_t first = i * partSize;
+        const int64_t size = partSize + (i == count - 1 ? fileLength_ % count : 0);
+        node->owner = this;
+        node->url = realUrl_;
+        node->partPath = narrowPath + "_" + std::to_string(i);
+        const int64_t already = FileSizeOf(node->partPath);
+        node->done = already;
+        node->position = first + already;
+        node->end = first + size - 1;
+        node->handle = curl_easy_init();
+        if (node->position > node->end) {
+            node->status = 0;
+        } else {
+            node->status = kToFetch;
+            node->file = platform::OpenFile(node->partPath.c_str(), "ab+");
+            if (node->file == nullptr) {
+                node->status = kNoPartFile;
+            }
+        }
+        parts_.push_back(std::move(node));
+    }
+    for (auto& node : parts_) {
+        if (node->status != kToFetch) {
+            continue;
+        }
+        ++runningParts_;
+        bool started = StartDetached(
+            [](void* part) -> unsigned {
+                auto* range = static_cast<DownloadPartNode*>(part);
+                CMTCurlDownloader* owner = range->owner;
+                owner->downloadThreadFun(*range);
+                owner->Detach();
+                return 0;
+            },
+            node.get());
+        if (!started) {
+            node->status = kNoPartFile;
+            --runningParts_;
+        }
+        platform::Sleep(kPartStartPauseMs);
+    }
+    bool finishing = StartDetached(
+        [](void* self) -> unsigned {
+            auto* downloader = static_cast<CMTCurlDownloader*>(self);
+            downloader->waitForFinishThreadFun();
+            downloader->Detach();
+            return 0;
+        },
+        this);
+    if (!finishing) {
+        waitForFinishThreadFun();  // no thread to spare: finish on this one
+    }
+}
+
+bool CMTCurlDownloader::getRealDownloadUrl(const std::string& url) {
+    realUrl_.clear();
+    expectedDigest_.clear();
+    fileLength_ = 0;
+    if (!InstallerSettings::Instance().CurlReady) {
+        return false;
+    }
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) {
+        return false;
+    }
+    curl_slist* headers = curl_slist_append(nullptr, "Connection: keep-alive");
+    int options = 0;
+    options |= curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    options |= curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    options |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    options |= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
+    options |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    options |= curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    if (options != 0 || curl_easy_perform(handle) != CURLE_OK) {
+        curl_easy_cleanup(handle);
+        curl_slist_free_all(headers);
+        return false;
+    }
+    char* effective = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+        effective != nullptr && *effective != '\0') {
+        realUrl_ = effective;
+        QUIBEX_LOG(L"CMTCurlDownloader::getRealDownloadUrl", L"Download File real url %s\r\n",
+                   Utils::MultiByteToWide(realUrl_, platform::kCodePageUtf8));
+        expectedDigest_ = Utils::UrlDigestSegment(realUrl_);
+    }
+    curl_off_t length = -1;
+    long status = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 200 &&
+        status <= 399) {
+        fileLength_ = static_cast<int64_t>(length);
+        QUIBEX_LOG(L"CMTCurlDownloader::getRealDownloadUrl", L"Download File Length %lld\r\n",
+                   fileLength_);
+    }
+    curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+    return !realUrl_.empty() && fileLength_ >= kMinLength;
+}
+
+int CMTCurlDownloader::downloadExe(DownloadPartNode& node) {
+    const std::string range = std::to_string(node.position) + "-" + std::to_string(node.end);
+    CURL* handle = node.handle;
+    int options = 0;
+    options |= curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    options |= curl_easy_setopt(handle, CURLOPT_URL, node.url.c_str());
+    options |= curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
+    options |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WritePart);
+    options |= curl_easy_setopt(handle, CURLOPT_WRITEDATA, &node);
+    options |= curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    options |= curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ProgressHook);
+    options |= curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    options |= curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    options |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+    options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    options |= curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
+    if (options != 0) {
+        return options;
+    }
+    int result = curl_easy_perform(handle);
+    if (result == CURLE_OK && node.position <= node.end) {
+        // The server ended the range early but called it complete: fetch the rest.
+        result = CURLE_PARTIAL_FILE;
+    }
+    if (result != CURLE_OK) {
+        QUIBEX_LOG(L"CMTCurlDownloader::downloadExe", L"error:%d:%s\r\n", result, CurlText(result));
+    } else {
+        QUIBEX_LOG(L"CMTCurlDownloader::downloadExe", L"curl_easy_cleanup\r\n");
+    }
+    curl_easy_reset(handle);
+    if (result == CURLE_OK && node.file != nullptr) {
+        if (std::fclose(node.file) != 0) {
+            result = CURLE_WRITE_ERROR;
+        }
+        node.file = nullptr;
+    }
+    node.status = result;
+    return result;
+}
+
+size_t CMTCurlDownloader::WritePart(char* data, size_t size, size_t count, void* part) {
+    auto* node = static_cast<DownloadPartNode*>(part);
+    if (node->file == nullptr || node->position > node->end) {
+        return 0;
+    }
+    const size_t allowed =
+        std::min(size * count, static_cast<size_t>(node->end - node->position + 1));
+    const size_t written = std::fwrite(data, 1, allowed, node->file);
+    node->position += static_cast<int64_t>(written);
+    node->done += static_cast<int64_t>(written);
+    return written;
+}
+
+void CMTCurlDownloader::downloadThreadFun(DownloadPartNode& node) {
+    int budget = kAttemptBudget;
+    int result = downloadExe(node);
+    while (result != 0 && budget > 0) {
+        QUIBEX_LOG(L"CMTCurlDownloader::downloadThreadFun", L"CurlDownLoader Code=%d\r\n", result);
+        platform::Sleep(kRetryPauseMs);
+        budget -= result == kPartialTransfer ? 1 : 2;
+        result = downloadExe(node);
+    }
+    if (node.file != nullptr) {
+        std::fclose(node.file);
+        node.file = nullptr;
+    }
+    runningParts_.fetch_sub(1, std::memory_order_release);
+}
+
+int CMTCurlDownloader::ProgressHook(void* downloader, curl_off_t, curl_off_t, curl_off_t,
+                                    curl_off_t) {
+    auto* self = static_cast<CMTCurlDownloader*>(downloader);
+    const int64_t second = platform::UnixTimeMilliseconds() / 1000;
+    int64_t last = self->lastProgressSecond_.load();
+    // One of the part workers acts per second.
+    if (second <= last || !self->lastProgressSecond_.compare_exchange_strong(last, second)) {
+        return 0;
+    }
+    double percent = 0.0;
+    if (self->fileLength_ >= kMinLength) {
+        for (const auto& node : self->parts_) {
+            const int64_t done = node->done.load(std::memory_order_relaxed);
+            if (done > 0) {
+                percent +=
+                    static_cast<double>(done) * 100.0 / static_cast<double>(self->fileLength_);
+            }
+        }
+        if (percent > 100.0) {
+            return 0;
+        }
+    }
+    if (percent - self->lastPercent_.load() < 1.0) {
+        return 0;
+    }
+    self->lastPercent_ = percent;
+    self->Send(DL_CODE_PROGRESS, percent / 100.0, L"");
+    return 0;
+}
+
+void CMTCurlDownloader::ReleaseNodes() {
+    for (auto& node : parts_) {
+        if (node->handle != nullptr) {
+            curl_easy_cleanup(node->handle);
+        }
+        if (node->file != nullptr) {
+            std::fclose(node->file);
+        }
+    }
+    parts_.clear();
+}
+
+void CMTCurlDownloader::ReportFailedRun(int status) {
+    ReleaseNodes();
+    if (lastPercent_.load() == 0.0) {
+        DeletePartFiles();
+    }
+    if (retried_) {
+        lastPercent_ = 0.0;
+        Send(DL_CODE_FAIL, static_cast<double>(status), kMethod);
+    } else {
+        retried_ = true;
+        Send(DL_CODE_RETRY, static_cast<double>(status), kMethod);
+    }
+}
+
+bool CMTCurlDownloader::JoinParts() {
+    FILE* joined = platform::OpenFile(PartPath(0).c_str(), "ab+");
+    if (joined == nullptr) {
+        return false;
+    }
+    bool copied = true;
+    char block[kJoinBlockBytes];
+    for (size_t i = 1; i < parts_.size() && copied; ++i) {
+        FILE* part = platform::OpenFile(parts_[i]->partPath.c_str(), "rb+");
+        if (part == nullptr) {
+            copied = false;
+            break;
+        }
+        while (size_t got = std::fread(block, 1, sizeof block, part)) {
+            if (std::fwrite(block, 1, got, joined) != got) {
+                copied = false;
+                break;
+            }
+        }
+        copied = copied && !std::ferror(part);
+        std::fclose(part);
+        QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun", L"partPath::%s\r\n",
+                   Utils::MultiByteToWide(parts_[i]->partPath));
+    }
+    copied = std::fclose(joined) == 0 && copied;
+    const std::string packagePath = Utils::WideToMultiByte(path_);
+    if (!copied || platform::RenameFileNarrow(PartPath(0).c_str(), packagePath.c_str()) != 0) {
+        return false;
+    }
+    DeletePartFiles();
+    return true;
+}
+
+void CMTCurlDownloader::waitForFinishThreadFun() {
+    while (runningParts_.load(std::memory_order_acquire) > 0) {
+        platform::Sleep(kJoinPollMs);
+    }
+    for (const auto& node : parts_) {
+        if (node->status != 0) {
+            ReportFailedRun(node->status);
+            return;
+        }
+    }
+    lastPercent_ = 0.0;
+    if (!JoinParts()) {
+        // The package could not be put together: a failed run, not a good package.
+        ReportFailedRun(kNoPartFile);
+        return;
+    }
+    if (expectedDigest_.size() != kDigestLength) {
+        Send(DL_CODE_REASON, 0.0, L"mtcurl获取url-md5失败");
+    } else {
+        const std::string packagePath = Utils::WideToMultiByte(path_);
+        const std::string actual = Utils::FileMd5(packagePath);
+        if (actual.size() == kDigestLength && actual != expectedDigest_) {
+            Send(DL_CODE_REASON, 0.0, L"mtcurl文件md5校验失败");
+            platform::RemoveFileNarrow(packagePath.c_str());
+            ReleaseNodes();
+            if (retried_) {
+                QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun",
+                           L"finish recv, md5 chaek failed and retry failed.\r\n");
+                Send(DL_CODE_FAIL, 0.0, kMethod);
+            } else {
+                retried_ = true;
+                QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun",
+                           L"finish recv, md5 chaek failed retry once.\r\n");
+                Send(DL_CODE_RETRY, 0.0, kMethod);
+            }
+            return;
+        }
+    }
+    QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun", L"finish recv\r\n");
+    ReleaseNodes();
+    Send(DL_CODE_SUCCESS, 0.0, kMethod);
+}

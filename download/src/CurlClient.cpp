@@ -1,0 +1,288 @@
+#include "download/CurlClient.h"
+
+#include <cstdio>
+#include <map>
+
+#include "TransferUrl.h"
+#include "download/TransferReports.h"
+#include "platform/Files.h"
+#include "platform/Time.h"
+#include "utils/Log.h"
+#include "utils/Text.h"
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 60;
+constexpr long kKeepAliveSeconds = 10;
+// A transfer slower than 1 byte per second for this long fails, so that a
+// stalled connection becomes a failed attempt that resumes instead of a hang.
+constexpr long kLowSpeedBytesPerSecond = 1;
+constexpr long kLowSpeedSeconds = 5;
+constexpr double kBytesPerMiB = 1048576.0;
+constexpr size_t kReasonBufferChars = 200;
+
+size_t DiscardBody(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+size_t AppendToPartFile(char* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
+}
+
+std::wstring CurlText(int code) {
+    return Utils::MultiByteToWide(curl_easy_strerror(static_cast<CURLcode>(code)),
+                                  platform::kCodePageUtf8);
+}
+
+int64_t PartFileSize(const std::string& ansiPath) {
+    platform::FileStatus status;
+    if (platform::StatFile(ansiPath.c_str(), &status) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(status.size);
+}
+
+}  // namespace
+
+CurlClient::CurlClient(std::wstring url, std::wstring path, void* owner, ProgressHook hook)
+    : url_(std::move(url)), path_(std::move(path)), owner_(owner), progressHook_(hook) {}
+
+CurlClient::~CurlClient() {
+    platform::RemoveFileNarrow(Utils::WideToMultiByte(GetFilePath(true)).c_str());
+    abort_ = true;
+}
+
+std::wstring CurlClient::GetFilePath(bool part) const {
+    return part ? path_ + L".part" : path_;
+}
+
+int CurlClient::Start() {
+    QUIBEX_LOG(L"CurlClient::Start", L"start download\r\n");
+    const std::string partPath = Utils::WideToMultiByte(GetFilePath(true));
+    const std::string finalPath = Utils::WideToMultiByte(GetFilePath(false));
+    const std::string narrowUrl =
+        TransferUrl(IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
+                                    : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
+    int result = 0;
+    FILE* partFile = nullptr;
+    curl_slist* headers = nullptr;
+
+    if (realUrl_.empty() || fileLength_ < kMinPackageBytes) {
+        if (CURL* head = Head(narrowUrl)) {
+            realUrl_ = GetRealUrl(head);
+            fileLength_ = GetDownloadFileLength(head);
+            curl_easy_cleanup(head);
+        }
+    }
+    if (realUrl_.empty() || fileLength_ < kMinPackageBytes) {
+        realUrl_ = GetRealUrl_Str(narrowUrl);
+        if (!realUrl_.empty()) {
+            fileLength_ = GetDownloadFileLength_Str(realUrl_);
+        }
+        if (fileLength_ < kMinPackageBytes) {
+            result = kLengthRefused;
+        }
+    }
+    if (result == 0) {
+        handle_ = curl_easy_init();
+        if (handle_ == nullptr) {
+            result = kNoHandle;
+        } else if ((partFile = platform::OpenFile(partPath.c_str(), "ab+")) == nullptr) {
+            result = kPartFileUnavailable;
+        }
+    }
+    if (result == 0) {
+        headers = curl_slist_append(headers, "Connection: keep-alive");
+        headers = curl_slist_append(headers, "Accept-Encoding: gzip, deflate");
+        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(handle_, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(handle_, CURLOPT_TCP_KEEPIDLE, kKeepAliveSeconds);
+        curl_easy_setopt(handle_, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
+        curl_easy_setopt(handle_, CURLOPT_TIMEOUT, 0L);
+        // Time-outs must not use signals on a worker thread.
+        curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+
+        int options = 0;
+        options |= curl_easy_setopt(handle_, CURLOPT_URL, realUrl_.c_str());
+        options |= curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+        options |= curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &AppendToPartFile);
+        options |= curl_easy_setopt(handle_, CURLOPT_WRITEDATA, partFile);
+        options |= curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+        options |= curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+        options |= curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
+        options |= curl_easy_setopt(handle_, CURLOPT_FAILONERROR, 1L);
+        options |= curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        options |= curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+        options |= curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+
+        resumeOffset_ = PartFileSize(partPath);
+        if (resumeOffset_ > 0) {
+            options |= curl_easy_setopt(handle_, CURLOPT_RESUME_FROM_LARGE,
+                                        static_cast<curl_off_t>(resumeOffset_));
+        }
+        result = options == 0 ? curl_easy_perform(handle_) : options;
+    }
+    QUIBEX_LOG(L"CurlClient::Start", L"error:%d:%s\r\n", result, CurlText(result));
+    if (handle_ != nullptr) {
+        curl_easy_cleanup(handle_);
+        handle_ = nullptr;
+    }
+    curl_slist_free_all(headers);
+    if (partFile != nullptr && std::fclose(partFile) != 0 && result == 0) {
+        result = CURLE_WRITE_ERROR;  // the last bytes never reached the disk
+    }
+    if (result == 0) {
+        platform::RemoveFileNarrow(finalPath.c_str());
+        if (platform::RenameFileNarrow(partPath.c_str(), finalPath.c_str()) != 0) {
+            result = CURLE_WRITE_ERROR;  // the package is not at its path
+        }
+    }
+    QUIBEX_LOG(L"CurlClient::Start", L"end download\r\n");
+    return result;
+}
+
+CURL* CurlClient::Head(const std::string& url) {
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    int code = curl_easy_perform(handle);
+    if (code != CURLE_OK) {
+        QUIBEX_LOG(L"CurlClient::Head", L"error:%d:%s", code, CurlText(code));
+    }
+    QUIBEX_LOG(L"CurlClient::Head", L"error:%d:%s", code, CurlText(code));
+    return handle;
+}
+
+std::string CurlClient::GetRealUrl(CURL* handle) {
+    char* effective = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK ||
+        effective == nullptr) {
+        return "";
+    }
+    return effective;
+}
+
+double CurlClient::GetDownloadFileLength(CURL* handle) {
+    curl_off_t length = -1;
+    int code = curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    double fileLength = code == CURLE_OK && length >= 0 ? static_cast<double>(length) : -1.0;
+    QUIBEX_LOG(L"CurlClient::GetDownloadFileLength", L"error:%d:%s\r\n", code, CurlText(code));
+    long status = 0;
+    int statusCode = curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (statusCode == CURLE_OK && status >= 200 && status <= 399) {
+        return fileLength;
+    }
+    ReportLengthStatus(statusCode == CURLE_OK ? status : 0);
+    return -1.0;
+}
+
+std::string CurlClient::GetRealUrl_Str(const std::string& url) {
+    std::string realUrl;
+    if (CURL* handle = curl_easy_init()) {
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        int code = curl_easy_perform(handle);
+        if (code != CURLE_OK) {
+            QUIBEX_LOG(L"CurlClient::GetRealUrl_Str", L"error:%d:%s", code, CurlText(code));
+        } else {
+            realUrl = GetRealUrl(handle);
+        }
+        curl_easy_cleanup(handle);
+    }
+    return realUrl.empty() ? url : realUrl;
+}
+
+double CurlClient::GetDownloadFileLength_Str(const std::string& url) {
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) {
+        return -1.0;
+    }
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HEADER, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    (void)curl_easy_perform(handle);
+    curl_off_t length = -1;
+    double fileLength = -1.0;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length >= 0) {
+        fileLength = static_cast<double>(length);
+    }
+    long status = 0;
+    int statusCode = curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (statusCode != CURLE_OK || status < 200 || status > 399) {
+        ReportLengthStatus(statusCode == CURLE_OK ? status : 0);
+    }
+    QUIBEX_LOG(L"CurlClient::GetDownloadFileLength_Str", L"error:%d:%s\r\n", statusCode,
+               CurlText(statusCode));
+    curl_easy_cleanup(handle);
+    return fileLength;
+}
+
+void CurlClient::ReportLengthStatus(long status) {
+    TaskReportFunction report = GetTaskReportFunction();
+    if (report == nullptr) {
+        return;
+    }
+    std::wstring reason =
+        Utils::FormatWide(L"1.获取文件大小的状态码为=%ld；", {status}).value_or(L"");
+    if (reason.size() >= kReasonBufferChars) {
+        reason.resize(kReasonBufferChars - 1);
+    }
+    report(L"下载失败原因", reason, 0.0f, {{L"AB", L"IN"}});
+}
+
+int CurlClient::ProgressCallback(void* client, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
+                                 curl_off_t) {
+    auto* self = static_cast<CurlClient*>(client);
+    if (self->abort_) {
+        return 1;
+    }
+    int64_t second = platform::UnixTimeMilliseconds() / 1000;
+    if (second < self->lastProgressSecond_ + 1) {
+        return 0;
+    }
+    self->lastProgressSecond_ = second;
+    curl_off_t speedValue = 0;
+    double speed = 0.0;
+    if (curl_easy_getinfo(self->handle_, CURLINFO_SPEED_DOWNLOAD_T, &speedValue) == CURLE_OK) {
+        speed = static_cast<double>(speedValue);
+    }
+    double percent = 0.0;
+    if (self->fileLength_ > kMinPackageBytes) {
+        int64_t resumed = self->resumeOffset_ > 0 ? self->resumeOffset_ : 0;
+        percent = static_cast<double>(dlnow + resumed) / self->fileLength_ * 100.0;
+    } else {
+        if (dlnow <= 0 || dltotal <= 0) {
+            return 0;
+        }
+        percent = static_cast<double>(dlnow) * 100.0 / static_cast<double>(dltotal);
+    }
+    if (percent == 0.0) {
+        return 0;
+    }
+    if (self->progressHook_ != nullptr) {
+        self->progressHook_(self->owner_, speed, 0.0, percent);
+    }
+    if (dltotal != 0) {
+        QUIBEX_LOG(L"CurlClient::ProgressCallback", L" %dM %dM   progress:%f%%  speed:%f \n",
+                   static_cast<int>(static_cast<double>(dlnow) / kBytesPerMiB),
+                   static_cast<int>(static_cast<double>(dltotal) / kBytesPerMiB),
+                   static_cast<float>(percent), static_cast<float>(speed / 1024.0));
+    }
+    return 0;
+}
