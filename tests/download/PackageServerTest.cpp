@@ -164,6 +164,15 @@ TEST_F(PackageServerTest, RulesApplyToTheirPathMethodAndNumberOfRequests) {
     EXPECT_EQ(Fetch(fileUrl()).body.size(), kPackageSize) << "third GET";
 }
 
+TEST_F(PackageServerTest, RulesCanMatchTheStartOfTheRange) {
+    std::string error;
+    server_->addFault(*ParseFaultRule("range=bytes=0-", &error));  // passes untouched
+    server_->addFault(*ParseFaultRule("range=bytes=&status=503", &error));
+    EXPECT_EQ(Fetch(fileUrl(), "0-99").status, 206);
+    EXPECT_EQ(Fetch(fileUrl(), "100-199").status, 503);
+    EXPECT_EQ(Fetch(fileUrl()).status, 200) << "no Range header";
+}
+
 TEST_F(PackageServerTest, RequestLogShowsMethodPathAndRange) {
     Fetch(fileUrl(), "", true);
     Fetch(fileUrl(), "1000-");
@@ -194,6 +203,8 @@ TEST(FaultRuleText, ParsesKnownKeysAndRefusesTheRest) {
     const Case kCases[] = {
         {"status=503", true},
         {"path=/software/355,method=GET,times=1,close_after=100", true},
+        {"range=bytes=1048576-&times=2&status=500", true},
+        {"range=bytes=0-", true},
         {"stall_after=10&stall_seconds=3&rate=100&short=1&long=2&head_length=5", true},
         {"digest=upper", true},
         {"digest=lower", false},

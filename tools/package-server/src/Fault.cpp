@@ -33,8 +33,12 @@ std::vector<std::string_view> SplitPairs(std::string_view text) {
 
 }  // namespace
 
-bool FaultRule::matches(std::string_view requestMethod, std::string_view requestPath) const {
+bool FaultRule::matches(std::string_view requestMethod, std::string_view requestPath,
+                        std::string_view requestRange) const {
     if (times == 0) {
+        return false;
+    }
+    if (!range.empty() && requestRange.substr(0, range.size()) != range) {
         return false;
     }
     if (!method.empty() && method != requestMethod) {
@@ -119,6 +123,8 @@ std::optional<FaultRule> ParseFaultRule(std::string_view text, std::string* erro
                 return std::nullopt;
             }
             rule.method = value;
+        } else if (key == "range") {
+            rule.range = value;
         } else if (key == "times") {
             int64_t times = 0;
             if (!ParseNumber(value, &times) || times < 0) {

@@ -189,7 +189,7 @@ Fault PackageServer::takeFault(const httplib::Request& request) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (FaultRule& rule : rules_) {
-            if (rule.matches(request.method, request.path)) {
+            if (rule.matches(request.method, request.path, request.get_header_value("Range"))) {
                 if (rule.times > 0) {
                     --rule.times;
                 }

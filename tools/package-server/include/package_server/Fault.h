@@ -16,7 +16,9 @@
 //   head_length=<n>      a HEAD request announces n bytes instead of the size
 //
 // A rule adds: path=<exact path, or a prefix ending in "*">,
-// method=GET|HEAD, times=<n> (the first n matching requests; default all).
+// method=GET|HEAD, range=<start of the Range header, e.g. "bytes=1048576-">
+// and times=<n> (the first n matching requests; default all). A rule without
+// a fault key lets its requests through untouched.
 
 #include <cstdint>
 #include <optional>
@@ -42,10 +44,12 @@ struct Fault {
 struct FaultRule {
     std::string path;    // "" = every path
     std::string method;  // "" = GET and HEAD
+    std::string range;   // "" = any; otherwise the Range header starts with it
     int times = -1;      // -1 = every matching request
     Fault fault;
 
-    bool matches(std::string_view requestMethod, std::string_view requestPath) const;
+    bool matches(std::string_view requestMethod, std::string_view requestPath,
+                 std::string_view requestRange = {}) const;
 };
 
 // Sets one fault key; false (with a reason) for an unknown key or a bad value.
