@@ -24,7 +24,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts the child; throws Utils::Exception for a command line of
-    // kMaxCommandLine - 1 characters or more, or when it cannot be started.
+    // kMaxCommandLine characters or more, on a second Start, or when the
+    // child cannot be started.
     void Start(std::wstring_view commandLine);
 
     Pipe& errorPipe() { return errorPipe_; }

@@ -3,7 +3,7 @@
 // (QUIBEX_DEBUG_OUTPUT), always on, no levels. Any thread may log.
 //
 // At a call site, name the logging function as the tag and give the message
-// as a wide literal; its conversions take the arguments that follow:
+// format as a wide literal; its conversions take the arguments that follow:
 //
 //   QUIBEX_LOG(L"CurlClient::Head", L"error:%d:%s", code, text);
 //   QUIBEX_LOG(L"Utils::Thread::CallBack", L"THREAD BEGIN\r\n");
@@ -13,82 +13,49 @@
 //
 //   QUIBEX_LOG_TEXT(L"CDownloadInstaller::Start", message);
 //
-// Conversions follow the Windows wide formatter: "%s" takes wide text
-// (const wchar_t* or std::wstring), "%d"/"%ld"/"%lld"/"%u"/"%x" integers,
-// "%f"/"%e"/"%g" floating-point numbers, "%c" a character, "%%" a percent
-// sign; flags, width and precision as usual ("%05d", "%.3f").
+// The line starts with QUIBEX_LOG_PREFIX: process id, thread id, local time,
+// the tag and the source line. Conversions are those of utils/WideFormat.h:
+// "%s" takes wide text (const wchar_t* or std::wstring), "%d" int, "%lld"
+// int64_t, "%f" double, "%%" a percent sign.
 
 #include <cstdint>
-#include <initializer_list>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <type_traits>
+#include <span>
+
+#include "platform/Time.h"
+#include "utils/WideFormat.h"
+
+// Process id, thread id, local time, tag, source line.
+#define QUIBEX_LOG_PREFIX L"<P%05d><T%05d><%04d-%02d-%02d %02d:%02d:%02d.%03d>(%s)<%04d>: "
 
 namespace Utils {
 
-// One argument of a log line: an integer, a floating-point number or wide text.
-class LogArg {
-public:
-    enum class Kind { Signed, Unsigned, Floating, Text, Pointer };
-
-    template <typename T>
-    requires(std::is_integral_v<T>&& std::is_signed_v<T>) LogArg(T value)
-        : kind_(Kind::Signed), signed_(value) {}
-    template <typename T>
-    requires(std::is_integral_v<T>&& std::is_unsigned_v<T>) LogArg(T value)
-        : kind_(Kind::Unsigned), unsigned_(value) {}
-    template <typename T>
-    requires std::is_enum_v<T> LogArg(T value)
-        : LogArg(static_cast<std::underlying_type_t<T>>(value)) {}
-    LogArg(double value) : kind_(Kind::Floating), floating_(value) {}
-    LogArg(float value) : kind_(Kind::Floating), floating_(value) {}
-    LogArg(const wchar_t* text) : kind_(Kind::Text), text_(text ? text : L"(null)") {}
-    LogArg(const std::wstring& text) : kind_(Kind::Text), text_(text) {}
-    LogArg(std::wstring_view text) : kind_(Kind::Text), text_(text) {}
-    LogArg(const void* pointer) : kind_(Kind::Pointer), pointer_(pointer) {}
-
-    Kind kind() const { return kind_; }
-    int64_t asSigned() const;
-    uint64_t asUnsigned() const;
-    double asFloating() const;
-    std::wstring_view asText() const { return text_; }
-
-private:
-    Kind kind_;
-    int64_t signed_ = 0;
-    uint64_t unsigned_ = 0;
-    double floating_ = 0.0;
-    std::wstring_view text_;
-    const void* pointer_ = nullptr;
-};
-
-// Formats `format` with `args` as the wide formatter of Windows does; nullopt
-// for a malformed format or a conversion without its argument.
-std::optional<std::wstring> FormatWide(std::wstring_view format,
-                                       std::initializer_list<LogArg> args);
-
-// Formats a complete line (prefix already joined with the message format) and
-// sends it to the debugger output; a line that cannot be formatted is dropped.
-void LogLineArgs(const wchar_t* format, std::initializer_list<LogArg> args);
+// Formats a complete line (prefix already joined with the message format)
+// and sends it to the debugger output; a line that cannot be formatted, or
+// whose buffer cannot be had, is dropped.
+void LogLineArgs(const wchar_t* format, std::span<const LogArg> args);
 
 template <typename... Args>
 void LogLine(const wchar_t* format, const Args&... args) {
-    LogLineArgs(format, {LogArg(args)...});
+    const LogArg all[] = {LogArg(0), LogArg(args)...};
+    LogLineArgs(format, std::span<const LogArg>(all).subspan(1));
 }
 
-// The prefix every line starts with: process id, thread id, local time, tag
-// and source line.
-#define QUIBEX_LOG_PREFIX L"<P%05d><T%05d><%04d-%02d-%02d %02d:%02d:%02d.%03d>(%s)<%04d>: "
+// What a line's prefix reports about the moment of logging.
+struct LogMoment {
+    uint32_t processId;
+    uint32_t threadId;
+    platform::SystemTime time;
+};
+LogMoment CurrentLogMoment();
 
-// Takes the time and the ids of this moment and logs one line; called
-// through the macros below.
-void LogStatementArgs(const wchar_t* format, const wchar_t* tag, int line,
-                      std::initializer_list<LogArg> messageArgs);
-
+// The logging statement behind the macros: takes the moment and logs
+// (format, process id, thread id, year ... millisecond, tag, line, message
+// arguments).
 template <typename... Args>
 void LogStatement(const wchar_t* format, const wchar_t* tag, int line, const Args&... args) {
-    LogStatementArgs(format, tag, line, {LogArg(args)...});
+    const LogMoment m = CurrentLogMoment();
+    LogLine(format, m.processId, m.threadId, m.time.year, m.time.month, m.time.day, m.time.hour,
+            m.time.minute, m.time.second, m.time.milliseconds, tag, line, args...);
 }
 
 }  // namespace Utils

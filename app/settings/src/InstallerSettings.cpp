@@ -1,0 +1,117 @@
+#include "settings/InstallerSettings.h"
+
+#include <limits>
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Profile.h"
+#include "utils/CommandLine.h"
+
+namespace {
+
+// Each value is read into a buffer of this many characters, zero included.
+constexpr uint32_t kValueBufferChars = 260;
+
+std::wstring ReadValue(const std::wstring& file, const wchar_t* key,
+                       std::wstring_view defaultText) {
+    return platform::GetProfileString(kSettingsSection, key, defaultText, file, kValueBufferChars);
+}
+
+// The settings record exists before main runs, so everything built during
+// static initialisation may read it.
+InstallerSettings& g_settings = InstallerSettings::Instance();
+
+}  // namespace
+
+InstallerSettings::InstallerSettings() : InstallerSettings(platform::ExecutablePath()) {}
+
+InstallerSettings::InstallerSettings(std::wstring_view executablePath) {
+    SetDownloadUrl(kBuiltInDownloadUrl);
+    LoadSettingsFile(executablePath);
+}
+
+InstallerSettings& InstallerSettings::Instance() {
+    // Never destroyed: detached download threads may still read it while
+    // the process ends.
+    static InstallerSettings* const settings = new InstallerSettings();
+    return *settings;
+}
+
+void InstallerSettings::LoadSettingsFile() {
+    LoadSettingsFile(platform::ExecutablePath());
+}
+
+void InstallerSettings::LoadSettingsFile(std::wstring_view executablePath) {
+    // The whole path: a path cut to the old 259-character limit would name
+    // another file.
+    const std::wstring exePath(executablePath);
+    ExeName = platform::FileNamePart(exePath);
+    const std::wstring file = platform::FolderPart(exePath) + L"\\" + kSettingsFileName;
+    if (!exePath.empty() && platform::FileExists(file) && !platform::DirectoryExists(file)) {
+        SetDownloadUrl(ReadValue(file, L"DownloadUrl", kBuiltInDownloadUrl));
+
+        int type = 0;
+        DownloadType =
+            Utils::ParseLeadingInt(ReadValue(file, L"DownloadType", L"1"), type) ? type : 0;
+
+        IsCheckNet = ReadValue(file, L"IsCheckNet", L"true") == L"true";
+        IsEnableAppAnalytics = ReadValue(file, L"IsEnableAppAnalytics", L"true") == L"true";
+        DlAppNameSuffix = ReadValue(file, L"DlAppNameSuffix", L".downloader");
+        DlAppVersion = ReadValue(file, L"m_DlAppVersion", L"");
+
+        double scale = 0.0;
+        DownloadScale = Utils::ParseLeadingDouble(ReadValue(file, L"DownloadScale", L"0.7"), scale)
+                            ? scale
+                            : 0.0;
+
+        InstCmd = ReadValue(file, L"InstCmd", L"");
+    }
+    ProductName = L"Quibex";
+    ProductVersion = L"1.7.9";
+}
+
+void InstallerSettings::ApplyCommandLine() {
+    ApplyCommandLine(platform::CurrentCommandLine());
+}
+
+void InstallerSettings::ApplyCommandLine(std::wstring_view commandLine) {
+    const CommandLineOptions options = Utils::SplitCommandLine(commandLine);
+    auto has = [&](const wchar_t* key) { return options.count(key) != 0; };
+
+    if (has(L"-downloadurl")) {
+        SetDownloadUrl(Utils::GetOptionText(options, L"-downloadurl"));
+    }
+    if (has(L"-downloadtype")) {
+        DownloadType = Utils::GetOptionInt(options, L"-downloadtype");
+    }
+    if (has(L"-downloadscale")) {
+        DownloadScale = Utils::GetOptionDouble(options, L"-downloadscale",
+                                               std::numeric_limits<double>::quiet_NaN());
+    }
+    if (has(L"-ischecknet")) {
+        IsCheckNet = Utils::GetOptionBool(options, L"-ischecknet");
+    }
+    if (has(L"-isenableappanalytics")) {
+        IsEnableAppAnalytics = Utils::GetOptionBool(options, L"-isenableappanalytics");
+    }
+    if (has(L"-dlappnamesuffix")) {
+        DlAppNameSuffix = Utils::GetOptionText(options, L"-dlappnamesuffix");
+    }
+    if (has(L"-dlappversion")) {
+        DlAppVersion = Utils::GetOptionText(options, L"-dlappversion");
+    }
+    if (has(L"-instcmd")) {
+        InstCmd = Utils::GetOptionText(options, L"-instcmd");
+    }
+    if (has(L"-language")) {
+        LanguageIndex = Utils::GetOptionInt(options, L"-language");
+    }
+    if (has(L"-insnew")) {
+        InsNew = Utils::GetOptionBool(options, L"-insnew");
+    }
+}
+
+void InstallerSettings::SetDownloadUrl(std::wstring_view url) {
+    DownloadUrl = ResolveRoute(url);
+}

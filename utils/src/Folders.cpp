@@ -1,0 +1,117 @@
+#include "utils/Folders.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace Utils {
+
+namespace {
+
+constexpr size_t kMaxTreePath = 260;
+constexpr size_t kMd5BlockBytes = 1024;
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+    while (path.size() > 1 && path.back() == L'\\') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// Creates one level; a folder that appeared meanwhile counts as created.
+bool EnsureDirectory(const std::wstring& path) {
+    const std::wstring folder = WithoutTrailingBackslash(path);
+    if (platform::DirectoryExists(folder)) {
+        return true;
+    }
+    return platform::CreateDirectory(folder) || platform::DirectoryExists(folder);
+}
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}  // namespace
+
+std::wstring GetTempDir() {
+    const std::wstring systemTemp = platform::TempDirectory();
+    if (systemTemp.empty() || systemTemp.size() > platform::kMaxPath) {
+        return {};
+    }
+    std::wstring folder = systemTemp;
+    if (folder.back() != L'\\') {
+        folder.push_back(L'\\');
+    }
+    folder += kPrivateTempFolderName;
+    if (!EnsureDirectory(folder)) {
+        return {};
+    }
+    return folder;
+}
+
+bool CreateDirectoryTree(std::wstring_view path) {
+    if (path.empty() || path.size() > kMaxTreePath) {
+        return false;
+    }
+    const std::wstring full(path);
+    for (size_t at = full.find(L'\\'); at != std::wstring::npos; at = full.find(L'\\', at + 1)) {
+        const std::wstring prefix = full.substr(0, at + 1);
+        // A drive root such as "C:\" exists or cannot be made.
+        if (!EnsureDirectory(prefix)) {
+            return false;
+        }
+    }
+    if (full.back() != L'\\' && !EnsureDirectory(full)) {
+        return false;
+    }
+    return true;
+}
+
+std::string FileMd5(const std::string& ansiPath) {
+    if (ansiPath.empty()) {
+        return {};
+    }
+    std::unique_ptr<FILE, FileCloser> file(platform::OpenFile(ansiPath.c_str(), "rb"));
+    if (!file) {
+        return {};
+    }
+    std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
+        return {};
+    }
+    std::array<unsigned char, kMd5BlockBytes> block;
+    size_t got = 0;
+    while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
+        if (EVP_DigestUpdate(context.get(), block.data(), got) != 1) {
+            return {};
+        }
+    }
+    // A read error (a folder, a failing disk) is no digest of the file.
+    if (std::ferror(file.get()) != 0) {
+        return {};
+    }
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
+    unsigned int digestLength = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest.data(), &digestLength) != 1) {
+        return {};
+    }
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < digestLength; ++i) {
+        hex.push_back(kHexDigits[digest[i] >> 4]);
+        hex.push_back(kHexDigits[digest[i] & 0x0F]);
+    }
+    return hex;
+}
+
+}  // namespace Utils
