@@ -1,0 +1,589 @@
+// The native single-line edit control.
+
+#include "platform/ui/Edit.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "WindowSystem.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/MessageLoop.h"
+
+namespace platform::ui {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::uintptr_t kCaretTimer = 0xCA7;
+constexpr std::uint32_t kCaretBlinkMs = 530;
+constexpr Color kEditBackground = Color::rgb(255, 255, 255);
+constexpr Color kEditInactiveBackground = Color::rgb(240, 240, 240);
+constexpr Color kEditText = Color::rgb(0, 0, 0);
+constexpr Color kEditDisabledText = Color::rgb(109, 109, 109);
+constexpr Color kSelectionBackground = Color::rgb(0, 120, 215);
+constexpr Color kSelectionText = Color::rgb(255, 255, 255);
+constexpr wchar_t kDefaultPasswordChar = L'*';
+
+struct EditState {
+    std::wstring text;
+    int caret = 0;
+    int anchor = 0;
+    int scroll = 0;  // pixels of text scrolled out on the left
+    int limit = kEditDefaultLimit;
+    wchar_t passwordChar = 0;
+    bool modified = false;
+    int marginLeft = 0;
+    int marginRight = 0;
+    Font font;
+    bool focused = false;
+    bool caretOn = false;
+    bool dragging = false;
+};
+
+EditState* StateOf(WindowHandle window) {
+    Lock lock(Sys().mutex);
+    WindowRecord* r = Find(window);
+    return r ? static_cast<EditState*>(r->controlState.get()) : nullptr;
+}
+
+std::uint32_t Style(WindowHandle window) {
+    return GetWindowStyle(window);
+}
+
+std::wstring Displayed(const EditState& e) {
+    return e.passwordChar != 0 ? std::wstring(e.text.size(), e.passwordChar) : e.text;
+}
+
+int PrefixWidth(const EditState& e, const std::wstring& shown, int index) {
+    if (index <= 0) {
+        return 0;
+    }
+    return e.font.measure(std::wstring_view(shown).substr(0, static_cast<size_t>(index))).width;
+}
+
+// Where the text starts in client coordinates.
+int TextLeft(WindowHandle window, const EditState& e, const std::wstring& shown) {
+    Rect client = GetClientRect(window);
+    int areaLeft = client.left + e.marginLeft;
+    int areaWidth = client.width() - e.marginLeft - e.marginRight;
+    int textWidth = PrefixWidth(e, shown, static_cast<int>(shown.size()));
+    std::uint32_t style = Style(window);
+    if (textWidth < areaWidth) {
+        if ((style & kEditCenter) != 0) {
+            return areaLeft + (areaWidth - textWidth) / 2;
+        }
+        if ((style & kEditRight) != 0) {
+            return areaLeft + areaWidth - textWidth;
+        }
+    }
+    return areaLeft - e.scroll;
+}
+
+int IndexAt(WindowHandle window, const EditState& e, int x) {
+    std::wstring shown = Displayed(e);
+    int left = TextLeft(window, e, shown);
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i <= static_cast<int>(shown.size()); ++i) {
+        int d = std::abs(left + PrefixWidth(e, shown, i) - x);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void KeepCaretVisible(WindowHandle window, EditState& e) {
+    std::wstring shown = Displayed(e);
+    Rect client = GetClientRect(window);
+    int areaWidth = std::max(1, client.width() - e.marginLeft - e.marginRight);
+    int textWidth = PrefixWidth(e, shown, static_cast<int>(shown.size()));
+    int caretX = PrefixWidth(e, shown, e.caret);
+    if (textWidth < areaWidth) {
+        e.scroll = 0;
+        return;
+    }
+    if (caretX - e.scroll > areaWidth - 1) {
+        e.scroll = caretX - areaWidth + 1;
+    } else if (caretX - e.scroll < 0) {
+        e.scroll = caretX;
+    }
+    e.scroll = std::clamp(e.scroll, 0, std::max(0, textWidth - areaWidth + 1));
+}
+
+void Notify(WindowHandle window, unsigned code) {
+    WindowHandle parent = GetParentWindow(window);
+    if (parent == WindowHandle::None) {
+        parent = GetOwnerWindow(window);
+    }
+    if (parent != WindowHandle::None) {
+        Send(parent, kMsgCommand, MakeWParam(static_cast<unsigned>(GetWindowId(window)), code),
+             static_cast<LParam>(window));
+    }
+}
+
+void Changed(WindowHandle window, EditState& e) {
+    e.modified = true;
+    KeepCaretVisible(window, e);
+    InvalidateRect(window, nullptr, true);
+    Notify(window, kEditNotifyUpdate);
+    Notify(window, kEditNotifyChange);
+}
+
+bool HasSelection(const EditState& e) {
+    return e.caret != e.anchor;
+}
+int SelectionStart(const EditState& e) {
+    return std::min(e.caret, e.anchor);
+}
+int SelectionEnd(const EditState& e) {
+    return std::max(e.caret, e.anchor);
+}
+
+// Replaces the selection with `insert`, within the character limit.
+bool ReplaceSelection(WindowHandle window, EditState& e, std::wstring insert) {
+    int start = SelectionStart(e);
+    int end = SelectionEnd(e);
+    size_t room =
+        static_cast<size_t>(std::max(0, e.limit - static_cast<int>(e.text.size()) + (end - start)));
+    bool cut = insert.size() > room;
+    if (cut) {
+        insert.resize(room);
+    }
+    if (insert.empty() && start == end) {
+        if (cut) {
+            Notify(window, kEditNotifyMaxText);
+        }
+        return false;
+    }
+    e.text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), insert);
+    e.caret = e.anchor = start + static_cast<int>(insert.size());
+    Changed(window, e);
+    if (cut) {
+        Notify(window, kEditNotifyMaxText);
+    }
+    return true;
+}
+
+void CopySelection(const EditState& e) {
+    if (HasSelection(e) && e.passwordChar == 0) {
+        (void)SetClipboardText(std::wstring_view(e.text).substr(
+            static_cast<size_t>(SelectionStart(e)),
+            static_cast<size_t>(SelectionEnd(e) - SelectionStart(e))));
+    }
+}
+
+bool ReadOnly(WindowHandle window) {
+    return (Style(window) & kEditReadOnly) != 0;
+}
+
+void Paste(WindowHandle window, EditState& e) {
+    if (ReadOnly(window)) {
+        return;
+    }
+    auto text = GetClipboardText();
+    if (!text) {
+        return;
+    }
+    // A single line: the text up to its first line break.
+    std::wstring line = text->substr(0, text->find_first_of(L"\r\n"));
+    if ((Style(window) & kEditNumber) != 0 &&
+        !std::all_of(line.begin(), line.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+        return;
+    }
+    ReplaceSelection(window, e, line);
+}
+
+bool IsWordChar(wchar_t c) {
+    return std::iswalnum(static_cast<wint_t>(c)) != 0 || c == L'_' || c > 0x2E80;
+}
+
+void MoveCaret(WindowHandle window, EditState& e, int to, bool extend) {
+    e.caret = std::clamp(to, 0, static_cast<int>(e.text.size()));
+    if (!extend) {
+        e.anchor = e.caret;
+    }
+    e.caretOn = true;
+    KeepCaretVisible(window, e);
+    InvalidateRect(window, nullptr, false);
+}
+
+MessageResult KeyDown(WindowHandle window, EditState& e, unsigned key) {
+    const bool shift = GetKeyState(kKeyShift) < 0;
+    const bool control = GetKeyState(kKeyControl) < 0;
+    const int length = static_cast<int>(e.text.size());
+    switch (key) {
+        case kKeyLeft:
+            if (!shift && HasSelection(e)) {
+                MoveCaret(window, e, SelectionStart(e), false);
+            } else {
+                MoveCaret(window, e, e.caret - 1, shift);
+            }
+            return 0;
+        case kKeyRight:
+            if (!shift && HasSelection(e)) {
+                MoveCaret(window, e, SelectionEnd(e), false);
+            } else {
+                MoveCaret(window, e, e.caret + 1, shift);
+            }
+            return 0;
+        case kKeyHome:
+            MoveCaret(window, e, 0, shift);
+            return 0;
+        case kKeyEnd:
+            MoveCaret(window, e, length, shift);
+            return 0;
+        case kKeyDelete:
+            if (ReadOnly(window)) {
+                return 0;
+            }
+            if (shift) {
+                CopySelection(e);
+            }
+            if (!HasSelection(e) && e.caret < length) {
+                e.anchor = e.caret + 1;
+            }
+            ReplaceSelection(window, e, L"");
+            return 0;
+        case kKeyInsert:
+            if (shift) {
+                Paste(window, e);
+            } else if (control) {
+                CopySelection(e);
+            }
+            return 0;
+        case kKeyReturn:
+            Notify(window, kEditNotifyReturn);
+            return 0;
+        default:
+            break;
+    }
+    if (control && !shift) {
+        switch (key) {
+            case 'A':
+                e.anchor = 0;
+                MoveCaret(window, e, length, true);
+                return 0;
+            case 'C':
+                CopySelection(e);
+                return 0;
+            case 'X':
+                if (!ReadOnly(window) && e.passwordChar == 0) {
+                    CopySelection(e);
+                    ReplaceSelection(window, e, L"");
+                }
+                return 0;
+            case 'V':
+                Paste(window, e);
+                return 0;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+MessageResult Character(WindowHandle window, EditState& e, wchar_t c) {
+    if (c == L'\b') {
+        if (ReadOnly(window)) {
+            return 0;
+        }
+        if (!HasSelection(e) && e.caret > 0) {
+            e.anchor = e.caret - 1;
+        }
+        ReplaceSelection(window, e, L"");
+        return 0;
+    }
+    if (c < 0x20 || c == 0x7F || ReadOnly(window)) {
+        return 0;
+    }
+    if ((Style(window) & kEditNumber) != 0 && (c < L'0' || c > L'9')) {
+        return 0;
+    }
+    ReplaceSelection(window, e, std::wstring(1, c));
+    return 0;
+}
+
+void Paint(WindowHandle window, EditState& e) {
+    PaintStruct paint;
+    DeviceContext* dc = BeginPaint(window, paint);
+    if (dc == nullptr) {
+        return;
+    }
+    const bool enabled = IsWindowEnabled(window);
+    const bool inactive = !enabled || ReadOnly(window);
+    dc->setTextColor(enabled ? kEditText : kEditDisabledText);
+    dc->setBackgroundColor(inactive ? kEditInactiveBackground : kEditBackground);
+    dc->setBackgroundMode(BackgroundMode::Opaque);
+    WindowHandle parent = GetParentWindow(window);
+    MessageResult brush = 0;
+    if (parent != WindowHandle::None) {
+        brush = Send(parent, inactive ? kMsgCtlColorStatic : kMsgCtlColorEdit,
+                     reinterpret_cast<WParam>(dc), static_cast<LParam>(window));
+    }
+    Rect client = GetClientRect(window);
+    if (brush != 0) {
+        dc->fillRect(client, *reinterpret_cast<const Brush*>(brush));
+    } else {
+        dc->fillRect(client, dc->backgroundColor());
+    }
+    const Color textColor = dc->textColor();
+    std::wstring shown = Displayed(e);
+    Rect area{client.left + e.marginLeft, client.top, client.right - e.marginRight, client.bottom};
+    int left = TextLeft(window, e, shown);
+    int lineHeight = e.font.metrics().height;
+    int top = area.top + (area.height() - lineHeight) / 2;
+    int textWidth = PrefixWidth(e, shown, static_cast<int>(shown.size()));
+    int saved = dc->save();
+    dc->intersectClipRect(area);
+    constexpr unsigned kFlags = kTextSingleLine | kTextNoPrefix | kTextNoClip;
+    Rect textRect{left, top, left + textWidth + 1, top + lineHeight};
+    dc->setBackgroundMode(BackgroundMode::Transparent);
+    dc->drawText(shown, textRect, kFlags, e.font, textColor);
+    if (HasSelection(e) && (e.focused || (Style(window) & kEditNoHideSelection) != 0)) {
+        int x0 = left + PrefixWidth(e, shown, SelectionStart(e));
+        int x1 = left + PrefixWidth(e, shown, SelectionEnd(e));
+        Rect highlight{x0, top, x1, top + lineHeight};
+        dc->fillRect(highlight, kSelectionBackground);
+        dc->intersectClipRect(highlight);
+        Rect again = textRect;
+        dc->drawText(shown, again, kFlags, e.font, kSelectionText);
+    }
+    dc->restore(saved);
+    if (e.focused && e.caretOn) {
+        int x = left + PrefixWidth(e, shown, e.caret);
+        x = std::clamp(x, area.left, std::max(area.left, area.right - 1));
+        dc->fillRect(Rect{x, top, x + 1, top + lineHeight}, textColor);
+    }
+    EndPaint(window, paint);
+}
+
+MessageResult EditProc(WindowHandle window, MessageId message, WParam wParam, LParam lParam) {
+    if (message == kMsgNcCreate) {
+        auto state = std::make_shared<EditState>();
+        const auto* params = reinterpret_cast<const CreateParams*>(lParam);
+        if (params != nullptr && params->windowName != nullptr) {
+            state->text = params->windowName;
+        }
+        if ((Style(window) & kEditPassword) != 0) {
+            state->passwordChar = kDefaultPasswordChar;
+        }
+        Lock lock(Sys().mutex);
+        if (WindowRecord* r = Find(window)) {
+            r->controlState = state;
+        }
+        return 1;
+    }
+    EditState* e = StateOf(window);
+    if (e == nullptr) {
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+    switch (message) {
+        case kMsgPaint:
+            Paint(window, *e);
+            return 0;
+        case kMsgEraseBackground:
+            return 1;
+        case kMsgSetText: {
+            const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+            e->text = text ? std::wstring(text) : std::wstring();
+            e->caret = e->anchor = 0;
+            e->scroll = 0;
+            Changed(window, *e);
+            e->modified = false;
+            return 1;
+        }
+        case kMsgGetTextLength:
+            return static_cast<MessageResult>(e->text.size());
+        case kMsgGetText: {
+            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+            if (buffer == nullptr || wParam == 0) {
+                return 0;
+            }
+            size_t n = std::min<size_t>(e->text.size(), wParam - 1);
+            std::copy_n(e->text.data(), n, buffer);
+            buffer[n] = L'\0';
+            return static_cast<MessageResult>(n);
+        }
+        case kMsgSetFont:
+            if (const auto* font = reinterpret_cast<const Font*>(wParam)) {
+                e->font = *font;
+            } else {
+                e->font = Font();
+            }
+            KeepCaretVisible(window, *e);
+            if (lParam != 0) {
+                InvalidateRect(window, nullptr, true);
+            }
+            return 0;
+        case kMsgGetFont:
+            return reinterpret_cast<MessageResult>(&e->font);
+        case kEditGetSelection: {
+            auto start = static_cast<unsigned>(SelectionStart(*e));
+            auto end = static_cast<unsigned>(SelectionEnd(*e));
+            if (wParam != 0) {
+                *reinterpret_cast<std::uint32_t*>(wParam) = start;
+            }
+            if (lParam != 0) {
+                *reinterpret_cast<std::uint32_t*>(lParam) = end;
+            }
+            return static_cast<MessageResult>(MakeWParam(start, end));
+        }
+        case kEditSetSelection: {
+            const int length = static_cast<int>(e->text.size());
+            auto start = static_cast<std::intptr_t>(wParam);
+            auto end = static_cast<std::intptr_t>(lParam);
+            if (start == -1) {
+                e->anchor = e->caret;
+            } else {
+                if (end < 0 || end > length) {
+                    end = length;
+                }
+                start = std::clamp<std::intptr_t>(start, 0, length);
+                e->anchor = static_cast<int>(start);
+                e->caret = static_cast<int>(end);
+            }
+            KeepCaretVisible(window, *e);
+            InvalidateRect(window, nullptr, false);
+            return 0;
+        }
+        case kEditReplaceSelection: {
+            const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+            ReplaceSelection(window, *e, text ? std::wstring(text) : std::wstring());
+            return 0;
+        }
+        case kEditLimitText:
+            e->limit = wParam == 0 ? kEditDefaultLimit
+                                   : static_cast<int>(std::min<WParam>(wParam, 0x7FFFFFFE));
+            return 0;
+        case kEditGetLimitText:
+            return e->limit;
+        case kEditSetPasswordChar:
+            e->passwordChar = static_cast<wchar_t>(wParam);
+            if (wParam == 0) {
+                SetWindowStyle(window, Style(window) & ~kEditPassword);
+            } else {
+                SetWindowStyle(window, Style(window) | kEditPassword);
+            }
+            InvalidateRect(window, nullptr, true);
+            return 0;
+        case kEditGetPasswordChar:
+            return e->passwordChar;
+        case kEditSetReadOnly:
+            SetWindowStyle(window, wParam != 0 ? (Style(window) | kEditReadOnly)
+                                               : (Style(window) & ~kEditReadOnly));
+            InvalidateRect(window, nullptr, true);
+            return 1;
+        case kEditGetModify:
+            return e->modified ? 1 : 0;
+        case kEditSetModify:
+            e->modified = wParam != 0;
+            return 0;
+        case kEditSetMargins:
+            if ((wParam & kEditMarginLeft) != 0) {
+                e->marginLeft = static_cast<int>(LowWord(static_cast<std::uintptr_t>(lParam)));
+            }
+            if ((wParam & kEditMarginRight) != 0) {
+                e->marginRight = static_cast<int>(HighWord(static_cast<std::uintptr_t>(lParam)));
+            }
+            InvalidateRect(window, nullptr, true);
+            return 0;
+        case kMsgKeyDown:
+            return KeyDown(window, *e, static_cast<unsigned>(wParam));
+        case kMsgChar:
+            return Character(window, *e, static_cast<wchar_t>(wParam));
+        case kMsgLButtonDown: {
+            if (GetFocus() != window) {
+                SetFocus(window);
+            }
+            e = StateOf(window);
+            if (e == nullptr) {
+                return 0;
+            }
+            SetCapture(window);
+            e->dragging = true;
+            int index = IndexAt(window, *e, PointFromLParam(lParam).x);
+            MoveCaret(window, *e, index, (wParam & kMouseKeyShift) != 0);
+            return 0;
+        }
+        case kMsgMouseMove:
+            if (e->dragging && GetCapture() == window) {
+                MoveCaret(window, *e, IndexAt(window, *e, PointFromLParam(lParam).x), true);
+            }
+            return 0;
+        case kMsgLButtonUp:
+            if (e->dragging) {
+                e->dragging = false;
+                if (GetCapture() == window) {
+                    ReleaseCapture();
+                }
+            }
+            return 0;
+        case kMsgLButtonDoubleClick: {
+            int index = IndexAt(window, *e, PointFromLParam(lParam).x);
+            int start = index;
+            int end = index;
+            const int length = static_cast<int>(e->text.size());
+            while (start > 0 && IsWordChar(e->text[static_cast<size_t>(start - 1)])) {
+                --start;
+            }
+            while (end < length && IsWordChar(e->text[static_cast<size_t>(end)])) {
+                ++end;
+            }
+            e->anchor = start;
+            MoveCaret(window, *e, end, true);
+            return 0;
+        }
+        case kMsgSetFocus:
+            e->focused = true;
+            e->caretOn = true;
+            SetTimer(window, kCaretTimer, kCaretBlinkMs);
+            InvalidateRect(window, nullptr, false);
+            Notify(window, kEditNotifySetFocus);
+            return 0;
+        case kMsgKillFocus:
+            e->focused = false;
+            e->dragging = false;
+            KillTimer(window, kCaretTimer);
+            InvalidateRect(window, nullptr, false);
+            Notify(window, kEditNotifyKillFocus);
+            return 0;
+        case kMsgTimer:
+            if (wParam == kCaretTimer) {
+                e->caretOn = !e->caretOn;
+                InvalidateRect(window, nullptr, false);
+                return 0;
+            }
+            break;
+        case kMsgEnable:
+            InvalidateRect(window, nullptr, true);
+            return 0;
+        case kMsgSize:
+            KeepCaretVisible(window, *e);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace detail {
+
+void RegisterEditClass() {
+    WindowClass edit;
+    edit.name = kEditClassName;
+    edit.style = kClassDoubleClicks;
+    edit.procedure = &EditProc;
+    edit.cursor = CursorShape::IBeam;
+    (void)RegisterWindowClass(edit);
+}
+
+}  // namespace detail
+
+}  // namespace platform::ui

@@ -1,0 +1,455 @@
+// Raw input from a backend becomes window messages when the owning thread
+// takes it from its queue: hit testing, capture, activation by click, double
+// clicks, leave and hover tracking, key messages and the caption drag.
+
+#include <cstdlib>
+
+#include "WindowSystem.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/MessageLoop.h"
+
+namespace platform::ui {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::uint32_t kDoubleClickTime = 500;
+constexpr int kDoubleClickDistance = 2;
+constexpr int kHoverDistance = 2;
+
+struct ButtonMessages {
+    MessageId down, up, doubleClick, ncDown, ncUp, ncDoubleClick;
+};
+
+ButtonMessages MessagesFor(MouseButton button) {
+    switch (button) {
+        case MouseButton::Right:
+            return {kMsgRButtonDown,   kMsgRButtonUp,   kMsgRButtonDoubleClick,
+                    kMsgNcRButtonDown, kMsgNcRButtonUp, 0xA6};
+        case MouseButton::Middle:
+            return {kMsgMButtonDown, kMsgMButtonUp, kMsgMButtonDoubleClick, 0xA7, 0xA8, 0xA9};
+        default:
+            return {kMsgLButtonDown,   kMsgLButtonUp,   kMsgLButtonDoubleClick,
+                    kMsgNcLButtonDown, kMsgNcLButtonUp, kMsgNcLButtonDoubleClick};
+    }
+}
+
+unsigned KeyFor(MouseButton button) {
+    switch (button) {
+        case MouseButton::Left:
+            return kKeyLButton;
+        case MouseButton::Right:
+            return kKeyRButton;
+        case MouseButton::Middle:
+            return kKeyMButton;
+        default:
+            return 0;
+    }
+}
+
+// With the system lock held.
+WParam MouseKeyState() {
+    const bool* keys = Sys().input.keys;
+    WParam w = 0;
+    w |= keys[kKeyLButton] ? kMouseKeyLButton : 0;
+    w |= keys[kKeyRButton] ? kMouseKeyRButton : 0;
+    w |= keys[kKeyMButton] ? kMouseKeyMButton : 0;
+    w |= keys[kKeyShift] ? kMouseKeyShift : 0;
+    w |= keys[kKeyControl] ? kMouseKeyControl : 0;
+    return w;
+}
+
+void ApplyModifiers(const InputModifiers& m) {
+    bool* keys = Sys().input.keys;
+    keys[kKeyShift] = m.shift;
+    keys[kKeyControl] = m.control;
+    keys[kKeyMenu] = m.alt;
+    keys[kKeyLButton] = m.left;
+    keys[kKeyRButton] = m.right;
+    keys[kKeyMButton] = m.middle;
+}
+
+Message Make(WindowHandle window, MessageId message, WParam wParam, LParam lParam,
+             std::uint32_t time, Point point) {
+    Message m;
+    m.window = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = time;
+    m.point = point;
+    return m;
+}
+
+class Sink : public BackendEvents {
+public:
+    void mouse(const MouseEvent& event) override {
+        std::shared_ptr<ThreadQueue> queue;
+        {
+            System& s = Sys();
+            Lock lock(s.mutex);
+            WindowRecord* r = nullptr;
+            if (s.input.move.active) {
+                r = Find(s.input.move.window);
+            }
+            if (r == nullptr) {
+                r = Find(s.input.capture);
+            }
+            if (r == nullptr) {
+                auto it = s.natives.find(event.native);
+                r = it == s.natives.end() ? nullptr : Find(it->second);
+            }
+            queue = r ? r->queue : CurrentQueue();
+        }
+        PostRaw(queue, event);
+    }
+
+    void key(const KeyEvent& event) override {
+        std::shared_ptr<ThreadQueue> queue;
+        {
+            System& s = Sys();
+            Lock lock(s.mutex);
+            WindowRecord* r = Find(s.input.focus);
+            if (r == nullptr) {
+                r = Find(s.input.active);
+            }
+            queue = r ? r->queue : CurrentQueue();
+        }
+        PostRaw(queue, event);
+    }
+
+    void closeRequested(NativeId native) override {
+        WindowHandle h = Lookup(native);
+        if (h != WindowHandle::None) {
+            PostMessage(h, kMsgSysCommand, kSysCommandClose, 0);
+        }
+    }
+
+    void configured(NativeId native, const Rect& screenRect) override {
+        WindowHandle h = Lookup(native);
+        if (h != WindowHandle::None && GetWindowRect(h) != screenRect) {
+            SetPosition(h, kInsertTop, screenRect, kPosNoZOrder | kPosNoActivate, true);
+        }
+    }
+
+    void focusChanged(NativeId native, bool focused) override {
+        WindowHandle h = Lookup(native);
+        if (h == WindowHandle::None) {
+            return;
+        }
+        if (focused) {
+            Activate(h, false, true);
+        } else if (GetActiveWindow() == h) {
+            Activate(WindowHandle::None, false, true);
+        }
+    }
+
+    void exposed(NativeId native, const Rect& windowRect) override {
+        System& s = Sys();
+        Lock lock(s.mutex);
+        auto it = s.natives.find(native);
+        if (it == s.natives.end()) {
+            return;
+        }
+        if (WindowRecord* r = Find(it->second)) {
+            r->dirty = r->dirty.united(
+                windowRect.intersected(Rect{0, 0, r->surface.width(), r->surface.height()}));
+        }
+    }
+
+private:
+    static WindowHandle Lookup(NativeId native) {
+        System& s = Sys();
+        Lock lock(s.mutex);
+        auto it = s.natives.find(native);
+        return it == s.natives.end() ? WindowHandle::None : it->second;
+    }
+};
+
+}  // namespace
+
+namespace detail {
+
+BackendEvents& EventSink() {
+    static Sink sink;
+    return sink;
+}
+
+std::vector<Message> CookMouse(const MouseEvent& ev) {
+    System& s = Sys();
+    InputState& in = s.input;
+    std::vector<Message> out;
+    WindowHandle target = WindowHandle::None;
+    WindowHandle capture;
+    {
+        Lock lock(s.mutex);
+        if (ev.action != MouseAction::Leave) {
+            in.cursor = ev.screen;
+        }
+        ApplyModifiers(ev.modifiers);
+        if (unsigned k = KeyFor(ev.button); k != 0) {
+            if (ev.action == MouseAction::Press) {
+                in.keys[k] = true;
+            } else if (ev.action == MouseAction::Release) {
+                in.keys[k] = false;
+            }
+        }
+        if (in.move.active) {
+            WindowHandle w = in.move.window;
+            if (ev.action == MouseAction::Move) {
+                Rect moved = in.move.startRect.offsetBy(ev.screen.x - in.move.startCursor.x,
+                                                        ev.screen.y - in.move.startCursor.y);
+                lock.unlock();
+                SetPosition(w, kInsertTop, moved, kPosNoZOrder | kPosNoActivate | kPosNoSize,
+                            false);
+            } else if (ev.action == MouseAction::Release && ev.button == MouseButton::Left) {
+                in.move.active = false;
+                lock.unlock();
+                Send(w, kMsgExitSizeMove);
+            }
+            return out;
+        }
+        if (ev.action == MouseAction::Leave) {
+            WindowHandle old = std::exchange(in.mouseWindow, WindowHandle::None);
+            if (old != WindowHandle::None && in.tracking.window == old &&
+                (in.tracking.flags & kTrackLeave) != 0) {
+                out.push_back(Make(old, kMsgMouseLeave, 0, 0, ev.time, in.cursor));
+                in.tracking = InputState::Tracking{};
+            }
+            return out;
+        }
+        capture = in.capture;
+        if (capture != WindowHandle::None) {
+            target = capture;
+        } else {
+            auto it = s.natives.find(ev.native);
+            WindowRecord* top = it == s.natives.end() ? nullptr : Find(it->second);
+            if (top == nullptr || !IsEffectivelyVisible(top)) {
+                return out;
+            }
+            if (top->region && !top->region->contains(
+                                   {ev.screen.x - top->rect.left, ev.screen.y - top->rect.top})) {
+                return out;
+            }
+            target = DeepestChildAt(top, ev.screen);
+        }
+    }
+    MessageResult hit = kHitClient;
+    if (capture == WindowHandle::None) {
+        hit = Send(target, kMsgNcHitTest, 0, LParamFromPoint(ev.screen));
+        while (hit == kHitTransparent) {
+            target = GetParentWindow(target);
+            if (target == WindowHandle::None) {
+                return out;
+            }
+            hit = Send(target, kMsgNcHitTest, 0, LParamFromPoint(ev.screen));
+        }
+    }
+    WindowHandle root;
+    Point client;
+    WParam keys;
+    bool doubleClicks;
+    {
+        Lock lock(s.mutex);
+        WindowRecord* r = Find(target);
+        if (r == nullptr) {
+            return out;
+        }
+        root = FindRoot(r)->handle;
+        if (!IsEffectivelyEnabled(r)) {
+            lock.unlock();
+            if (ev.action == MouseAction::Press) {
+                // A press on a window waiting for its modal window brings that one up.
+                Activate(root, true, false);
+            }
+            return out;
+        }
+        if (in.mouseWindow != target) {
+            WindowHandle old = std::exchange(in.mouseWindow, target);
+            if (old != WindowHandle::None && in.tracking.window == old &&
+                (in.tracking.flags & kTrackLeave) != 0) {
+                out.push_back(Make(old, kMsgMouseLeave, 0, 0, ev.time, ev.screen));
+                in.tracking = InputState::Tracking{};
+            }
+        }
+        auto& t = in.tracking;
+        if (t.window == target && (t.flags & kTrackHover) != 0 &&
+            (std::abs(ev.screen.x - t.hoverAnchor.x) > kHoverDistance ||
+             std::abs(ev.screen.y - t.hoverAnchor.y) > kHoverDistance)) {
+            t.hoverAnchor = ev.screen;
+            t.hoverDue = Clock::now() + std::chrono::milliseconds(t.hoverTime);
+            t.hoverArmed = true;
+        }
+        Point origin = ClientOriginOnScreen(r);
+        client = Point{ev.screen.x - origin.x, ev.screen.y - origin.y};
+        keys = MouseKeyState();
+        doubleClicks = (r->windowClass->style & kClassDoubleClicks) != 0;
+    }
+    const bool inClient = hit == kHitClient || capture != WindowHandle::None;
+    const LParam clientParam = LParamFromPoint(client);
+    const LParam screenParam = LParamFromPoint(ev.screen);
+    switch (ev.action) {
+        case MouseAction::Move:
+            if (capture == WindowHandle::None) {
+                Send(target, kMsgSetCursor, static_cast<WParam>(target),
+                     MakeLParam(static_cast<int>(hit), kMsgMouseMove));
+            }
+            out.push_back(inClient
+                              ? Make(target, kMsgMouseMove, keys, clientParam, ev.time, ev.screen)
+                              : Make(target, kMsgNcMouseMove, static_cast<WParam>(hit), screenParam,
+                                     ev.time, ev.screen));
+            break;
+        case MouseAction::Press: {
+            ButtonMessages names = MessagesFor(ev.button);
+            MessageId down = inClient ? names.down : names.ncDown;
+            if (capture == WindowHandle::None && GetActiveWindow() != root) {
+                MessageResult answer =
+                    Send(target, kMsgMouseActivate, static_cast<WParam>(root),
+                         MakeLParam(static_cast<int>(hit), static_cast<int>(down)));
+                if (answer == kMouseActivate || answer == kMouseActivateAndEat || answer == 0) {
+                    Activate(root, true, false);
+                }
+                if (answer == kMouseActivateAndEat || answer == kMouseNoActivateAndEat) {
+                    break;
+                }
+            }
+            if (capture == WindowHandle::None) {
+                Send(target, kMsgSetCursor, static_cast<WParam>(target),
+                     MakeLParam(static_cast<int>(hit), static_cast<int>(down)));
+            }
+            bool isDouble = false;
+            {
+                Lock lock(s.mutex);
+                auto& last = in.lastPress;
+                isDouble = last.valid && last.window == target && last.button == ev.button &&
+                           ev.time - last.time <= kDoubleClickTime &&
+                           std::abs(ev.screen.x - last.point.x) <= kDoubleClickDistance &&
+                           std::abs(ev.screen.y - last.point.y) <= kDoubleClickDistance &&
+                           (doubleClicks || !inClient);
+                if (isDouble) {
+                    last.valid = false;
+                } else {
+                    last = InputState::LastPress{target, ev.button, ev.time, ev.screen, true};
+                }
+            }
+            if (inClient) {
+                out.push_back(Make(target, isDouble ? names.doubleClick : names.down, keys,
+                                   clientParam, ev.time, ev.screen));
+            } else {
+                out.push_back(Make(target, isDouble ? names.ncDoubleClick : names.ncDown,
+                                   static_cast<WParam>(hit), screenParam, ev.time, ev.screen));
+            }
+            break;
+        }
+        case MouseAction::Release: {
+            ButtonMessages names = MessagesFor(ev.button);
+            out.push_back(inClient ? Make(target, names.up, keys, clientParam, ev.time, ev.screen)
+                                   : Make(target, names.ncUp, static_cast<WParam>(hit), screenParam,
+                                          ev.time, ev.screen));
+            break;
+        }
+        case MouseAction::Wheel:
+            out.push_back(
+                Make(target, kMsgMouseWheel,
+                     MakeWParam(static_cast<unsigned>(keys), static_cast<unsigned>(ev.wheelDelta)),
+                     screenParam, ev.time, ev.screen));
+            break;
+        case MouseAction::Leave:
+            break;
+    }
+    return out;
+}
+
+std::vector<Message> CookKey(const KeyEvent& ev) {
+    System& s = Sys();
+    InputState& in = s.input;
+    std::vector<Message> out;
+    Lock lock(s.mutex);
+    ApplyModifiers(ev.modifiers);
+    unsigned vk = ev.virtualKey & 0xFF;
+    bool wasDown = in.keys[vk];
+    in.keys[vk] = ev.down;
+    if (vk == kKeyLShift || vk == kKeyRShift) {
+        in.keys[kKeyShift] = ev.down;
+    } else if (vk == kKeyLControl || vk == kKeyRControl) {
+        in.keys[kKeyControl] = ev.down;
+    } else if (vk == kKeyLMenu || vk == kKeyRMenu) {
+        in.keys[kKeyMenu] = ev.down;
+    }
+    WindowHandle target = in.focus;
+    bool noFocus = target == WindowHandle::None;
+    if (noFocus) {
+        target = in.active;
+    }
+    WindowRecord* r = Find(target);
+    if (r == nullptr || !IsEffectivelyEnabled(r)) {
+        return out;
+    }
+    bool alt = in.keys[kKeyMenu] || vk == kKeyMenu;
+    bool control = in.keys[kKeyControl];
+    bool sys = (alt && !control) || vk == kKeyF10 || noFocus;
+    MessageId message =
+        ev.down ? (sys ? kMsgSysKeyDown : kMsgKeyDown) : (sys ? kMsgSysKeyUp : kMsgKeyUp);
+    std::uint32_t flags = 1u | ((ev.scanCode & 0xFFu) << 16) |
+                          (ev.extended ? kKeyFlagExtended : 0u) | (alt ? kKeyFlagAltDown : 0u) |
+                          ((wasDown || !ev.down) ? kKeyFlagWasDown : 0u) |
+                          (ev.down ? 0u : kKeyFlagReleased);
+    Message m = Make(target, message, vk, static_cast<LParam>(static_cast<std::int32_t>(flags)),
+                     ev.time, in.cursor);
+    if (ev.down) {
+        m.keyCharCount = std::min<std::uint8_t>(ev.charCount, 4);
+        for (int i = 0; i < m.keyCharCount; ++i) {
+            m.keyChars[i] = ev.chars[i];
+        }
+        if (m.keyCharCount == 0 && control && !alt && vk >= 'A' && vk <= 'Z') {
+            m.keyChars[0] = static_cast<char16_t>(vk - 'A' + 1);
+            m.keyCharCount = 1;
+        }
+    }
+    out.push_back(m);
+    return out;
+}
+
+void CheckHover() {
+    System& s = Sys();
+    WindowHandle window = WindowHandle::None;
+    WParam keys = 0;
+    Point client;
+    {
+        Lock lock(s.mutex);
+        auto& t = s.input.tracking;
+        if (t.window == WindowHandle::None || (t.flags & kTrackHover) == 0 || !t.hoverArmed ||
+            Clock::now() < t.hoverDue) {
+            return;
+        }
+        WindowRecord* r = Find(t.window);
+        t.hoverArmed = false;
+        t.flags &= ~kTrackHover;
+        if (r == nullptr || s.input.mouseWindow != t.window) {
+            return;
+        }
+        window = t.window;
+        keys = MouseKeyState();
+        Point origin = ClientOriginOnScreen(r);
+        client = Point{s.input.cursor.x - origin.x, s.input.cursor.y - origin.y};
+        if ((t.flags & kTrackLeave) == 0) {
+            t.window = WindowHandle::None;
+        }
+    }
+    PostMessage(window, kMsgMouseHover, keys, LParamFromPoint(client));
+}
+
+bool HoverPending(Clock::time_point& due) {
+    Lock lock(Sys().mutex);
+    auto& t = Sys().input.tracking;
+    if (t.window == WindowHandle::None || (t.flags & kTrackHover) == 0 || !t.hoverArmed) {
+        return false;
+    }
+    due = t.hoverDue;
+    return true;
+}
+
+}  // namespace detail
+
+}  // namespace platform::ui

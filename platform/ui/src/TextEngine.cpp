@@ -1,0 +1,329 @@
+#include "TextEngine.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace platform::ui {
+
+namespace {
+
+// Windows skins name faces that Linux lacks; these fall back to an installed
+// CJK face before the generic one, so Chinese and Latin text share one face.
+constexpr const char* kCjkFallback = "WenQuanYi Micro Hei,Noto Sans CJK SC,Droid Sans Fallback";
+
+bool IsChineseWindowsFace(const std::wstring& face) {
+    static const wchar_t* const kFaces[] = {L"微软雅黑", L"Microsoft YaHei", L"宋体",   L"SimSun",
+                                            L"黑体",     L"SimHei",          L"新宋体", L"NSimSun"};
+    for (const wchar_t* known : kFaces) {
+        if (face == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+struct ContextHolder {
+    PangoContext* context = nullptr;
+    ~ContextHolder() {
+        if (context != nullptr) {
+            g_object_unref(context);
+        }
+    }
+};
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+
+// Removes '&' prefixes: "&x" underlines x, "&&" is one '&'. Returns the byte
+// offset of the underlined character, or -1.
+std::string StripPrefixes(const std::string& utf8, int& underlineStart, int& underlineEnd) {
+    std::string out;
+    underlineStart = underlineEnd = -1;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '&' && i + 1 < utf8.size()) {
+            ++i;
+            if (utf8[i] != '&' && underlineStart < 0) {
+                underlineStart = static_cast<int>(out.size());
+                size_t len = 1;
+                auto lead = static_cast<unsigned char>(utf8[i]);
+                if (lead >= 0xF0) {
+                    len = 4;
+                } else if (lead >= 0xE0) {
+                    len = 3;
+                } else if (lead >= 0xC0) {
+                    len = 2;
+                }
+                underlineEnd = static_cast<int>(out.size() + len);
+            }
+        } else if (utf8[i] == '&') {
+            continue;
+        }
+        out += utf8[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+FontData::~FontData() {
+    if (description != nullptr) {
+        pango_font_description_free(description);
+    }
+}
+
+std::string Utf16ToUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto unit = static_cast<char32_t>(text[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
+            auto low = static_cast<char32_t>(text[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        if ((unit >= 0xD800 && unit <= 0xDFFF) || unit > 0x10FFFF || unit == 0) {
+            unit = 0xFFFD;
+        }
+        AppendUtf8(out, unit);
+    }
+    return out;
+}
+
+std::wstring Utf8ToUtf16(std::string_view text) {
+    std::wstring out;
+    size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        char32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 6 && i + 1 < text.size()) {
+            cp = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
+            len = 2;
+        } else if ((c >> 4) == 14 && i + 2 < text.size()) {
+            cp = ((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
+            len = 3;
+        } else if ((c >> 3) == 30 && i + 3 < text.size()) {
+            cp = ((c & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
+                 (text[i + 3] & 0x3F);
+            len = 4;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(cp);
+        }
+    }
+    return out;
+}
+
+PangoContext* ThreadPangoContext() {
+    thread_local ContextHolder holder;
+    if (holder.context == nullptr) {
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        holder.context = pango_font_map_create_context(map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        pango_cairo_context_set_font_options(holder.context, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(holder.context, 96.0);
+    }
+    return holder.context;
+}
+
+Font::Font() : Font(FontSpec{}) {}
+
+Font::Font(const FontSpec& spec) {
+    auto data = std::make_shared<FontData>();
+    data->spec = spec;
+    data->spec.pixelHeight = std::clamp(spec.pixelHeight, 1, 1000);
+    std::string family = Utf16ToUtf8(spec.face);
+    if (IsChineseWindowsFace(spec.face)) {
+        family += std::string(",") + kCjkFallback;
+    }
+    family += ",sans-serif";
+    data->description = pango_font_description_new();
+    pango_font_description_set_family(data->description, family.c_str());
+    pango_font_description_set_absolute_size(data->description,
+                                             data->spec.pixelHeight * double{PANGO_SCALE});
+    pango_font_description_set_weight(data->description,
+                                      spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(data->description,
+                                     spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+
+    PangoFontMetrics* m =
+        pango_context_get_metrics(ThreadPangoContext(), data->description, nullptr);
+    TextMetrics& tm = data->metrics;
+    tm.ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
+    tm.descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
+    tm.height = tm.ascent + tm.descent;
+    tm.internalLeading = std::max(0, tm.height - data->spec.pixelHeight);
+    tm.externalLeading = 0;
+    tm.averageCharWidth = PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m));
+    tm.maxCharWidth = std::max(tm.averageCharWidth, data->spec.pixelHeight);
+    pango_font_metrics_unref(m);
+    data_ = std::move(data);
+}
+
+const FontSpec& Font::spec() const {
+    return data_->spec;
+}
+
+TextMetrics Font::metrics() const {
+    return data_->metrics;
+}
+
+Size Font::measure(std::wstring_view text) const {
+    Rect needed;
+    TextRequest request{text, Rect{0, 0, 0, 0}, kTextSingleLine | kTextNoPrefix | kTextCalcRect,
+                        this, Color{}};
+    LayOutText(nullptr, request, &needed);
+    return needed.size();
+}
+
+int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
+    const Font defaultFont;
+    const Font& font = request.font != nullptr ? *request.font : defaultFont;
+    const unsigned flags = request.flags;
+    const Rect rect = request.rect;
+    const bool singleLine = (flags & kTextSingleLine) != 0;
+    const bool wordBreak = !singleLine && (flags & kTextWordBreak) != 0;
+    const bool ellipsis = (flags & kTextEndEllipsis) != 0;
+    const bool measureOnly = (flags & kTextCalcRect) != 0 || cr == nullptr;
+
+    std::string utf8 = Utf16ToUtf8(request.text);
+    int underlineStart = -1;
+    int underlineEnd = -1;
+    if ((flags & kTextNoPrefix) == 0) {
+        utf8 = StripPrefixes(utf8, underlineStart, underlineEnd);
+    }
+
+    std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_layout_new(ThreadPangoContext()));
+    PangoLayout* l = layout.get();
+    pango_layout_set_font_description(l, font.data().description);
+    pango_layout_set_text(l, utf8.c_str(), static_cast<int>(utf8.size()));
+    pango_layout_set_single_paragraph_mode(l, singleLine);
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.spec().underline) {
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    }
+    if (underlineStart >= 0) {
+        PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        u->start_index = static_cast<guint>(underlineStart);
+        u->end_index = static_cast<guint>(underlineEnd);
+        pango_attr_list_insert(attrs, u);
+    }
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+
+    const int width = std::max(rect.width(), 0);
+    if (wordBreak && !measureOnly) {
+        pango_layout_set_width(l, width * PANGO_SCALE);
+        pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    } else if (wordBreak) {
+        // Measuring a wrapped text: wrap at the given width when there is one.
+        pango_layout_set_width(l, width > 0 ? width * PANGO_SCALE : -1);
+        pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+    }
+    if (ellipsis && !measureOnly) {
+        pango_layout_set_width(l, width * PANGO_SCALE);
+        pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+        if (wordBreak) {
+            pango_layout_set_height(l, std::max(rect.height(), 1) * PANGO_SCALE);
+        } else {
+            pango_layout_set_height(l, -1);
+        }
+    }
+
+    // Lines, each placed by our own alignment rules.
+    struct LineBox {
+        PangoLayoutLine* line;
+        int x;
+        int width;
+        int baseline;
+    };
+    std::vector<LineBox> lines;
+    int textWidth = 0;
+    int textHeight = 0;
+    PangoLayoutIter* iter = pango_layout_get_iter(l);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int lineWidth = PANGO_PIXELS(logical.width);
+        int baseline = PANGO_PIXELS(pango_layout_iter_get_baseline(iter));
+        int lineBottom = PANGO_PIXELS(logical.y + logical.height);
+        lines.push_back(LineBox{line, 0, lineWidth, baseline});
+        textWidth = std::max(textWidth, lineWidth);
+        textHeight = std::max(textHeight, lineBottom);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    if (utf8.empty()) {
+        textWidth = 0;
+        textHeight = font.metrics().height;
+    }
+
+    if (needed != nullptr) {
+        *needed = Rect{rect.left, rect.top, rect.left + textWidth, rect.top + textHeight};
+    }
+    if (measureOnly) {
+        return textHeight;
+    }
+
+    int top = rect.top;
+    if (singleLine && (flags & kTextVCenter) != 0) {
+        top = rect.top + (rect.height() - textHeight) / 2;
+    } else if (singleLine && (flags & kTextBottom) != 0) {
+        top = rect.bottom - textHeight;
+    }
+    cairo_save(cr);
+    if ((flags & kTextNoClip) == 0) {
+        cairo_rectangle(cr, rect.left, rect.top, rect.width(), rect.height());
+        cairo_clip(cr);
+    }
+    cairo_set_source_rgb(cr, request.color.red() / 255.0, request.color.green() / 255.0,
+                         request.color.blue() / 255.0);
+    for (auto& box : lines) {
+        int x = rect.left;
+        if ((flags & kTextCenter) != 0) {
+            x = rect.left + (rect.width() - box.width) / 2;
+        } else if ((flags & kTextRight) != 0) {
+            x = rect.right - box.width;
+        }
+        cairo_move_to(cr, x, top + box.baseline);
+        pango_cairo_show_layout_line(cr, box.line);
+    }
+    cairo_restore(cr);
+    return textHeight;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,44 @@
+#pragma once
+// Text through pango on cairo: fonts, one thread-local pango context with
+// fixed rendering options (so every backend renders the same pixels), and the
+// layout of text in a rectangle with the drawing flags.
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+
+struct FontData {
+    FontSpec spec;
+    PangoFontDescription* description = nullptr;
+    TextMetrics metrics;
+    ~FontData();
+};
+
+// UTF-16 units (one per wchar_t) to UTF-8; unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::wstring_view text);
+std::wstring Utf8ToUtf16(std::string_view text);
+
+// The calling thread's pango context.
+PangoContext* ThreadPangoContext();
+
+struct TextRequest {
+    std::wstring_view text;
+    Rect rect;
+    unsigned flags = 0;
+    const Font* font = nullptr;
+    Color color;
+};
+
+// Lays out (and, with `cr`, draws) the text. Returns the text height; fills
+// `needed` with the area the text takes (left/top of the rectangle kept).
+int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed);
+
+}  // namespace platform::ui
