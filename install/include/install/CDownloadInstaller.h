@@ -1,0 +1,60 @@
+#pragma once
+// Turns the user's choices into one installation: removes an earlier
+// installation with its own uninstaller when there is one, downloads the
+// package with the downloader the settings select, runs the package's
+// installer, deletes the package afterwards, and forwards every event of the
+// three stages to the window callback (on the stage's worker thread, before
+// its own handling). Created and used by the window thread; Start returns
+// quickly, except for the wait for a running product under InsNew.
+
+#include <memory>
+#include <string>
+
+#include "download/CDownloader.h"
+#include "download/DownloadEvent.h"
+#include "install/CInstaller.h"
+#include "install/CUnInstaller.h"
+
+class CDownloadInstaller {
+public:
+    CDownloadInstaller(DownloadEventCallback windowCallback, std::wstring url,
+                       std::wstring earlierUninstaller, std::wstring folder, bool desktopShortcut,
+                       bool quickStartShortcut, bool consoleUserIsAdmin);
+    // Stops the stages in the order they start one another, then frees them.
+    ~CDownloadInstaller();
+    CDownloadInstaller(const CDownloadInstaller&) = delete;
+    CDownloadInstaller& operator=(const CDownloadInstaller&) = delete;
+
+    void SetOptions(const std::wstring& url, const std::wstring& earlierUninstaller,
+                    const std::wstring& folder, bool desktopShortcut, bool quickStartShortcut,
+                    bool consoleUserIsAdmin, bool processIsAdmin, const std::wstring& language);
+
+    // Begins the pipeline; may be called again after a failure.
+    void Start();
+
+    // folder + "\__Package_Quibex.exe", set by Start.
+    const std::wstring& PackagePath() const { return packagePath_; }
+    // Private temporary folder + "\Quibex_un_asa.exe"; empty without that folder.
+    static std::wstring UninstallerCopyPath();
+
+private:
+    void OnDownloadEvent(int code, double value, const wchar_t* text);
+    void OnInstallerEvent(int code, double value, const wchar_t* text);
+    void OnUninstallerEvent(int code, double value, const wchar_t* text);
+    void CleanUpPackage();
+    void WaitForProductToClose();
+
+    std::unique_ptr<CUnInstaller> uninstaller_;
+    std::unique_ptr<CDownloader> downloader_;
+    std::unique_ptr<CInstaller> installer_;
+    std::wstring url_;
+    std::wstring earlierUninstaller_;
+    std::wstring folder_;
+    std::wstring packagePath_;
+    std::wstring language_;
+    bool desktopShortcut_ = true;
+    bool quickStartShortcut_ = true;
+    bool consoleUserIsAdmin_ = true;
+    bool processIsAdmin_ = true;
+    DownloadEventCallback windowCallback_;
+};
