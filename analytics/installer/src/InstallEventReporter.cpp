@@ -5,13 +5,10 @@
 
 #include "analytics/installer/InstallerAnalytics.h"
 #include "download/DownloadEvent.h"
+#include "install/InstallEvents.h"
 #include "platform/Time.h"
 
 namespace {
-
-// The child installer's final events.
-constexpr int32_t kInstallSuccess = 2003;
-constexpr int32_t kInstallFail = 2004;
 
 constexpr size_t kReasonBufferChars = 200;
 
@@ -83,10 +80,10 @@ void InstallEventReporter::OnEvent(int32_t code, double value, const std::wstrin
         case DL_CODE_REASON:
             Report(L"下载失败原因", FailureReason(valueCode, text), 0.0f);
             break;
-        case kInstallSuccess:
+        case IST_CODE_SUCCESS:
             Report(L"安装成功", L"", SecondsSinceDownloadStart());
             break;
-        case kInstallFail:
+        case IST_CODE_FAIL:
             Report(L"安装失败原因", FailureReason(valueCode, text), 0.0f);
             break;
         default:
