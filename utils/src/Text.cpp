@@ -44,14 +44,18 @@ std::wstring ReplaceAll(std::wstring text, std::wstring_view search,
     if (search.empty()) {
         return text;
     }
-    // Searching on from the end of each replacement gives the same result as
-    // searching again from the start, as long as the replacement does not
-    // contain the search text, and it cannot loop forever when it does.
+    // A replacement that holds the search text would be found again and
+    // again; it gets one pass from left to right instead of a hang.
+    const bool oneByOne = replacement.find(search) != std::wstring_view::npos;
     size_t from = 0;
     for (size_t at = text.find(search, from); at != std::wstring::npos;
          at = text.find(search, from)) {
         text.replace(at, search.size(), replacement);
-        from = at + replacement.size();
+        // Before `at` no occurrence was left, so a new one can only begin
+        // where it overlaps the replacement: the same result as searching
+        // from the beginning again.
+        from = oneByOne ? at + replacement.size()
+                        : (at >= search.size() - 1 ? at - (search.size() - 1) : 0);
     }
     return text;
 }

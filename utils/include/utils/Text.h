@@ -24,8 +24,8 @@ std::string UrlEncode(std::string_view text);
 std::wstring UrlEncodeWide(std::wstring_view text);
 
 // Replaces the first occurrence from the start, again and again, until none
-// is left. The replacement must not contain the search text; an empty search
-// text leaves the text as it is.
+// is left. A replacement that contains the search text gets a single pass
+// from left to right instead; an empty search text changes nothing.
 std::wstring ReplaceAll(std::wstring text, std::wstring_view search, std::wstring_view replacement);
 
 // The text between the last two "/" (the digest directory of a package
