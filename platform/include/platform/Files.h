@@ -47,10 +47,10 @@ struct FileStatus {
     bool isDirectory = false;
     int64_t modifiedUnixSeconds = 0;
 };
-FILE* OpenFile(const char* ansiPath, const char* mode);         // fopen
-FILE* OpenFileWide(std::wstring_view path, const char* mode);   // _wfopen
-int StatFile(const char* ansiPath, FileStatus* status);         // stat: 0 or -1
-int RemoveFileNarrow(const char* ansiPath);                     // remove: 0 or -1
-int RenameFileNarrow(const char* fromAnsi, const char* toAnsi); // rename: 0 or -1
+FILE* OpenFile(const char* ansiPath, const char* mode);          // fopen
+FILE* OpenFileWide(std::wstring_view path, const char* mode);    // _wfopen
+int StatFile(const char* ansiPath, FileStatus* status);          // stat: 0 or -1
+int RemoveFileNarrow(const char* ansiPath);                      // remove: 0 or -1
+int RenameFileNarrow(const char* fromAnsi, const char* toAnsi);  // rename: 0 or -1
 
 }  // namespace platform

@@ -11,8 +11,8 @@ using Handle = std::uintptr_t;
 inline constexpr Handle kNoHandle = 0;
 
 inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
-inline constexpr uint32_t kWaitObject0 = 0;      // the object is signalled
-inline constexpr uint32_t kWaitTimeout = 258;    // the time ran out
+inline constexpr uint32_t kWaitObject0 = 0;    // the object is signalled
+inline constexpr uint32_t kWaitTimeout = 258;  // the time ran out
 inline constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
 
 bool CloseHandle(Handle handle);

@@ -13,5 +13,8 @@ namespace platform {
 // true when another process holds a mutex of that name (then this process
 // does not own it). kNoHandle when the mutex cannot be created.
 Handle CreateNamedMutex(std::wstring_view name, bool* alreadyExists);
+// Gives up ownership and keeps the handle (ReleaseMutex); false when this
+// handle does not own the mutex. WaitForHandle takes ownership again.
+bool ReleaseMutex(Handle mutex);
 
 }  // namespace platform

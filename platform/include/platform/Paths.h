@@ -17,20 +17,22 @@ inline constexpr size_t kMaxPath = 260;  // MAX_PATH, including the terminating 
 // Host path of the system root (created with its standard folders on first use).
 std::string SystemRootHostPath();
 
-// Host path for a Windows path; nullopt when the drive is unknown or the
-// path is relative or malformed.
+// Host path for a Windows path; nullopt (last error set) when the drive is
+// unknown, the path is relative or malformed (characters Windows refuses in
+// names), or longer than the 259 characters Windows takes ("\\?\" paths may
+// be longer).
 std::optional<std::string> ToHostPath(std::wstring_view windowsPath);
 // Windows path for a host path ("C:\..." inside the system root, else "Z:\...").
 std::wstring FromHostPath(std::string_view hostPath);
 
-std::wstring ExecutablePath();    // this program's own path (GetModuleFileName of no module)
-std::wstring SystemDirectory();   // "C:\Windows\System32" (no trailing backslash)
-std::wstring TempDirectory();     // the TEMP folder, with a trailing backslash
+std::wstring ExecutablePath();   // this program's own path (GetModuleFileName of no module)
+std::wstring SystemDirectory();  // "C:\Windows\System32" (no trailing backslash)
+std::wstring TempDirectory();    // the TEMP folder, with a trailing backslash
 
 enum class SpecialFolder {
     AppData,          // roaming application data
     LocalAppData,     // local application data
-    ProgramFiles,     // native program files
+    ProgramFiles,     // program files as this 32-bit program sees them (the x86 folder on 64-bit)
     ProgramFilesX86,  // 32-bit program files
     CommonDocuments,  // public documents
     Profile,          // the user's profile folder
@@ -43,8 +45,9 @@ struct DiskSpace {
     uint64_t totalBytes = 0;
     uint64_t totalFreeBytes = 0;
 };
-// Free space of the volume holding `directory`; nullopt (last error set) when
-// the folder does not exist.
+// Free space of the volume holding `directory` ("C:" or a folder); nullopt
+// (last error set) when the folder does not exist. QUIBEX_DISK_FREE (bytes)
+// simulates the free space, for tests of a full disk.
 std::optional<DiskSpace> GetDiskFreeSpace(std::wstring_view directory);
 
 // Relative path from folder `from` to `to` (".\x", "..\y"); nullopt when the

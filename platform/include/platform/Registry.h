@@ -37,8 +37,7 @@ std::optional<RegistryValue> RegistryGetValue(RegistryRoot root, std::wstring_vi
 // Creates the key when missing.
 bool RegistrySetValue(RegistryRoot root, std::wstring_view subKey, std::wstring_view valueName,
                       const RegistryValue& value);
-bool RegistryDeleteValue(RegistryRoot root, std::wstring_view subKey,
-                         std::wstring_view valueName);
+bool RegistryDeleteValue(RegistryRoot root, std::wstring_view subKey, std::wstring_view valueName);
 // Deletes the key with its values and sub-keys.
 bool RegistryDeleteKey(RegistryRoot root, std::wstring_view subKey);
 std::optional<std::vector<std::wstring>> RegistryValueNames(RegistryRoot root,

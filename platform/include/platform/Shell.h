@@ -8,7 +8,6 @@
 
 namespace platform {
 
-bool ShellOpen(std::wstring_view target, std::wstring_view parameters,
-               std::wstring_view directory);
+bool ShellOpen(std::wstring_view target, std::wstring_view parameters, std::wstring_view directory);
 
 }  // namespace platform

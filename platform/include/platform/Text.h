@@ -9,8 +9,8 @@
 
 namespace platform {
 
-inline constexpr uint32_t kCodePageAnsi = 0;    // the machine's ANSI code page
-inline constexpr uint32_t kCodePageGbk = 936;   // simplified Chinese
+inline constexpr uint32_t kCodePageAnsi = 0;   // the machine's ANSI code page
+inline constexpr uint32_t kCodePageGbk = 936;  // simplified Chinese
 inline constexpr uint32_t kCodePageUtf8 = 65001;
 
 // The ANSI code page: QUIBEX_ACP (65001 or 936), 65001 when unset or unknown.

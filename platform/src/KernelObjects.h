@@ -1,0 +1,45 @@
+#pragma once
+// The table behind Handle values: every handle names a kernel object (pipe
+// end, process, thread, mutex) shared by the threads that use it. An object
+// lives while its handle is open or a call is still using it.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Handles.h"
+
+namespace platform::detail {
+
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+    // kWaitObject0, kWaitTimeout or kWaitFailed.
+    virtual uint32_t Wait(uint32_t milliseconds);
+};
+
+Handle AddObject(std::shared_ptr<KernelObject> object);
+std::shared_ptr<KernelObject> FindObject(Handle handle);
+std::shared_ptr<KernelObject> RemoveObject(Handle handle);
+
+template <class T>
+std::shared_ptr<T> FindObjectAs(Handle handle) {
+    return std::dynamic_pointer_cast<T>(FindObject(handle));
+}
+
+// A pipe end: owns its descriptor.
+class PipeEnd : public KernelObject {
+public:
+    explicit PipeEnd(int fd) : fd_(fd) {}
+    ~PipeEnd() override;
+    PipeEnd(const PipeEnd&) = delete;
+    PipeEnd& operator=(const PipeEnd&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Milliseconds to a poll() time-out: kInfinite waits for ever.
+int PollTimeout(uint32_t milliseconds);
+
+}  // namespace platform::detail

@@ -1,0 +1,106 @@
+#include "platform/Modules.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "HostFiles.h"
+#include "TextCodec.h"
+#include "platform/Errors.h"
+
+namespace platform {
+
+namespace {
+
+// Libraries loaded by path, kept for the life of the process (the installer
+// never frees them). A file that is no host shared object (a Windows DLL in
+// the system folder) still counts as loaded.
+struct LoadedModules {
+    std::mutex mutex;
+    std::map<std::string, Module> byPath;
+    Module next = 0x10000;
+};
+
+LoadedModules& Modules() {
+    static auto* modules = new LoadedModules();
+    return *modules;
+}
+
+struct ResourceKey {
+    std::wstring type;  // folded
+    uint32_t id;
+    bool operator<(const ResourceKey& other) const {
+        return std::tie(type, id) < std::tie(other.type, other.id);
+    }
+};
+
+struct ResourceTable {
+    std::mutex mutex;
+    std::map<ResourceKey, std::span<const std::byte>> entries;
+};
+
+// Built on first use, so registrations from static objects of any
+// translation unit find it ready.
+ResourceTable& Resources() {
+    static auto* table = new ResourceTable();
+    return *table;
+}
+
+}  // namespace
+
+bool SetDefaultDllDirectories(uint32_t) {
+    return true;
+}
+
+bool SetDllDirectory(const wchar_t*) {
+    return true;
+}
+
+Module LoadLibraryByPath(std::wstring_view windowsPath) {
+    auto host = detail::MapPath(windowsPath);
+    struct stat info {};
+    if (!host || stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        SetLastError(kErrorModNotFound);
+        return kNoModule;
+    }
+    auto& modules = Modules();
+    std::lock_guard lock(modules.mutex);
+    auto found = modules.byPath.find(*host);
+    if (found != modules.byPath.end()) {
+        return found->second;
+    }
+    if (void* library = dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        modules.byPath.emplace(*host, reinterpret_cast<Module>(library));
+        return reinterpret_cast<Module>(library);
+    }
+    const Module module = modules.next;
+    modules.next += 0x10000;
+    modules.byPath.emplace(*host, module);
+    return module;
+}
+
+std::span<const std::byte> FindResource(std::wstring_view type, uint32_t id) {
+    auto& table = Resources();
+    std::lock_guard lock(table.mutex);
+    auto found = table.entries.find(ResourceKey{detail::FoldCase(type), id});
+    if (found == table.entries.end()) {
+        SetLastError(kErrorResourceTypeNotFound);
+        return {};
+    }
+    return found->second;
+}
+
+ResourceRegistration::ResourceRegistration(const wchar_t* type, uint32_t id, const void* data,
+                                           size_t size) {
+    auto& table = Resources();
+    std::lock_guard lock(table.mutex);
+    table.entries[ResourceKey{detail::FoldCase(type == nullptr ? L"" : type), id}] =
+        std::span<const std::byte>(static_cast<const std::byte*>(data), size);
+}
+
+}  // namespace platform

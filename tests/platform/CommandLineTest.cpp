@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Process.h"
+
+namespace {
+
+TEST(CommandLineTest, SplitsByTheWindowsRules) {
+    struct SplitCase {
+        std::wstring line;
+        std::vector<std::wstring> args;
+    };
+    const SplitCase kCases[] = {
+        {L"setup.exe -downloadtype=3", {L"setup.exe", L"-downloadtype=3"}},
+        {L"\"C:\\Program Files\\setup.exe\" a  b\t c",
+         {L"C:\\Program Files\\setup.exe", L"a", L"b", L"c"}},
+        {L"setup.exe \"-instcmd=-a b\"", {L"setup.exe", L"-instcmd=-a b"}},
+        {L"setup.exe -instcmd=\"-a b\"", {L"setup.exe", L"-instcmd=-a b"}},
+        {L"p a\\\\\\\"b", {L"p", L"a\\\"b"}},
+        {L"p a\\\\\"b c\"", {L"p", L"a\\b c"}},
+        {L"p a\\\\b", {L"p", L"a\\\\b"}},
+        {L"p \"a\"\"b\"", {L"p", L"a\"b"}},
+        {L"p \"\"", {L"p", L""}},
+        {L"p \"unclosed text", {L"p", L"unclosed text"}},
+        {L"\"C:\\dir\\prog\\\" x", {L"C:\\dir\\prog\\", L"x"}},
+        {L"\"C:\\a b\"c d", {L"C:\\a b", L"c", L"d"}},
+        {L" leading", {L"", L"leading"}},
+        {L"p /D=C:\\Program Files (x86)\\Quibex",
+         {L"p", L"/D=C:\\Program", L"Files", L"(x86)\\Quibex"}},
+        {L"p -downloadurl=http://h/a?x=1&y=2", {L"p", L"-downloadurl=http://h/a?x=1&y=2"}},
+        {L"p trailing  ", {L"p", L"trailing"}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(platform::SplitCommandLine(c.line), c.args)
+            << std::filesystem::path(c.line).string();
+    }
+}
+
+TEST(CommandLineTest, AnEmptyLineIsTheProgramAlone) {
+    const auto args = platform::SplitCommandLine(L"");
+    ASSERT_EQ(args.size(), 1u);
+    EXPECT_TRUE(args[0].ends_with(L"platform_process_test"));
+}
+
+TEST(CommandLineTest, OwnCommandLineSplitsBackIntoTheArguments) {
+    const auto args = platform::SplitCommandLine(platform::CurrentCommandLine());
+    ASSERT_FALSE(args.empty());
+    EXPECT_TRUE(args[0].ends_with(L"platform_process_test"));
+}
+
+}  // namespace

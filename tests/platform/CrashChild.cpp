@@ -1,0 +1,78 @@
+// Installs a crash filter that appends one line to a file, then crashes the
+// way its first argument names: segv, abort, fpe, ill, or segv-thread (on a
+// thread of the layer).
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/CrashFilter.h"
+#include "platform/Handles.h"
+#include "platform/Threads.h"
+
+namespace {
+
+const char* g_report = nullptr;
+
+long Filter(const platform::CrashInfo* info) {
+    char line[96];
+    const int length =
+        std::snprintf(line, sizeof line, "filter %08X %d\n",
+                      static_cast<unsigned>(info->exceptionCode), info->signalNumber);
+    const int fd = open(g_report, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd >= 0) {
+        ssize_t ignored = write(fd, line, static_cast<size_t>(length));
+        (void)ignored;
+        close(fd);
+    }
+    // Crash again inside the filter: it must not run a second time.
+    if (std::getenv("CRASH_AGAIN") != nullptr) {
+        raise(SIGSEGV);
+    }
+    return 0;
+}
+
+volatile int g_zero = 0;
+
+[[gnu::noinline]] void Crash(const std::string& how) {
+    if (how == "segv" || how == "segv-thread") {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    } else if (how == "abort") {
+        std::abort();
+    } else if (how == "fpe") {
+        raise(SIGFPE);
+    } else if (how == "ill") {
+        raise(SIGILL);
+    }
+}
+
+unsigned OnThread(void* how) {
+    Crash(static_cast<const char*>(how));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        return 64;
+    }
+    g_report = argv[2];
+    if (platform::SetCrashFilter(&Filter) != nullptr) {
+        return 65;
+    }
+    if (std::strcmp(argv[1], "segv-thread") == 0) {
+        const platform::Handle thread =
+            platform::CreateSuspendedThread(&OnThread, argv[1], nullptr);
+        platform::ResumeThread(thread);
+        platform::WaitForHandle(thread, platform::kInfinite);
+        return 66;
+    }
+    Crash(argv[1]);
+    return 67;
+}

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FreshMachine.h"
+#include "platform/Errors.h"
+#include "platform/Modules.h"
+#include "platform/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModulesTest : public quibex::test::FreshMachine {};
+
+std::string SourceFile(const char* relative) {
+    std::ifstream in(std::string(QUIBEX_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(ModulesTest, ResourcesCompiledIntoTheExecutableAreFound) {
+    const std::string expected = SourceFile("tests/platform/data/resource.bin");
+    ASSERT_FALSE(expected.empty());
+    for (const wchar_t* type : {L"ZIPRES", L"zipres"}) {
+        auto bytes = platform::FindResource(type, 147);
+        ASSERT_EQ(bytes.size(), expected.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), expected);
+    }
+    auto empty = platform::FindResource(L"TEXT", 2);
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_NE(empty.data(), nullptr) << "an empty resource still exists";
+    struct MissingCase {
+        const wchar_t* type;
+        uint32_t id;
+    };
+    for (const auto& c :
+         {MissingCase{L"ZIPRES", 148}, MissingCase{L"PNG", 147}, MissingCase{L"", 0}}) {
+        auto none = platform::FindResource(c.type, c.id);
+        EXPECT_EQ(none.data(), nullptr);
+        EXPECT_EQ(none.size(), 0u);
+    }
+}
+
+TEST_F(ModulesTest, SystemLibrariesLoadWhenPresentAndAreSkippedOtherwise) {
+    EXPECT_TRUE(platform::SetDefaultDllDirectories(platform::kLoadLibrarySearchSystem32));
+    EXPECT_TRUE(platform::SetDllDirectory(L""));
+    EXPECT_TRUE(platform::SetDllDirectory(nullptr));
+    writeFile(driveC() / "Windows" / "System32" / "version.dll", "MZ not a host library");
+    const std::wstring system = platform::SystemDirectory();
+    const platform::Module version = platform::LoadLibraryByPath(system + L"\\VERSION.dll");
+    EXPECT_NE(version, platform::kNoModule);
+    EXPECT_EQ(platform::LoadLibraryByPath(system + L"\\version.dll"), version) << "loaded once";
+    EXPECT_EQ(platform::LoadLibraryByPath(system + L"\\ws2help.dll"), platform::kNoModule);
+    EXPECT_EQ(platform::LastError(), platform::kErrorModNotFound);
+    EXPECT_EQ(platform::LoadLibraryByPath(L"not a path"), platform::kNoModule);
+    // A real shared object loads as a host library.
+    const platform::Module libc =
+        platform::LoadLibraryByPath(platform::FromHostPath("/lib/x86_64-linux-gnu/libc.so.6"));
+    if (fs::exists("/lib/x86_64-linux-gnu/libc.so.6")) {
+        EXPECT_NE(libc, platform::kNoModule);
+    }
+}
+
+}  // namespace
