@@ -274,6 +274,9 @@ bool ShowWindow(WindowHandle window, int command) {
         }
         r->queue->wake();
     }
+    if (!wasVisible && !child) {
+        RestackBackend();
+    }
     if (!child && toMinimize && !minimized) {
         {
             Lock lock(s.mutex);

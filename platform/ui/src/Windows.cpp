@@ -178,7 +178,13 @@ WindowHandle CreateWindowEx(std::uint32_t exStyle, std::wstring_view className,
             if (r.native != 0) {
                 s.natives[r.native] = handle;
             }
-            s.zorder.insert(s.zorder.begin(), handle);
+            // Click-through owned windows (shadows) start right behind their owner.
+            auto ownerAt = std::find(s.zorder.begin(), s.zorder.end(), r.owner);
+            if ((exStyle & kExStyleTransparent) != 0 && ownerAt != s.zorder.end()) {
+                s.zorder.insert(ownerAt + 1, handle);
+            } else {
+                s.zorder.insert(s.zorder.begin(), handle);
+            }
         }
         s.windows[handle] = std::move(record);
     }
