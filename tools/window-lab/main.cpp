@@ -272,6 +272,11 @@ MessageResult MainProc(WindowHandle w, MessageId m, WParam wp, LParam lp) {
         case kMsgMove:
             lab.shadow.Follow();
             return 0;
+        case kMsgExitSizeMove: {
+            Rect r = GetWindowRect(w);
+            Say("moved to " + std::to_string(r.left) + "," + std::to_string(r.top));
+            return 0;
+        }
         case kMsgEraseBackground:
             return 1;
         case kMsgPaint: {
