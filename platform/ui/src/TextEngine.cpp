@@ -211,7 +211,7 @@ Size Font::measure(std::wstring_view text) const {
 }
 
 int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
-    const Font defaultFont;
+    thread_local const Font defaultFont;
     const Font& font = request.font != nullptr ? *request.font : defaultFont;
     const unsigned flags = request.flags;
     const Rect rect = request.rect;
@@ -232,18 +232,20 @@ int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
     pango_layout_set_font_description(l, font.data().description);
     pango_layout_set_text(l, utf8.c_str(), static_cast<int>(utf8.size()));
     pango_layout_set_single_paragraph_mode(l, singleLine);
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (font.spec().underline) {
-        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.spec().underline || underlineStart >= 0) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (font.spec().underline) {
+            pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        }
+        if (underlineStart >= 0) {
+            PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+            u->start_index = static_cast<guint>(underlineStart);
+            u->end_index = static_cast<guint>(underlineEnd);
+            pango_attr_list_insert(attrs, u);
+        }
+        pango_layout_set_attributes(l, attrs);
+        pango_attr_list_unref(attrs);
     }
-    if (underlineStart >= 0) {
-        PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-        u->start_index = static_cast<guint>(underlineStart);
-        u->end_index = static_cast<guint>(underlineEnd);
-        pango_attr_list_insert(attrs, u);
-    }
-    pango_layout_set_attributes(l, attrs);
-    pango_attr_list_unref(attrs);
 
     const int width = std::max(rect.width(), 0);
     if (wordBreak && !measureOnly) {
