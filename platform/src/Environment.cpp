@@ -11,6 +11,7 @@
 #include "Machine.h"
 #include "TextCodec.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
 extern char** environ;
@@ -211,6 +212,11 @@ std::vector<std::string> ChildEnvironment() {
     }
     for (const auto& [name, value] : WindowsVariables()) {
         put(name, value, false);
+    }
+    // Host programs look for TMPDIR before TMP and TEMP, which hold Windows
+    // paths here: point it at the same folder as the host sees it.
+    if (auto temp = ToHostPath(detail::TempFolder())) {
+        put(L"TMPDIR", Utf8ToWideLossy(*temp), false);
     }
     {
         std::lock_guard lock(g_mutex);

@@ -3,6 +3,7 @@
 // thread of the layer).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,12 +37,11 @@ long Filter(const platform::CrashInfo* info) {
     return 0;
 }
 
-volatile int g_zero = 0;
-
 [[gnu::noinline]] void Crash(const std::string& how) {
     if (how == "segv" || how == "segv-thread") {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A real access violation: a page that may not be touched.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
     } else if (how == "abort") {
         std::abort();
     } else if (how == "fpe") {

@@ -258,6 +258,12 @@ TEST_F(ProcessTest, ChildSeesTheInstallersEnvironmentAndFolder) {
         {L" env APPDATA", *platform::GetEnvironmentVariable(L"APPDATA")},
         {L" env QUIBEX_FROM_PARENT", mine},
         {L" env QUIBEX_NEVER_SET", L"(none)"},
+        // Host programs find the machine's temporary folder, too.
+        {L" env TMPDIR",
+         std::getenv("TMPDIR") != nullptr
+             ? platform::MultiByteToWide(std::getenv("TMPDIR"), platform::kCodePageUtf8)
+             : platform::MultiByteToWide(*platform::ToHostPath(platform::TempDirectory()),
+                                         platform::kCodePageUtf8)},
     };
     for (const auto& c : kCases) {
         PipedChild process;

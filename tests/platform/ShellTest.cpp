@@ -43,6 +43,16 @@ TEST_F(ShellTest, StartsProgramsInTheirFolder) {
     EXPECT_EQ(readFile(marker), "C:\\Program Files (x86)\\Quibex -from-shell");
 }
 
+TEST_F(ShellTest, DocumentsWithoutADesktopOpenerFail) {
+    writeFile(driveC() / "agreement.html", "<html></html>");
+    fs::create_directories(sysroot() / "empty-path");
+    setEnv("PATH", (sysroot() / "empty-path").string());
+    EXPECT_FALSE(platform::ShellOpen(L"C:\\agreement.html", L"", L""));
+    EXPECT_EQ(platform::LastError(), platform::kErrorNoAssociation);
+    EXPECT_FALSE(platform::ShellOpen(L"https://quibex.invalid/agreement", L"", L""));
+    EXPECT_EQ(platform::LastError(), platform::kErrorNoAssociation);
+}
+
 TEST_F(ShellTest, MissingTargetsFail) {
     EXPECT_FALSE(platform::ShellOpen(L"C:\\missing\\Quibex.exe", L"", L""));
     EXPECT_EQ(platform::LastError(), platform::kErrorFileNotFound);
