@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cwctype>
 #include <cstdio>
+#include <cwctype>
 #include <string>
 
 #include "UrlDownloadParts.h"

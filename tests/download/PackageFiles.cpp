@@ -2,19 +2,20 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace quibex::test {
 
 std::string PackageBytes(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
     uint64_t state = 0x9E3779B97F4A7C15ULL ^ seed;
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size; i += sizeof state) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
-        bytes[i] = static_cast<char>(state & 0xFF);
+        std::memcpy(&bytes[i], &state, std::min(sizeof state, size - i));
     }
     return bytes;
 }
@@ -27,8 +28,14 @@ std::string WritePackage(const std::filesystem::path& path, size_t size, uint32_
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return "";
+    }
+    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 std::string Md5Hex(const std::string& bytes) {

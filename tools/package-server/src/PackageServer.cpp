@@ -40,9 +40,14 @@ std::string WrongDigest(const std::string& md5) {
     return wrong;
 }
 
-void SetText(httplib::Response& response, int status, const std::string& text) {
+// A short text answer. A request with a Range header gets no text: the HTTP
+// layer would cut the text to that range and turn the answer into a 416.
+void SetText(const httplib::Request& request, httplib::Response& response, int status,
+             const std::string& text) {
     response.status = status;
-    response.set_content(text + "\n", "text/plain");
+    if (request.ranges.empty()) {
+        response.set_content(text + "\n", "text/plain");
+    }
 }
 
 }  // namespace
@@ -222,14 +227,14 @@ void PackageServer::handle(const httplib::Request& request, httplib::Response& r
     int status = 0;
     if (fault.status != 0) {
         status = fault.status;
-        SetText(response, status, "injected status " + std::to_string(status));
+        SetText(request, response, status, "injected status " + std::to_string(status));
     } else if (request.path.rfind(kProductPrefix, 0) == 0) {
         status = serveProduct(request, response, fault, request.path.substr(kProductPrefix.size()));
     } else if (std::optional<std::filesystem::path> file = fileNamed(LastSegment(request.path))) {
         status = serveFile(request, response, fault, *file);
     } else {
         status = kNotFound;
-        SetText(response, status, "no such package");
+        SetText(request, response, status, "no such package");
     }
     record(request, status);
 }
@@ -244,7 +249,7 @@ int PackageServer::serveProduct(const httplib::Request& request, httplib::Respon
     }
     std::string md5 = digestOf(fileName);
     if (md5.empty()) {
-        SetText(response, kNotFound, "no such product");
+        SetText(request, response, kNotFound, "no such product");
         return kNotFound;
     }
     std::string segment;
@@ -281,7 +286,7 @@ int PackageServer::serveFile(const httplib::Request& request, httplib::Response&
     std::error_code error;
     auto size = static_cast<int64_t>(std::filesystem::file_size(file, error));
     if (error) {
-        SetText(response, kNotFound, "no such package");
+        SetText(request, response, kNotFound, "no such package");
         return kNotFound;
     }
     response.set_header("Accept-Ranges", "bytes");
@@ -305,7 +310,7 @@ int PackageServer::serveFile(const httplib::Request& request, httplib::Response&
     }
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        SetText(response, kNotFound, "package unreadable");
+        SetText(request, response, kNotFound, "package unreadable");
         return kNotFound;
     }
     auto body = std::make_shared<BodyStream>(fd, fault, *this);
@@ -320,7 +325,7 @@ void PackageServer::handleAdmin(const httplib::Request& request, httplib::Respon
     if (request.path == "/_requests") {
         if (request.method == "DELETE") {
             clearRequests();
-            SetText(response, 200, "cleared");
+            SetText(request, response, 200, "cleared");
             return;
         }
         std::ostringstream lines;
@@ -333,7 +338,7 @@ void PackageServer::handleAdmin(const httplib::Request& request, httplib::Respon
     }
     if (request.method == "DELETE") {
         clearFaults();
-        SetText(response, 200, "cleared");
+        SetText(request, response, 200, "cleared");
         return;
     }
     std::istringstream lines(request.body);
@@ -346,7 +351,7 @@ void PackageServer::handleAdmin(const httplib::Request& request, httplib::Respon
         std::string reason;
         std::optional<FaultRule> rule = ParseFaultRule(line, &reason);
         if (!rule) {
-            SetText(response, 400, reason);
+            SetText(request, response, 400, reason);
             return;
         }
         parsed.push_back(std::move(*rule));
@@ -354,7 +359,7 @@ void PackageServer::handleAdmin(const httplib::Request& request, httplib::Respon
     for (FaultRule& rule : parsed) {
         addFault(std::move(rule));
     }
-    SetText(response, 200, "added " + std::to_string(parsed.size()));
+    SetText(request, response, 200, "added " + std::to_string(parsed.size()));
 }
 
 }  // namespace quibex::tools
