@@ -25,7 +25,10 @@ CInstaller::CInstaller(DownloadEventCallback callback, std::wstring packageComma
       packageCommand_(std::move(packageCommand)),
       folder_(std::move(folder)) {}
 
-CInstaller::~CInstaller() = default;
+CInstaller::~CInstaller() {
+    // The run's worker uses the child and the fields: it ends first.
+    worker_.reset();
+}
 
 void CInstaller::SetShortcuts(bool desktop, bool quickStart) {
     desktopShortcut_ = desktop;

@@ -34,7 +34,10 @@ CUnInstaller::CUnInstaller(DownloadEventCallback callback, std::wstring uninstal
       uninstallerPath_(std::move(uninstallerPath)),
       folder_(std::move(folder)) {}
 
-CUnInstaller::~CUnInstaller() = default;
+CUnInstaller::~CUnInstaller() {
+    // The run's worker uses the child and the fields: it ends first.
+    worker_.reset();
+}
 
 void CUnInstaller::Start() {
     commandLine_ = InstallCommandLines::Uninstaller(uninstallerPath_, ConsoleUserIsAdmin(),

@@ -3,6 +3,7 @@
 //   sample-pack <package> <installer program> <name>=<file>...
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -71,5 +72,9 @@ int main(int argc, char** argv) {
         std::cerr << "sample-pack: cannot write " << argv[1] << "\n";
         return 1;
     }
+    // A program on the host too, not only on the emulated machine.
+    std::error_code ignored;
+    std::filesystem::permissions(argv[1], std::filesystem::perms(0755),
+                                 std::filesystem::perm_options::replace, ignored);
     return 0;
 }

@@ -1,0 +1,203 @@
+// The package's installer run as a real child process: its command line, its
+// status lines and the one final event of each run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "EventLog.h"
+#include "SampleMachine.h"
+#include "install/CInstaller.h"
+#include "install/InstallEvents.h"
+#include "install/InstallPreparation.h"
+#include "settings/InstallerSettings.h"
+
+namespace quibex::test {
+namespace {
+
+constexpr wchar_t kPackage[] = L"C:\\Downloads\\__Package_Quibex.exe";
+constexpr wchar_t kFolder[] = L"C:\\Program Files\\Quibex";
+const std::wstring kPackageCommand = std::wstring(L"\"") + kPackage + L"\"";
+
+size_t FinalEvents(const EventLog& log) {
+    return log.count(IST_CODE_SUCCESS) + log.count(IST_CODE_FAIL);
+}
+
+class InstallerRun : public SampleMachine {
+protected:
+    void SetUp() override {
+        SampleMachine::SetUp();
+        Place(BuiltPackage(), kPackage);
+    }
+
+    // One run into `folder`, waited for to its end (the runner's worker included).
+    void run(const std::wstring& folder, const std::wstring& installCommand = L"") {
+        InstallerSettings::Instance().InstCmd = installCommand;
+        CInstaller installer(log.callback(), kPackageCommand, folder);
+        installer.SetShortcuts(false, true);
+        installer.SetAdminRights(true, false);
+        installer.SetLanguage(L"zh-CN");
+        installer.Start();
+        ASSERT_TRUE(log.waitFor({IST_CODE_SUCCESS, IST_CODE_FAIL})) << Describe(log.events());
+        commandLine = installer.commandLine();
+        codePage = installer.codePage();
+        version = installer.installedVersion();
+    }
+
+    EventLog log;
+    std::wstring commandLine;
+    int codePage = -1;
+    InstalledVersion version;
+};
+
+TEST_F(InstallerRun, InstallsTheProductAndReportsEachStep) {
+    run(kFolder);
+    auto events = log.events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].code, IST_CODE_START);
+    EXPECT_EQ(events[1].code, IST_CODE_PROGRESS);
+    EXPECT_EQ(events[1].value, 0.0);
+    EXPECT_EQ(events.back().code, IST_CODE_SUCCESS) << Describe(events);
+    EXPECT_EQ(events.back().value, 0.0) << "the child said State=Success";
+    EXPECT_EQ(FinalEvents(log), 1u);
+    EXPECT_EQ(log.first(IST_CODE_INST_PATH).text, kFolder);
+    EXPECT_EQ(log.first(IST_CODE_EXE_PATH).text, std::wstring(kFolder) + L"\\Quibex.exe");
+    EXPECT_EQ(log.first(IST_CODE_UNINST_EXE).text, std::wstring(kFolder) + L"\\uninst.exe");
+    EXPECT_EQ(log.first(IST_CODE_UNINST_EP).text, std::wstring(kFolder) + L"\\uninst.exe");
+    EXPECT_EQ(log.first(IST_CODE_STARTUP_STYLE).value, 1.0);
+    EXPECT_EQ(version.major, 1);
+    EXPECT_EQ(version.minor, 7);
+    EXPECT_EQ(version.patch, 9);
+    EXPECT_EQ(codePage, 65001);
+    EXPECT_TRUE(std::filesystem::exists(Host(kFolder) / "Quibex.exe"));
+    EXPECT_TRUE(std::filesystem::exists(Host(kFolder) / "uninst.exe"));
+}
+
+TEST_F(InstallerRun, HandsEveryChoiceToThePackage) {
+    run(kFolder, L"-startup=UserStartup");
+    EXPECT_EQ(commandLine, kPackageCommand +
+                               L" /S -console=show -version=1.0.0 -adminact=true"
+                               L" -authorizationact=false -dsc=false -ssc=true -inslang=\"zh-CN\""
+                               L" -startup=UserStartup -instdir=\"C:\\Program Files\\Quibex\""
+                               L" /D=C:\\Program Files\\Quibex");
+    std::string options = readFile(Host(kFolder) / "install.ini");
+    for (const char* line :
+         {"Silent=true", "Console=show", "AdminAct=true", "AuthorizationAct=false",
+          "DesktopShortcut=false", "QuickStartShortcut=true", "Language=zh-CN",
+          "InstDir=C:\\Program Files\\Quibex", "Destination=C:\\Program Files\\Quibex"}) {
+        EXPECT_NE(options.find(std::string(line) + "\n"), std::string::npos)
+            << "the package did not get " << line << " in:\n"
+            << options;
+    }
+    EXPECT_EQ(log.first(IST_CODE_STARTUP_STYLE).value, 2.0);
+}
+
+TEST_F(InstallerRun, APackageThatPrintsNothingCountsAsInstalled) {
+    run(kFolder, L"-fault=silent");
+    auto events = log.events();
+    ASSERT_EQ(events.size(), 3u) << Describe(events);
+    EXPECT_EQ(events[0].code, IST_CODE_START);
+    EXPECT_EQ(events[1].code, IST_CODE_PROGRESS);
+    EXPECT_EQ(events[2].code, IST_CODE_SUCCESS);
+    EXPECT_EQ(events[2].value, 1.0) << "ended without a deciding line";
+}
+
+TEST_F(InstallerRun, APackageThatEndsWithoutAVerdictCountsAsInstalled) {
+    run(kFolder, L"-fault=noverdict");
+    EXPECT_EQ(log.first(IST_CODE_INST_PATH).text, kFolder);
+    EXPECT_EQ(log.events().back().code, IST_CODE_SUCCESS);
+    EXPECT_EQ(log.events().back().value, 1.0);
+    EXPECT_EQ(FinalEvents(log), 1u);
+}
+
+TEST_F(InstallerRun, AFailWordFailsTheInstallation) {
+    run(kFolder, L"-fault=fail");
+    EXPECT_EQ(log.events().back().code, IST_CODE_FAIL);
+    EXPECT_EQ(log.events().back().text, L"安装包安装失败");
+    EXPECT_EQ(FinalEvents(log), 1u);
+}
+
+TEST_F(InstallerRun, AFolderThePackageCannotWriteGivesItsError) {
+    std::filesystem::create_directories(Host(kFolder) / "Quibex.exe");  // a folder in the way
+    run(kFolder);
+    PipelineEvent last = log.events().back();
+    EXPECT_EQ(last.code, IST_CODE_FAIL);
+    EXPECT_EQ(last.value, 1000.0);
+    EXPECT_EQ(last.text, std::wstring(L"无法写入安装目录：") + kFolder);
+    EXPECT_EQ(FinalEvents(log), 1u);
+}
+
+TEST_F(InstallerRun, ReadsOutputInCodePage936AfterTheEncodeLine) {
+    const std::wstring folder = L"C:\\软件\\Quibex";
+    run(folder, L"-fault=cp936");
+    EXPECT_EQ(codePage, 936);
+    EXPECT_EQ(log.first(IST_CODE_INST_PATH).text, folder);
+    EXPECT_EQ(log.first(IST_CODE_MESSAGE).text, L"欢迎使用Quibex");
+    EXPECT_TRUE(std::filesystem::exists(Host(folder) / "Quibex.exe"));
+}
+
+TEST_F(InstallerRun, OutputInExact1024ByteBurstsKeepsItsLinesWhole) {
+    // The package cuts its "InstPath=" line with the end of a 1024-byte burst.
+    run(kFolder, L"-fault=burst");
+    EXPECT_EQ(log.first(IST_CODE_INST_PATH).text, kFolder) << Describe(log.events());
+    EXPECT_EQ(log.first(IST_CODE_EXE_PATH).text, std::wstring(kFolder) + L"\\Quibex.exe");
+    EXPECT_EQ(log.events().back().code, IST_CODE_SUCCESS);
+    EXPECT_EQ(log.events().back().value, 0.0);
+    EXPECT_EQ(FinalEvents(log), 1u);
+}
+
+TEST_F(InstallerRun, APackageThatRunsOnAfterSuccessKeepsTheRunnerWaiting) {
+    auto release = sysroot() / "release-the-package";
+    setEnv("QUIBEX_SAMPLE_RELEASE", release.string());
+    InstallerSettings::Instance().InstCmd = L"-fault=linger";
+    {
+        CInstaller installer(log.callback(), kPackageCommand, kFolder);
+        installer.Start();
+        ASSERT_TRUE(log.waitFor({IST_CODE_SUCCESS, IST_CODE_FAIL}));
+        EXPECT_EQ(log.events().back().code, IST_CODE_SUCCESS);
+        EXPECT_EQ(log.events().back().value, 0.0) << "success is sent at once";
+        EXPECT_TRUE(IsProcessNameRunning(L"__Package_Quibex.exe"))
+            << "the package still runs after its success line";
+        writeFile(release, "go");
+    }  // the runner's worker ends only after the package has ended
+    EXPECT_FALSE(IsProcessNameRunning(L"__Package_Quibex.exe"));
+    EXPECT_EQ(log.count(IST_CODE_SUCCESS), 1u) << "no second success: " << Describe(log.events());
+    EXPECT_EQ(log.count(IST_CODE_FAIL), 0u);
+}
+
+TEST_F(InstallerRun, AMissingPackageFailsAsNotStartable) {
+    std::filesystem::remove(Host(kPackage));
+    run(kFolder);
+    auto events = log.events();
+    ASSERT_EQ(events.size(), 3u) << Describe(events);
+    EXPECT_EQ(events[2].code, IST_CODE_FAIL);
+    EXPECT_EQ(events[2].value, 2.0);
+    EXPECT_EQ(events[2].text, L"");
+}
+
+TEST_F(InstallerRun, ACommandLineTooLongForTheChildFailsWithoutStartingIt) {
+    std::wstring folder = L"C:\\" + std::wstring(1000, L'q');
+    run(folder);
+    auto events = log.events();
+    ASSERT_EQ(events.size(), 3u) << Describe(events);
+    EXPECT_EQ(events[2].code, IST_CODE_FAIL);
+    EXPECT_EQ(events[2].value, 2.0);
+    EXPECT_GT(commandLine.size(), 1023u);
+}
+
+TEST_F(InstallerRun, StartsAgainAfterAFailedRun) {
+    InstallerSettings::Instance().InstCmd = L"-fault=fail";
+    CInstaller installer(log.callback(), kPackageCommand, kFolder);
+    installer.Start();
+    ASSERT_TRUE(log.waitFor({IST_CODE_FAIL}));
+    InstallerSettings::Instance().InstCmd.clear();
+    installer.Start();  // waits for the first run's worker, then runs again
+    ASSERT_TRUE(log.waitFor({IST_CODE_SUCCESS}));
+    EXPECT_EQ(log.count(IST_CODE_START), 2u);
+    EXPECT_EQ(log.count(IST_CODE_FAIL), 1u);
+    EXPECT_EQ(log.count(IST_CODE_SUCCESS), 1u);
+}
+
+}  // namespace
+}  // namespace quibex::test
