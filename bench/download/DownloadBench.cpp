@@ -188,12 +188,17 @@ int main(int argc, char** argv) {
     }
     auto [serverPid, port] = *started;
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/software/355";
+    // The file itself, without a digest in its address: the downloaders skip
+    // their MD5 check, which leaves the transfer alone to compare.
+    const std::string plainUrl = "http://127.0.0.1:" + std::to_string(port) + "/Quibex_setup.exe";
     const fs::path ours = sysroot / "drive_c" / "bench" / "pkg.exe";
     const fs::path peer = root / "peers" / "pkg.exe";
     const std::vector<Tool> tools = {
         {"type 1 (CCurlDownloader)", {runner, "1", url, "C:\\bench\\pkg.exe"}, ours},
         {"type 3 (CMTCurlDownloader)", {runner, "3", url, "C:\\bench\\pkg.exe"}, ours},
         {"type 2 (CWinDownloader)", {runner, "2", url, "C:\\bench\\pkg.exe"}, ours},
+        {"type 1, transfer only", {runner, "1", plainUrl, "C:\\bench\\pkg.exe"}, ours},
+        {"type 3, transfer only", {runner, "3", plainUrl, "C:\\bench\\pkg.exe"}, ours},
         {"curl -o", {"curl", "-s", "-L", "-o", peer.string(), url}, peer},
         {"wget -O", {"wget", "-q", "-O", peer.string(), url}, peer},
         {"aria2c -x2 -s2",
@@ -259,6 +264,12 @@ int main(int argc, char** argv) {
     std::printf("  type 3 / aria2c throughput  %6.3f  (target >= 1.00: %s)\n", r3,
                 verdict(r3 >= 1.0));
     std::printf("  type 2 / wget throughput    %6.3f\n", wget.seconds / two.seconds);
+    const Summary& oneAlone = results["type 1, transfer only"];
+    const Summary& threeAlone = results["type 3, transfer only"];
+    std::printf("  without the MD5 check (the peers check nothing):\n");
+    std::printf("    type 1 / curl throughput  %6.3f, CPU per byte %6.3f\n",
+                curl.seconds / oneAlone.seconds, oneAlone.cpuSeconds / curl.cpuSeconds);
+    std::printf("    type 3 / aria2c throughput %5.3f\n", aria.seconds / threeAlone.seconds);
     std::printf("  type 1 / curl CPU per byte  %6.3f  (target <= 1.10: %s)\n", cpu1,
                 verdict(cpu1 <= 1.1));
     double peakMax = std::max({one.peakMiB, two.peakMiB, three.peakMiB});

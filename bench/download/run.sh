@@ -7,6 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 bash "$here/setup.sh"
 build="${QUIBEX_BENCH_BUILD:-$root/build-bench}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Optimised code meets compiler warnings that debug builds never see; they
+# do not stop a measurement.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIBEX_WERROR=OFF >/dev/null
 cmake --build "$build" --target download-bench -j"$(nproc)"
 "$build/bench/download/download-bench" "$@"
