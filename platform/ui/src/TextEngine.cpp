@@ -4,6 +4,18 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, cairo and pango keep font caches for the life of the process
+// (some on pango's own loader threads); the leak checker is told that these
+// are theirs. Leaks of our own code have none of these libraries in their
+// allocation stacks and are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\nleak:libpango-1.0.so\nleak:libcairo."
+           "so\n"
+           "leak:libglib-2.0.so\nleak:libX11.so\n";
+}
+#endif
+
 namespace platform::ui {
 
 namespace {
@@ -160,7 +172,11 @@ PangoContext* ThreadPangoContext() {
     return holder.context;
 }
 
-Font::Font() : Font(FontSpec{}) {}
+Font::Font() {
+    // One default font per thread: contexts make one each, so it must be cheap.
+    thread_local const Font shared(FontSpec{});
+    data_ = shared.data_;
+}
 
 Font::Font(const FontSpec& spec) {
     auto data = std::make_shared<FontData>();
@@ -211,7 +227,7 @@ Size Font::measure(std::wstring_view text) const {
 }
 
 int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
-    thread_local const Font defaultFont;
+    const Font defaultFont;
     const Font& font = request.font != nullptr ? *request.font : defaultFont;
     const unsigned flags = request.flags;
     const Rect rect = request.rect;

@@ -45,8 +45,12 @@ public:
                 std::vector<std::string>{"/usr/bin/Xvfb", display_, "-screen", "0", "1280x800x24",
                                          "-nolisten", "tcp", "-br"});
             for (int i = 0; i < 200; ++i) {
-                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                    // The socket exists a moment before the server answers.
+                if (server_->wait(std::chrono::milliseconds(0)) >= 0) {
+                    break;  // another server took this number first
+                }
+                // Ours when the lock file names our process; the socket
+                // exists a moment before the server answers.
+                if (LockOwner(n) == server_->pid()) {
                     if (Display* d = XOpenDisplay(display_.c_str())) {
                         XCloseDisplay(d);
                         ready_ = true;
@@ -65,6 +69,18 @@ public:
         }
     }
     bool ready() const { return ready_; }
+
+    static int LockOwner(int n) {
+        FILE* f = std::fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
+        int pid = -1;
+        if (f != nullptr) {
+            if (std::fscanf(f, "%d", &pid) != 1) {
+                pid = -1;
+            }
+            std::fclose(f);
+        }
+        return pid;
+    }
     const std::string& display() const { return display_; }
 
 private:
@@ -177,6 +193,8 @@ protected:
 };
 
 TEST_F(WindowLabE2eTest, ClicksTypingClipboardDragModalAndAltF4OnARealServer) {
+    Xdo({"mousemove", std::to_string(kLeft + 100), std::to_string(kTop + 230)});
+    ASSERT_TRUE(lab_->waitForOutput("input mousemove main 100,230")) << lab_->output();
     ClickAt(100, 238);
     EXPECT_TRUE(lab_->waitForOutput("button click")) << lab_->output();
     EXPECT_NE(lab_->output().find("input lbuttondown main 100,238"), std::string::npos);
