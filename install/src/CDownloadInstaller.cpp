@@ -130,9 +130,11 @@ void CDownloadInstaller::Start() {
 }
 
 void CDownloadInstaller::WaitForProductToClose() {
-    while (IsProcessNameRunning(kProductExeName)) {
+    bool running = false;
+    do {
+        running = IsProcessNameRunning(kProductExeName);
         platform::Sleep(kProductPollMilliseconds);
-    }
+    } while (running);
 }
 
 void CDownloadInstaller::CleanUpPackage() {
