@@ -29,7 +29,7 @@ void ProcessMutex::Release() {
     if (handle_ == platform::kNoHandle) {
         return;
     }
-    // Closing the last handle gives up ownership on this machine.
+    platform::ReleaseMutex(handle_);
     platform::CloseHandle(handle_);
     handle_ = platform::kNoHandle;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Text.h"
+
 namespace Utils {
 
 namespace {
@@ -42,6 +44,18 @@ private:
     size_t capacity_ = 0;
     size_t length_ = 0;
 };
+
+// Narrow text in the ANSI code page; bytes that are no text there are shown
+// one by one rather than dropped.
+std::wstring WidenNarrow(std::string_view text) {
+    std::wstring wide = platform::MultiByteToWide(text, platform::kCodePageAnsi);
+    if (wide.empty() && !text.empty()) {
+        for (char c : text) {
+            wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+        }
+    }
+    return wide;
+}
 
 struct Spec {
     bool left = false;
@@ -348,10 +362,16 @@ private:
 
     bool text(const Spec& spec) {
         const LogArg* arg = nextArg();
-        if (arg == nullptr || arg->kind() != LogArg::Kind::Text) {
+        if (arg == nullptr ||
+            (arg->kind() != LogArg::Kind::Text && arg->kind() != LogArg::Kind::NarrowText)) {
             return false;
         }
+        std::wstring converted;
         std::wstring_view value = arg->text();
+        if (arg->kind() == LogArg::Kind::NarrowText) {
+            converted = WidenNarrow(arg->narrowText());
+            value = converted;
+        }
         if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < value.size()) {
             value = value.substr(0, static_cast<size_t>(spec.precision));
         }

@@ -51,9 +51,11 @@ void InstallerSettings::LoadSettingsFile(std::wstring_view executablePath) {
     if (!exePath.empty() && platform::FileExists(file) && !platform::DirectoryExists(file)) {
         SetDownloadUrl(ReadValue(file, L"DownloadUrl", kBuiltInDownloadUrl));
 
+        // As the profile API reads integers: a missing or empty value gives
+        // the default, text that is not a number gives 0.
+        const std::wstring typeText = ReadValue(file, L"DownloadType", L"");
         int type = 0;
-        DownloadType =
-            Utils::ParseLeadingInt(ReadValue(file, L"DownloadType", L"1"), type) ? type : 0;
+        DownloadType = typeText.empty() ? 1 : Utils::ParseLeadingInt(typeText, type) ? type : 0;
 
         IsCheckNet = ReadValue(file, L"IsCheckNet", L"true") == L"true";
         IsEnableAppAnalytics = ReadValue(file, L"IsEnableAppAnalytics", L"true") == L"true";

@@ -1,6 +1,7 @@
 #pragma once
 // The wide formatter of the diagnostic log, with the conversions of the
-// Windows wide printf family: "%s" takes wide text, "%d" and "%ld" a 32-bit
+// Windows wide printf family: "%s" takes wide text (narrow text in the ANSI
+// code page is converted, as for "%S"), "%d" and "%ld" a 32-bit
 // integer, "%lld" and "%I64d" a 64-bit one, "%u", "%x", "%X", "%o", "%c",
 // "%f", "%e", "%g", "%p" and "%%", with flags, width and precision. The
 // arguments carry their types, so a wrong argument is an error, never a
@@ -17,11 +18,11 @@
 namespace Utils {
 
 // One argument of a formatted line: an integer, a floating-point number,
-// wide text or a pointer. Text is referred to, not copied: the argument must
-// not outlive it.
+// wide text, narrow text in the ANSI code page, or a pointer. Text is
+// referred to, not copied: the argument must not outlive it.
 class LogArg {
 public:
-    enum class Kind { Signed, Unsigned, Floating, Text, Pointer };
+    enum class Kind { Signed, Unsigned, Floating, Text, NarrowText, Pointer };
 
     template <typename T>
     requires(std::is_integral_v<T>&& std::is_signed_v<T>) LogArg(T value)
@@ -37,6 +38,9 @@ public:
     LogArg(const wchar_t* text) : kind_(Kind::Text), text_(text ? text : L"(null)") {}
     LogArg(const std::wstring& text) : kind_(Kind::Text), text_(text) {}
     LogArg(std::wstring_view text) : kind_(Kind::Text), text_(text) {}
+    LogArg(const char* text) : kind_(Kind::NarrowText), narrow_(text ? text : "(null)") {}
+    LogArg(const std::string& text) : kind_(Kind::NarrowText), narrow_(text) {}
+    LogArg(std::string_view text) : kind_(Kind::NarrowText), narrow_(text) {}
     LogArg(const void* pointer)
         : kind_(Kind::Pointer), integer_(reinterpret_cast<uintptr_t>(pointer)) {}
 
@@ -45,12 +49,14 @@ public:
     uint64_t integerBits() const { return integer_; }
     double floating() const { return floating_; }
     std::wstring_view text() const { return text_; }
+    std::string_view narrowText() const { return narrow_; }
 
 private:
     Kind kind_;
     uint64_t integer_ = 0;
     double floating_ = 0.0;
     std::wstring_view text_;
+    std::string_view narrow_;
 };
 
 // The formatted text; nullopt for a malformed format, a conversion without

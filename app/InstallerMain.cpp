@@ -1,0 +1,51 @@
+#include "InstallerMain.h"
+
+#include <curl/curl.h>
+
+#include "LibraryHardening.h"
+#include "analytics/installer/CrashReporter.h"
+#include "analytics/installer/InstallerAnalytics.h"
+#include "settings/InstallerSettings.h"
+#include "utils/Log.h"
+#include "utils/ProcessMutex.h"
+
+int RunInstaller(ModuleInstance instance) {
+    InstallerSettings& settings = InstallerSettings::Instance();
+
+    HardenLibrarySearchPath();
+    InstallCrashReporter();
+
+    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
+        settings.CurlReady = false;
+        // Analytics is not started yet: this report goes nowhere.
+        ReportTask(L"libcurl初始化失败", L"", 0.0f, {{kAbPropertyKey, kInstallerAbGroup}});
+    }
+
+    Utils::ProcessMutex singleInstance(kInstallerMutexName);
+    if (!singleInstance.Acquire()) {
+        // Another installer runs: leave silently.
+        return kExitAnotherInstaller;
+    }
+    QUIBEX_LOG(L"wWinMain", L"installer %s %s started\r\n", settings.ProductName,
+               settings.ProductVersion);
+
+    // Analytics starts with the settings file's choice; the command line
+    // only steers what follows.
+    StartTracker();
+    settings.ApplyCommandLine();
+
+    SetUpSkinSource(instance);
+    RegisterShadowWindowClass(instance);
+    // The main window runs the installation from here until it closes.
+    CreateMainWindow(instance);
+    RunMainWindowModal();
+
+    if (settings.IsEnableAppAnalytics) {
+        StopTracker();
+    }
+    curl_global_cleanup();
+    DestroyMainWindow();
+    QUIBEX_LOG(L"wWinMain", L"installer exits with %d\r\n", kExitNormal);
+    singleInstance.Release();
+    return kExitNormal;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The installer's whole run on the main thread: start-up, the main window's
+// modal loop, shutdown. The Installer settings exist already (static
+// initialisation).
+
+#include "PendingWindowSteps.h"
+
+// Name of the single-instance mutex (after its fixed prefix).
+inline constexpr const wchar_t* kInstallerMutexName = L"Installer_Quibex";
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitAnotherInstaller = -1;
+
+// Runs the installer; kExitNormal, or kExitAnotherInstaller when another
+// installer holds the single-instance mutex or it cannot be created.
+int RunInstaller(ModuleInstance instance);

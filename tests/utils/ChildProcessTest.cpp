@@ -1,0 +1,174 @@
+// Hidden child processes with piped standard handles, and the
+// single-instance mutex.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FreshMachine.h"
+#include "ProcessRunner.h"
+#include "platform/Handles.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "utils/ChildProcess.h"
+#include "utils/Exception.h"
+#include "utils/Pipe.h"
+#include "utils/ProcessMutex.h"
+
+namespace {
+
+// The child program's Windows path, quoted for a command line.
+std::wstring ChildProgram() {
+    return L"\"" + platform::FromHostPath(quibex::test::BuiltProgram("tests/utils/child-program")) +
+           L"\"";
+}
+
+// Everything a pipe end gives until the writers are gone.
+std::string ReadAll(platform::Handle readEnd) {
+    std::string text;
+    char buffer[256];
+    uint32_t got = 0;
+    while (platform::ReadFromHandle(readEnd, buffer, sizeof buffer, &got) && got > 0) {
+        text.append(buffer, got);
+    }
+    return text;
+}
+
+uint32_t WaitForExitCode(const Utils::ChildProcess& child) {
+    EXPECT_EQ(platform::WaitForHandle(child.processInfo().process, 20000), platform::kWaitObject0);
+    uint32_t code = platform::kStillActive;
+    EXPECT_TRUE(platform::GetProcessExitCode(child.processInfo().process, &code));
+    return code;
+}
+
+class ChildProcess : public quibex::test::FreshMachine {};
+
+TEST_F(ChildProcess, OutputIsReadUntilTheChildEnds) {
+    Utils::ChildProcess child;
+    child.Start(ChildProgram() + L" echo hello \"quibex world\"");
+    EXPECT_EQ(ReadAll(child.outputPipe().readEnd()), "hello quibex world");
+    EXPECT_EQ(WaitForExitCode(child), 0u);
+    EXPECT_NE(child.processInfo().processId, 0u);
+    child.Close();
+}
+
+TEST_F(ChildProcess, AChildThatWritesNothingGivesEndOfDataAtOnce) {
+    Utils::ChildProcess child;
+    child.Start(ChildProgram() + L" silent");
+    EXPECT_EQ(ReadAll(child.outputPipe().readEnd()), "");
+    EXPECT_EQ(WaitForExitCode(child), 0u);
+}
+
+TEST_F(ChildProcess, ExitCodeAndStandardErrorAreKeptApart) {
+    Utils::ChildProcess child;
+    child.Start(ChildProgram() + L" stderr oops");
+    EXPECT_EQ(ReadAll(child.outputPipe().readEnd()), "");
+    EXPECT_EQ(ReadAll(child.errorPipe().readEnd()), "oops");
+    WaitForExitCode(child);
+
+    Utils::ChildProcess failing;
+    failing.Start(ChildProgram() + L" exit 3");
+    EXPECT_EQ(ReadAll(failing.outputPipe().readEnd()), "");
+    EXPECT_EQ(WaitForExitCode(failing), 3u);
+}
+
+TEST_F(ChildProcess, StandardInputComesFromTheInputPipe) {
+    Utils::ChildProcess child;
+    child.Start(ChildProgram() + L" cat");
+    const std::string text = "status line\n";
+    uint32_t written = 0;
+    ASSERT_TRUE(platform::WriteToHandle(child.inputPipe().writeEnd(), text.data(),
+                                        static_cast<uint32_t>(text.size()), &written));
+    child.inputPipe().CloseWrite();
+    EXPECT_EQ(ReadAll(child.outputPipe().readEnd()), text);
+    EXPECT_EQ(WaitForExitCode(child), 0u);
+}
+
+struct LengthCase {
+    size_t length;
+    bool starts;
+};
+
+// The command line must be shorter than 1024 characters.
+const LengthCase kLengthCases[] = {{1000, true}, {1023, true}, {1024, false}, {5000, false}};
+
+TEST_F(ChildProcess, CommandLinesOf1024CharactersOrMoreAreRefused) {
+    for (const LengthCase& c : kLengthCases) {
+        const std::wstring start = ChildProgram() + L" length ";
+        ASSERT_LT(start.size(), c.length);
+        const std::wstring commandLine = start + std::wstring(c.length - start.size(), L'x');
+        Utils::ChildProcess child;
+        if (c.starts) {
+            child.Start(commandLine);
+            EXPECT_EQ(ReadAll(child.outputPipe().readEnd()),
+                      std::to_string(c.length - start.size()));
+            EXPECT_EQ(WaitForExitCode(child), 0u);
+            EXPECT_EQ(std::wstring(child.commandLine()), commandLine);
+        } else {
+            EXPECT_THROW(child.Start(commandLine), Utils::Exception) << c.length << " characters";
+            EXPECT_EQ(child.processInfo().process, platform::kNoHandle);
+        }
+    }
+}
+
+TEST_F(ChildProcess, AMissingProgramThrowsAndCloseIsSafeTwice) {
+    Utils::ChildProcess child;
+    EXPECT_THROW(child.Start(L"\"C:\\no\\such\\program.exe\" -x"), Utils::Exception);
+    child.Close();
+    child.Close();
+    EXPECT_EQ(child.outputPipe().readEnd(), platform::kNoHandle);
+}
+
+TEST_F(ChildProcess, ASecondStartIsRefused) {
+    Utils::ChildProcess child;
+    child.Start(ChildProgram() + L" silent");
+    EXPECT_THROW(child.Start(ChildProgram() + L" silent"), Utils::Exception);
+    WaitForExitCode(child);
+}
+
+TEST(UtilsException, CarriesItsMessageInTheAnsiCodePage) {
+    const Utils::Exception empty;
+    EXPECT_STREQ(empty.what(), "");
+    const Utils::Exception named(L"pipe");
+    EXPECT_STREQ(named.what(), "pipe");
+}
+
+TEST(Pipe, CloseMarksBothEndsClosed) {
+    Utils::Pipe pipe;
+    EXPECT_NE(pipe.readEnd(), platform::kNoHandle);
+    EXPECT_NE(pipe.writeEnd(), platform::kNoHandle);
+    pipe.CloseWrite();
+    EXPECT_EQ(pipe.writeEnd(), platform::kNoHandle);
+    char byte = 0;
+    uint32_t got = 0;
+    EXPECT_FALSE(platform::ReadFromHandle(pipe.readEnd(), &byte, 1, &got))
+        << "no writer left: end of data";
+    pipe.Close();
+    pipe.Close();
+    EXPECT_EQ(pipe.readEnd(), platform::kNoHandle);
+}
+
+class SingleInstance : public quibex::test::FreshMachine {};
+
+TEST_F(SingleInstance, SecondHolderIsRefusedUntilTheFirstReleases) {
+    Utils::ProcessMutex first(L"Installer_Quibex");
+    Utils::ProcessMutex second(L"Installer_Quibex");
+    EXPECT_EQ(first.NativeName(), L"D1A547DB89C0BC61_Installer_Quibex");
+    EXPECT_TRUE(first.Acquire());
+    EXPECT_TRUE(first.Acquire()) << "a second Acquire on the same object does nothing";
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_FALSE(second.IsHeld());
+    first.Release();
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_TRUE(second.Acquire());
+}
+
+TEST_F(SingleInstance, OtherNamesDoNotCollide) {
+    Utils::ProcessMutex installer(L"Installer_Quibex");
+    Utils::ProcessMutex other(L"Installer_Other");
+    EXPECT_TRUE(installer.Acquire());
+    EXPECT_TRUE(other.Acquire());
+}
+
+}  // namespace
