@@ -280,6 +280,16 @@ std::wstring GetSpecialFolder(SpecialFolder folder) {
     return path;
 }
 
+std::wstring ShortPathName(std::wstring_view path) {
+    auto host = ToHostPath(path);
+    struct stat info {};
+    if (!host || stat(host->c_str(), &info) != 0) {
+        SetLastError(kErrorFileNotFound);
+        return {};
+    }
+    return std::wstring(path);
+}
+
 std::optional<DiskSpace> GetDiskFreeSpace(std::wstring_view directory) {
     std::wstring path(directory);
     if (path.size() == 2 && path[1] == L':') {

@@ -160,6 +160,13 @@ TEST_F(PathsTest, TemporaryFolderFollowsTheEnvironment) {
     EXPECT_EQ(platform::TempDirectory(), L"C:\\Temp\\");
 }
 
+TEST_F(PathsTest, ShortNamesAreTheLongOnes) {
+    const std::wstring local = platform::GetSpecialFolder(platform::SpecialFolder::LocalAppData);
+    EXPECT_EQ(platform::ShortPathName(local), local);
+    EXPECT_EQ(platform::ShortPathName(local + L"\\missing"), L"");
+    EXPECT_EQ(platform::LastError(), platform::kErrorFileNotFound);
+}
+
 TEST_F(PathsTest, ExecutablePathIsThisProgram) {
     const std::wstring path = platform::ExecutablePath();
     EXPECT_EQ(platform::FileNamePart(path), L"platform_paths_test");

@@ -50,6 +50,10 @@ struct DiskSpace {
 // simulates the free space, for tests of a full disk.
 std::optional<DiskSpace> GetDiskFreeSpace(std::wstring_view directory);
 
+// GetShortPathName: the machine keeps no 8.3 names, so an existing path is
+// its own short form; empty (kErrorFileNotFound) when nothing is there.
+std::wstring ShortPathName(std::wstring_view path);
+
 // Relative path from folder `from` to `to` (".\x", "..\y"); nullopt when the
 // two have no common root (PathRelativePathTo).
 std::optional<std::wstring> RelativePathTo(std::wstring_view from, std::wstring_view to);
