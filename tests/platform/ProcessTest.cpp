@@ -250,6 +250,8 @@ TEST_F(ProcessTest, ChildGetsItsExactCommandLine) {
 TEST_F(ProcessTest, ChildSeesTheInstallersEnvironmentAndFolder) {
     const std::wstring mine = L"from the installer";
     ASSERT_TRUE(platform::SetEnvironmentVariable(L"QUIBEX_FROM_PARENT", &mine));
+    setEnv("QUIBEX_REMOVED_BY_PARENT", "host value");
+    ASSERT_TRUE(platform::SetEnvironmentVariable(L"QUIBEX_REMOVED_BY_PARENT", nullptr));
     struct EnvCase {
         std::wstring arguments;
         std::wstring expected;
@@ -258,6 +260,7 @@ TEST_F(ProcessTest, ChildSeesTheInstallersEnvironmentAndFolder) {
         {L" env APPDATA", *platform::GetEnvironmentVariable(L"APPDATA")},
         {L" env QUIBEX_FROM_PARENT", mine},
         {L" env QUIBEX_NEVER_SET", L"(none)"},
+        {L" env QUIBEX_REMOVED_BY_PARENT", L"(none)"},
         // Host programs find the machine's temporary folder, too.
         {L" env TMPDIR",
          std::getenv("TMPDIR") != nullptr

@@ -237,4 +237,17 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoValue) {
     EXPECT_EQ(names->size(), static_cast<size_t>(kThreads * kValues));
 }
 
+TEST_F(RegistryTest, WritersInTwoProcessesLoseNoValue) {
+    constexpr int kValues = 40;
+    const std::string writer = quibex::test::BuiltProgram("tests/platform/registry_writer");
+    quibex::test::BackgroundProcess first({writer, "values", "First", std::to_string(kValues)});
+    quibex::test::BackgroundProcess second({writer, "values", "Second", std::to_string(kValues)});
+    EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(second.wait(std::chrono::seconds(60)), 0);
+    auto names =
+        platform::RegistryValueNames(RegistryRoot::CurrentUser, L"Software\\KeltoSoft\\Writer");
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(names->size(), static_cast<size_t>(2 * kValues));
+}
+
 }  // namespace

@@ -1,24 +1,46 @@
-// Writes the registry in a loop until it is killed: each round stores a
-// counter and a large value filled with the counter's low byte, so a reader
-// can tell a whole store from a torn one. Prints "ready" after the first
-// round.
+// Writes the registry until it is killed, or a fixed set of values.
+//   registry_writer <bytes>                 each round stores a counter and a
+//       value of <bytes> bytes filled with the counter's low byte, so a reader
+//       can tell a whole store from a torn one; prints "ready" after round one
+//   registry_writer values <prefix> <count> stores <prefix>0 .. <prefix><count-1>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/Registry.h"
 
+namespace {
+
+const wchar_t* const kKey = L"Software\\KeltoSoft\\Writer";
+
+int WriteValues(const char* prefix, int count) {
+    const std::wstring wide(prefix, prefix + std::char_traits<char>::length(prefix));
+    for (int i = 0; i < count; ++i) {
+        if (!platform::RegistrySetValue(platform::RegistryRoot::CurrentUser, kKey,
+                                        wide + std::to_wstring(i),
+                                        platform::RegistryDwordValue(static_cast<uint32_t>(i)))) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc > 3 && std::string(argv[1]) == "values") {
+        return WriteValues(argv[2], std::atoi(argv[3]));
+    }
     const size_t blobBytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1 << 20;
-    const wchar_t* key = L"Software\\KeltoSoft\\Writer";
     for (uint32_t round = 1;; ++round) {
         platform::RegistryValue blob;
         blob.type = platform::RegistryType::Binary;
         blob.bytes.assign(blobBytes, static_cast<uint8_t>(round & 0xFF));
-        // One store holds both: write the pair in one change by writing the
-        // blob first, then the counter; a reader checks they agree or differ by one.
-        if (!platform::RegistrySetValue(platform::RegistryRoot::CurrentUser, key, L"Blob", blob) ||
-            !platform::RegistrySetValue(platform::RegistryRoot::CurrentUser, key, L"Counter",
+        // The blob first, then the counter: a reader finds them equal or the
+        // blob one round ahead.
+        if (!platform::RegistrySetValue(platform::RegistryRoot::CurrentUser, kKey, L"Blob", blob) ||
+            !platform::RegistrySetValue(platform::RegistryRoot::CurrentUser, kKey, L"Counter",
                                         platform::RegistryDwordValue(round))) {
             std::fprintf(stderr, "write failed\n");
             return 1;
