@@ -11,7 +11,10 @@ namespace kelto::usage {
 namespace {
 
 std::mutex gTrackerMutex;
-std::shared_ptr<UsageTracker> gTracker;
+// Never destroyed: a tracker the program did not release (analytics turned
+// off after the start) must not run its shutdown, nor outlive the analytics
+// library, while static objects are torn down at exit.
+std::shared_ptr<UsageTracker>& gTracker = *new std::shared_ptr<UsageTracker>();
 
 std::shared_ptr<UsageTracker> TakeTracker() {
     std::lock_guard<std::mutex> lock(gTrackerMutex);

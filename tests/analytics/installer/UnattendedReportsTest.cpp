@@ -1,0 +1,159 @@
+// quibex-setup -unattended=true against a real package server and a real
+// collector: the reports of a whole installation reach the collector at
+// exit, in order, each with its A/B group and the tracker's properties; a
+// crash during the download is reported too.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "Collector.h"
+#include "FreshMachine.h"
+#include "ProcessRunner.h"
+#include "package_server/PackageServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using quibex::collector::Collector;
+using quibex::test::BuiltProgram;
+using quibex::test::ProcessResult;
+using quibex::test::RunProcess;
+
+Json::Value Parse(const std::string& text) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    return value;
+}
+
+class UnattendedReports : public quibex::test::FreshMachine {
+protected:
+    void SetUp() override {
+        FreshMachine::SetUp();
+        ASSERT_GT(collector_.Start(), 0);
+        setEnv("QUIBEX_COLLECTOR_URL", collector_.UploadUrl());
+        setEnv("QUIBEX_SHELL_OPEN_LOG", (sysroot() / "shell-open.log").string());
+        const auto root = sysroot() / "server";
+        std::filesystem::create_directories(root);
+        std::filesystem::copy_file(BuiltProgram("tools/sample-package/QuibexSetup.exe"),
+                                   root / "QuibexSetup.exe");
+        server_ = std::make_unique<quibex::tools::PackageServer>(root);
+        server_->addProduct("355", "QuibexSetup.exe");
+        server_->start();
+    }
+    void TearDown() override {
+        server_->stop();
+        collector_.Stop();
+        FreshMachine::TearDown();
+    }
+
+    ProcessResult Setup(std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {BuiltProgram("app/quibex-setup"), "-unattended=true",
+                                         "-downloadtype=3",
+                                         "-downloadurl=" + server_->productUrl("355")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return RunProcess(argv, {}, 120s);
+    }
+
+    std::vector<Json::Value> Tasks() const {
+        std::vector<Json::Value> tasks;
+        for (const auto& stored : collector_.Records()) {
+            Json::Value record = Parse(stored.text);
+            if (record["event"].asString() == "KtEventTask")
+                tasks.push_back(record);
+        }
+        return tasks;
+    }
+
+    static std::vector<std::string> Names(const std::vector<Json::Value>& tasks) {
+        std::vector<std::string> names;
+        for (const auto& t : tasks)
+            names.push_back(t["properties"]["kt_task_name"].asString());
+        return names;
+    }
+
+    Collector collector_;
+    std::unique_ptr<quibex::tools::PackageServer> server_;
+};
+
+TEST_F(UnattendedReports, SuccessfulRunDeliversItsTasksInOrderAtExit) {
+    const ProcessResult result = Setup();
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    const auto tasks = Tasks();
+    ASSERT_EQ(Names(tasks),
+              (std::vector<std::string>{"下载器启动", "开始下载大包", "大包下载完毕", "安装成功"}));
+    for (const auto& task : tasks) {
+        const Json::Value& p = task["properties"];
+        EXPECT_EQ(p["ktc_ab"].asString(), "IN");
+        EXPECT_TRUE(p["$is_first_time"].asBool());
+        EXPECT_EQ(p["kt_task_result"].asString(), "Success");
+        EXPECT_EQ(p["kt_app_id"].asString(), "Quibex.downloader");
+        EXPECT_EQ(p["kt_app_store"].asString(), "quibex-setup");
+        EXPECT_EQ(p["kt_dlapp_id"].asString(), "Quibex");
+        EXPECT_EQ(p["$app_version"].asString(), "1.7.9");
+        EXPECT_EQ(p["kt_sdk"].asString(), "WindowsCPP");
+        EXPECT_TRUE(p.isMember("kt_task_elapsed"));
+    }
+    EXPECT_GE(tasks[2]["properties"]["kt_task_elapsed"].asDouble(), 0.0);
+    EXPECT_GE(tasks[3]["properties"]["kt_task_elapsed"].asDouble(),
+              tasks[2]["properties"]["kt_task_elapsed"].asDouble());
+}
+
+TEST_F(UnattendedReports, FailedDownloadReportsItsReason) {
+    const ProcessResult result = Setup({"-downloadurl=" + server_->url("/software/404")});
+    ASSERT_EQ(result.exitStatus, 1) << result.out << result.err;
+    bool failureReported = false;
+    for (const auto& task : Tasks()) {
+        if (task["properties"]["kt_task_name"].asString() == "下载失败原因") {
+            failureReported = true;
+            EXPECT_FALSE(task["properties"]["kt_reason"].asString().empty());
+        }
+    }
+    EXPECT_TRUE(failureReported);
+}
+
+TEST_F(UnattendedReports, SegmentationFaultDuringTheDownloadIsReportedAsACrash) {
+    // The body stalls after its first bytes, so the download is surely running.
+    std::string error;
+    auto rule =
+        quibex::tools::ParseFaultRule("method=GET&stall_after=65536&stall_seconds=60", &error);
+    ASSERT_TRUE(rule) << error;
+    server_->addFault(*rule);
+    quibex::test::BackgroundProcess setup({BuiltProgram("app/quibex-setup"), "-unattended=true",
+                                           "-downloadtype=1",
+                                           "-downloadurl=" + server_->productUrl("355")});
+    ASSERT_TRUE(setup.waitForOutput("event 1001", 60s)) << setup.output();
+    setup.kill(SIGSEGV);
+    EXPECT_EQ(setup.wait(30s), -1) << "the crash ends the process by its signal";
+
+    // What the crash could not send waits in the data file for the next start.
+    server_->clearFaults();
+    const ProcessResult next = Setup();
+    ASSERT_EQ(next.exitStatus, 0) << next.out << next.err;
+    const auto names = Names(Tasks());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"下载器启动", "开始下载大包", "崩溃退出"}));
+    int crashes = 0;
+    for (const auto& stored : collector_.Records()) {
+        const Json::Value record = Parse(stored.text);
+        if (record["event"].asString() == "AppCrashed") {
+            ++crashes;
+            EXPECT_EQ(record["properties"]["app_crashed_reason"].asString(), "崩溃");
+        }
+    }
+    EXPECT_EQ(crashes, 1);
+}
+
+TEST_F(UnattendedReports, AnalyticsOffOnTheCommandLineSendsNothing) {
+    const ProcessResult result = Setup({"-isenableappanalytics=false"});
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_TRUE(collector_.Uploads().empty());
+}
+
+}  // namespace

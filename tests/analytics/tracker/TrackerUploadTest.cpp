@@ -1,0 +1,195 @@
+// What reaches a real collector: deferred events at shutdown, flush-now
+// events at once, the identity across runs, and records kept in the data
+// file while the collector fails.
+#include <gtest/gtest.h>
+
+#include "Collector.h"
+#include "TrackerWorld.h"
+#include "analytics/tracker/IdentityStore.h"
+#include "analytics/tracker/UsageTrackerImpl.h"
+#include "analytics/tracker/UsageTrackerWrapper.h"
+#include "analytics/tracker/Utf8Text.h"
+#include "platform/Profile.h"
+
+namespace kelto::usage::test {
+namespace {
+
+using namespace std::chrono_literals;
+using quibex::collector::Collector;
+
+class TrackerUpload : public TrackerWorld {
+protected:
+    void SetUp() override {
+        TrackerWorld::SetUp();
+        ASSERT_GT(collector_.Start(), 0);
+    }
+    void TearDown() override {
+        TrackerWorld::TearDown();
+        collector_.Stop();
+    }
+
+    std::vector<Json::Value> Received() const {
+        std::vector<Json::Value> records;
+        for (const auto& stored : collector_.Records()) {
+            records.push_back(ParseJson(stored.text));
+        }
+        return records;
+    }
+
+    static std::vector<std::string> Names(const std::vector<Json::Value>& records,
+                                          const std::string& type = "track") {
+        std::vector<std::string> names;
+        for (const auto& r : records) {
+            if (r["type"].asString() != type)
+                continue;
+            const std::string event = r["event"].asString();
+            names.push_back(event == "KtEventTask" ? r["properties"]["kt_task_name"].asString()
+                                                   : event);
+        }
+        return names;
+    }
+
+    static KtEventTask Task(const char* name) {
+        KtEventTask task;
+        task.name = name;
+        task.result = std::make_shared<KtResult>(KtResultSuccess);
+        task.elapsed = std::make_shared<float>(0.0f);
+        return task;
+    }
+
+    const TrackerState& State() {
+        auto* wrapper = dynamic_cast<UsageTrackerWrapper*>(GetTracker().get());
+        return dynamic_cast<UsageTrackerImpl*>(wrapper->implementation())->state();
+    }
+
+    Collector collector_;
+};
+
+TEST_F(TrackerUpload, DeferredEventsWaitForTheShutdownFlush) {
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    for (const char* name : {"下载器启动", "开始下载大包", "大包下载完毕"}) {
+        tracker->trackTask(Task(name), KtContextProperties());
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(collector_.Uploads().empty()) << "deferred events are not sent on their own";
+    tracker.reset();
+    ResetTracker();
+    const auto received = Received();
+    EXPECT_EQ(Names(received),
+              (std::vector<std::string>{"下载器启动", "开始下载大包", "大包下载完毕"}));
+    for (const auto& record : received) {
+        EXPECT_EQ(record["properties"]["kt_app_id"].asString(), "Quibex.downloader");
+        EXPECT_EQ(collector_.Records()[0].project, "pc");
+    }
+}
+
+TEST_F(TrackerUpload, FailingCollectorIsTriedThreeTimesAndTheRecordsWaitInTheDataFile) {
+    collector_.SetFaults({500, 0, false, -1});
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    tracker->trackTask(Task("kept"), KtContextProperties());
+    tracker->trackTask(Task("kept too"), KtContextProperties());
+    std::this_thread::sleep_for(100ms);
+    tracker.reset();
+    ResetTracker();
+    EXPECT_EQ(collector_.Uploads().size(), 3u) << "three full flushes at shutdown";
+    EXPECT_TRUE(collector_.Records().empty());
+
+    collector_.SetFaults({});
+    tracker = Start(InstallerParams(collector_.UploadUrl()));
+    tracker->trackTask(Task("next run"), KtContextProperties());
+    tracker.reset();
+    ResetTracker();
+    EXPECT_EQ(Names(Received()), (std::vector<std::string>{"kept", "kept too", "next run"}))
+        << "the stored records go first, at the next run's first flush";
+}
+
+TEST_F(TrackerUpload, PaymentIsSentAtOnceWithItsProfileAndRaisesTheVipLevel) {
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    KtEventPayment payment;
+    payment.orderId = "order-0";
+    payment.currency = std::make_shared<KtCurrency>(KtCurrencyCNY);
+    payment.paidPlatform = std::make_shared<KtPaidPlatform>(KtPaidPlatformWeChatPay);
+    payment.result = std::make_shared<KtResult>(KtResultSuccess);
+    tracker->trackPayment(payment, KtContextProperties());  // amounts 0 are accepted
+    ASSERT_TRUE(collector_.WaitForRecords(5, 10s)) << "a payment is a flush-now event";
+    const auto received = Received();
+    EXPECT_EQ(Names(received), std::vector<std::string>{"KtEventPayment"});
+    EXPECT_EQ(received[0]["properties"]["kt_paid_amount"].asDouble(), 0.0);
+    EXPECT_EQ(received[0]["properties"]["kt_paid_platform"].asString(), "WeChatPay");
+    EXPECT_EQ(Names(received, "profile_increment").size(), 2u);
+    EXPECT_EQ(Names(received, "profile_set_once").size(), 1u);
+    EXPECT_EQ(Names(received, "profile_set").size(), 1u);
+    const std::string file = State().identityFilePath;
+    EXPECT_EQ(platform::GetProfileString(L"Base", L"UserVipLevel", L"", AnsiToWide(file)), L"1");
+}
+
+TEST_F(TrackerUpload, ActivityGoesOutWithTheInstallSourceAndItsProfileRecords) {
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    KtContextProperties context;
+    context.setProperty("IN", {KtEventTypeActivity});
+    tracker->trackActivity(context);
+    ASSERT_TRUE(collector_.WaitForRecords(11, 10s));
+    const auto received = Received();
+    ASSERT_EQ(Names(received), std::vector<std::string>{"KtEventActivity"});
+    const Json::Value& p = received[0]["properties"];
+    EXPECT_EQ(p["$ios_install_source"].asString(), "android_id=123##imei=1234##mac=123");
+    EXPECT_EQ(p["$user_agent"].asString(), "Mozilla/5.0(Windows 10; Win64;)");
+    EXPECT_EQ(p["ktc_ab"].asString(), "IN");
+    // Three visit dates and seven texts.
+    EXPECT_EQ(Names(received, "profile_set_once").size() + Names(received, "profile_set").size(),
+              10u);
+    EXPECT_EQ(received.size(), 11u);
+}
+
+TEST_F(TrackerUpload, LoginWithUserIdSignsUpAndBecomesTheIdentity) {
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    const std::string anonymous = State().distinctId;
+    KtUserInfo user;
+    user.userId = "kelto-1001";
+    user.userType = KtUserTypeKeltoUserId;
+    user.vipLevel = 3;
+    tracker->trackLogin(user, true, "", KtContextProperties());
+    KtEventView view;
+    view.name = "after login";
+    tracker->trackView(view, KtContextProperties());
+    const std::string file = State().identityFilePath;
+    tracker.reset();
+    ResetTracker();
+
+    const auto received = Received();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0]["event"].asString(), "KtEventLogin");
+    EXPECT_EQ(received[0]["properties"]["kt_login_id"].asString(), "kelto-1001");
+    EXPECT_EQ(received[0]["properties"]["kt_type"].asString(), "keltouserid");
+    EXPECT_EQ(received[1]["type"].asString(), "track_signup");
+    EXPECT_EQ(received[1]["event"].asString(), "$SignUp");
+    EXPECT_EQ(received[1]["original_id"].asString(), anonymous);
+    EXPECT_EQ(received[1]["distinct_id"].asString(), "kelto-1001");
+    EXPECT_EQ(received[2]["event"].asString(), "KtEventView");
+    EXPECT_EQ(received[2]["distinct_id"].asString(), "kelto-1001");
+    EXPECT_TRUE(received[2]["properties"]["$is_login_id"].asBool());
+    EXPECT_EQ(received[2]["properties"]["kt_user_id"].asString(), "kelto-1001");
+    EXPECT_EQ(platform::GetProfileString(L"Base", L"UserId", L"", AnsiToWide(file)), L"kelto-1001");
+    EXPECT_EQ(platform::GetProfileString(L"Base", L"isLogined", L"", AnsiToWide(file)), L"OK");
+    EXPECT_EQ(platform::GetProfileString(L"Base", L"UserVipLevel", L"", AnsiToWide(file)), L"3");
+}
+
+TEST_F(TrackerUpload, IdentitySurvivesARestartWithTheSameCollector) {
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    tracker->trackTask(Task("first run"), KtContextProperties());
+    const std::string firstId = State().distinctId;
+    tracker.reset();
+    ResetTracker();
+    tracker = Start(InstallerParams(collector_.UploadUrl()));
+    EXPECT_EQ(State().distinctId, firstId);
+    tracker->trackTask(Task("second run"), KtContextProperties());
+    tracker.reset();
+    ResetTracker();
+    const auto received = Received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0]["distinct_id"].asString(), firstId);
+    EXPECT_EQ(received[1]["distinct_id"].asString(), firstId);
+}
+
+}  // namespace
+}  // namespace kelto::usage::test
