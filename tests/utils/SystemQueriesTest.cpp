@@ -94,8 +94,8 @@ const NetworkCase kNetworkCases[] = {
     {"internet", 0, true, ""},
 };
 
-std::string NetworkName(const testing::TestParamInfo<NetworkCase>& param) {
-    return param.param.network;
+std::string NetworkName(const testing::TestParamInfo<NetworkCase>& info) {
+    return info.param.network;
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, CheckNetwork, testing::ValuesIn(kNetworkCases), NetworkName);
