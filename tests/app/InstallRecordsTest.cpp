@@ -224,4 +224,36 @@ TEST_F(InstallRecords, CorruptSetIniAllowsTheOverride) {
     EXPECT_FALSE(IsOverrideDisabled(L"C:\\Quibex", L"C:\\Quibex"));
 }
 
+TEST_F(InstallRecords, ACorruptRegistryStoreReadsAsNoInstallation) {
+    writeFile(sysroot() / "registry" / "HKCU.reg", std::string("\x00\xFFjunk[[[\x01\x02", 11));
+    std::wstring folder = L"x";
+    std::wstring uninstaller = L"y";
+    ReadInstallRecord(folder, uninstaller);
+    EXPECT_EQ(folder, L"");
+    EXPECT_EQ(uninstaller, L"");
+    // The next installation is recorded again.
+    WriteInstallRecord(L"C:\\Quibex", L"");
+    ReadInstallRecord(folder, uninstaller);
+    EXPECT_EQ(folder, L"C:\\Quibex");
+}
+
+TEST_F(InstallRecords, AnUnreadableRegistryStoreIsAFailureNotACrash) {
+    std::filesystem::create_directories(sysroot() / "registry" / "HKCU.reg");
+    std::wstring folder = L"x";
+    std::wstring uninstaller = L"y";
+    ReadInstallRecord(folder, uninstaller);
+    EXPECT_EQ(folder, L"");
+    EXPECT_FALSE(Utils::RegWriteString(L"InstallPath", L"C:\\Quibex"));
+    WriteInstallRecord(L"C:\\Quibex", L"");  // ignored failure
+    ReadInstallRecord(folder, uninstaller);
+    EXPECT_EQ(folder, L"");
+}
+
+TEST_F(InstallRecords, AnUnwritableSetIniIsIgnored) {
+    std::filesystem::create_directories(driveC() / "Quibex" / "set.ini");
+    WriteSetIni(L"C:\\Quibex");
+    EXPECT_TRUE(std::filesystem::is_directory(driveC() / "Quibex" / "set.ini"));
+    EXPECT_FALSE(IsOverrideDisabled(L"C:\\Quibex", L"C:\\Quibex"));
+}
+
 }  // namespace
