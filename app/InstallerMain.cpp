@@ -5,7 +5,9 @@
 #include "LibraryHardening.h"
 #include "analytics/installer/CrashReporter.h"
 #include "analytics/installer/InstallerAnalytics.h"
+#include "platform/Process.h"
 #include "settings/InstallerSettings.h"
+#include "unattended/RunUnattended.h"
 #include "utils/Log.h"
 #include "utils/ProcessMutex.h"
 
@@ -34,18 +36,25 @@ int RunInstaller(ModuleInstance instance) {
     StartTracker();
     settings.ApplyCommandLine();
 
-    SetUpSkinSource(instance);
-    RegisterShadowWindowClass(instance);
-    // The main window runs the installation from here until it closes.
-    CreateMainWindow(instance);
-    RunMainWindowModal();
+    int exitCode = kExitNormal;
+    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
+    if (IsUnattendedRequested(options)) {
+        // Silent deployment: the installation the window would make, without it.
+        exitCode = RunUnattended(options);
+    } else {
+        SetUpSkinSource(instance);
+        RegisterShadowWindowClass(instance);
+        // The main window runs the installation from here until it closes.
+        CreateMainWindow(instance);
+        RunMainWindowModal();
+    }
 
     if (settings.IsEnableAppAnalytics) {
         StopTracker();
     }
     curl_global_cleanup();
     DestroyMainWindow();
-    QUIBEX_LOG(L"wWinMain", L"installer exits with %d\r\n", kExitNormal);
+    QUIBEX_LOG(L"wWinMain", L"installer exits with %d\r\n", exitCode);
     singleInstance.Release();
-    return kExitNormal;
+    return exitCode;
 }
