@@ -181,6 +181,16 @@ bool Collector::WaitForUploads(std::size_t count, std::chrono::milliseconds time
     return changed_.wait_for(guard, timeout, [&] { return uploads_.size() >= count; });
 }
 
+std::size_t Collector::Arrivals() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return arrivals_;
+}
+
+bool Collector::WaitForArrivals(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, timeout, [&] { return arrivals_ >= count; });
+}
+
 void Collector::Pause(int milliseconds) {
     if (milliseconds <= 0) {
         return;
@@ -218,6 +228,8 @@ void Collector::HandleUpload(const httplib::Request& request, httplib::Response&
     BatchFaults faults;
     {
         std::unique_lock<std::mutex> guard(lock_);
+        ++arrivals_;
+        changed_.notify_all();
         changed_.wait_for(guard, kHoldLimit, [&] { return !held_ || stopping_; });
         if (faultsLeft_ != 0) {
             faults = options_.faults;
@@ -273,6 +285,7 @@ void Collector::HandleUpload(const httplib::Request& request, httplib::Response&
         response.set_content(reply, "text/plain");
     }
 
+    seen.answer = answer;
     Note("upload project=" + seen.project + " records=" + std::to_string(seen.records) +
          " answer=" + std::to_string(answer) + (seen.error.empty() ? "" : " error=" + seen.error));
     {

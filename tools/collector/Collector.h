@@ -93,6 +93,9 @@ public:
     // Waits until at least `count` records are stored / uploads have arrived.
     bool WaitForRecords(std::size_t count, std::chrono::milliseconds timeout) const;
     bool WaitForUploads(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Uploads that have arrived, held ones included, and a wait for them.
+    std::size_t Arrivals() const;
+    bool WaitForArrivals(std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
     void HandleUpload(const httplib::Request& request, httplib::Response& response);
@@ -112,6 +115,7 @@ private:
     bool stopping_ = false;
     bool held_ = false;
     int faultsLeft_ = -1;
+    std::size_t arrivals_ = 0;
     std::vector<StoredRecord> records_;
     std::vector<UploadSeen> uploads_;
     std::vector<LocationRequestSeen> locationRequests_;

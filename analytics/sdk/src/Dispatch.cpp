@@ -43,7 +43,8 @@ void Dispatch(std::shared_ptr<PendingCounter> pending, bool flushNow) {
         RunFlushJob(pending, flushNow);
         return;
     }
-    platform::OutputDebugTextNarrow("[Usage] Sending messages asynchronously");
+    // OutputDebugString adds no line break of its own.
+    platform::OutputDebugTextNarrow("[Usage] Sending messages asynchronously\n");
     try {
         std::thread([pending, flushNow] { RunFlushJob(pending, flushNow); }).detach();
     } catch (const std::system_error&) {

@@ -41,13 +41,15 @@ bool GzipCompress(std::string_view text, std::string* compressed) {
     // zlib's interface is not const-correct; it never writes the input.
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream.avail_in = static_cast<uInt>(text.size());
-    unsigned char chunk[kOutputChunk];
+    // Each 32 KiB chunk is written straight into the tail of the result.
     int result = Z_OK;
     do {
-        stream.next_out = chunk;
+        const std::size_t used = compressed->size();
+        compressed->resize(used + kOutputChunk);
+        stream.next_out = reinterpret_cast<Bytef*>(compressed->data() + used);
         stream.avail_out = kOutputChunk;
         result = deflate(&stream, Z_FINISH);
-        compressed->append(reinterpret_cast<const char*>(chunk), kOutputChunk - stream.avail_out);
+        compressed->resize(used + kOutputChunk - stream.avail_out);
     } while (result == Z_OK);
     const bool ok = result == Z_STREAM_END;
     if (!ok) {

@@ -1,5 +1,6 @@
 #include "analytics/sdk/JsonText.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -12,44 +13,57 @@ constexpr int kSignificantDigits = 6;
 constexpr char kHexDigits[] = "0123456789abcdef";
 }  // namespace
 
+namespace {
+
+bool NeedsEscape(unsigned char byte) {
+    return byte < 0x20 || byte == '"' || byte == '\\';
+}
+
+void AppendEscape(std::string& out, unsigned char byte) {
+    switch (byte) {
+        case '\b':
+            out += "\\b";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        default:
+            // A raw control byte would make the whole batch unreadable.
+            out += "\\u00";
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 0x0F];
+    }
+}
+
+}  // namespace
+
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '\b':
-                out += "\\b";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default: {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x20) {
-                    // A raw control byte would make the whole batch unreadable.
-                    out += "\\u00";
-                    out += kHexDigits[byte >> 4];
-                    out += kHexDigits[byte & 0x0F];
-                } else {
-                    out += c;
-                }
-            }
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (NeedsEscape(byte)) {
+            out.append(text.data() + runStart, i - runStart);
+            AppendEscape(out, byte);
+            runStart = i + 1;
         }
     }
+    out.append(text.data() + runStart, text.size() - runStart);
     out += '"';
 }
 

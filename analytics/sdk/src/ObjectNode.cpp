@@ -7,17 +7,19 @@
 namespace usage_analytics::utils {
 
 namespace {
-bool KeyBefore(const ObjectNode::Entry& entry, std::string_view key) {
-    return std::string_view(entry.first) < key;
-}
-}  // namespace
-
-std::vector<ObjectNode::Entry>::iterator ObjectNode::LowerBound(std::string_view key) {
-    return std::lower_bound(entries_.begin(), entries_.end(), key, KeyBefore);
+constexpr std::size_t kFirstReserve = 16;
 }
 
-std::vector<ObjectNode::Entry>::const_iterator ObjectNode::LowerBound(std::string_view key) const {
-    return std::lower_bound(entries_.begin(), entries_.end(), key, KeyBefore);
+std::size_t ObjectNode::LowerBound(std::string_view key) const {
+    const auto it = std::lower_bound(order_.begin(), order_.end(), key,
+                                     [this](uint32_t index, std::string_view wanted) {
+                                         return std::string_view(entries_[index].first) < wanted;
+                                     });
+    return static_cast<std::size_t>(it - order_.begin());
+}
+
+bool ObjectNode::FoundAt(std::size_t position, std::string_view key) const {
+    return position < order_.size() && entries_[order_[position]].first == key;
 }
 
 void ObjectNode::SetObject(const std::string& key, const ObjectNode& value) {
@@ -25,63 +27,59 @@ void ObjectNode::SetObject(const std::string& key, const ObjectNode& value) {
 }
 
 void ObjectNode::SetValue(std::string_view key, ValueNode value) {
-    auto it = LowerBound(key);
-    if (it != entries_.end() && it->first == key) {
-        it->second = std::move(value);
+    const std::size_t position = LowerBound(key);
+    if (FoundAt(position, key)) {
+        entries_[order_[position]].second = std::move(value);
         return;
     }
-    entries_.emplace(it, std::string(key), std::move(value));
+    if (entries_.empty()) {
+        entries_.reserve(kFirstReserve);
+        order_.reserve(kFirstReserve);
+    }
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position),
+                  static_cast<uint32_t>(entries_.size()));
+    entries_.emplace_back(std::string(key), std::move(value));
 }
 
 const ValueNode* ObjectNode::Find(std::string_view key) const {
-    auto it = LowerBound(key);
-    if (it != entries_.end() && it->first == key) {
-        return &it->second;
-    }
-    return nullptr;
+    const std::size_t position = LowerBound(key);
+    return FoundAt(position, key) ? &entries_[order_[position]].second : nullptr;
 }
 
 bool ObjectNode::Remove(std::string_view key) {
-    auto it = LowerBound(key);
-    if (it != entries_.end() && it->first == key) {
-        entries_.erase(it);
-        return true;
+    const std::size_t position = LowerBound(key);
+    if (!FoundAt(position, key)) {
+        return false;
     }
-    return false;
+    const uint32_t removed = order_[position];
+    entries_.erase(entries_.begin() + removed);
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (uint32_t& index : order_) {
+        if (index > removed) {
+            --index;
+        }
+    }
+    return true;
 }
 
 void ObjectNode::MergeFrom(const ObjectNode& other) {
-    if (&other == this || other.entries_.empty()) {
+    if (&other == this) {
         return;
     }
     if (entries_.empty()) {
         entries_ = other.entries_;
+        order_ = other.order_;
         return;
     }
-    // Both sides are sorted: one pass, the other side winning on equal keys.
-    std::vector<Entry> merged;
-    merged.reserve(entries_.size() + other.entries_.size());
-    auto mine = entries_.begin();
-    auto theirs = other.entries_.begin();
-    while (mine != entries_.end() && theirs != other.entries_.end()) {
-        if (mine->first < theirs->first) {
-            merged.push_back(std::move(*mine++));
-        } else if (theirs->first < mine->first) {
-            merged.push_back(*theirs++);
-        } else {
-            merged.push_back(*theirs++);
-            ++mine;
-        }
+    for (const Entry& entry : other) {
+        SetValue(entry.first, entry.second);
     }
-    std::move(mine, entries_.end(), std::back_inserter(merged));
-    std::copy(theirs, other.entries_.end(), std::back_inserter(merged));
-    entries_ = std::move(merged);
 }
 
 void ObjectNode::AppendJson(std::string& out) const {
     out += '{';
     bool first = true;
-    for (const Entry& entry : entries_) {
+    for (const Entry& entry : *this) {
         if (!first) {
             out += ',';
         }

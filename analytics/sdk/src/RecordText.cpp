@@ -1,6 +1,9 @@
 #include "analytics/sdk/RecordText.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analytics/sdk/JsonText.h"
 #include "analytics/sdk/Validation.h"
@@ -18,12 +21,6 @@ constexpr int64_t kMillisecondsPerSecond = 1000;
 
 bool IsTrackType(RecordType type) {
     return type == RecordType::kTrack || type == RecordType::kTrackSignup;
-}
-
-// The last `count` characters of the decimal text of `value`.
-std::string LastDigits(int64_t value, std::size_t count) {
-    std::string digits = std::to_string(value);
-    return digits.size() > count ? digits.substr(digits.size() - count) : digits;
 }
 
 void AppendKey(std::string& out, const char* key) {
@@ -53,11 +50,14 @@ const char* RecordTypeName(RecordType type) {
 }
 
 int64_t NextTrackId(int64_t nowMilliseconds) {
-    const int r1 = std::rand();
-    const int r2 = std::rand();
-    const std::string text = LastDigits(r1 % 99 + 100, 2) + LastDigits(r2 % 999 + 1000, 3) +
-                             LastDigits(nowMilliseconds, 4);
-    return std::strtoll(text.c_str(), nullptr, 10);
+    // The three parts joined as decimal text and read back: two digits of
+    // (r1 mod 99) + 100, three of (r2 mod 999) + 1000, four of the time.
+    const int64_t r1 = std::rand();
+    const int64_t r2 = std::rand();
+    const int64_t high = (r1 % 99 + 100) % 100;
+    const int64_t middle = (r2 % 999 + 1000) % 1000;
+    const int64_t low = nowMilliseconds % 10000;
+    return high * 10000000 + middle * 10000 + low;
 }
 
 std::optional<std::string> MakeRecordText(const RecordInput& input) {
@@ -73,40 +73,34 @@ std::optional<std::string> MakeRecordText(const RecordInput& input) {
         return std::nullopt;
     }
 
-    PropertiesNode properties;
-    if (IsTrackType(input.type) && input.superProperties != nullptr) {
-        properties = *input.superProperties;
-        properties.Merge(given);
-    } else {
-        properties = given;
-    }
+    // The record's properties: the super properties with the given ones over
+    // them (events only), read in place rather than merged into a copy.
+    const PropertiesNode& base =
+        IsTrackType(input.type) && input.superProperties ? *input.superProperties : kNoProperties;
+    const auto findMerged = [&](std::string_view key) {
+        const ValueNode* value = given.Find(key);
+        return value ? value : base.Find(key);
+    };
 
-    int64_t timeMilliseconds = 0;
-    if (const ValueNode* time = properties.Find(kTimeKey)) {
+    const int64_t now = platform::UnixTimeMilliseconds();
+    int64_t timeMilliseconds = now;
+    if (const ValueNode* time = findMerged(kTimeKey)) {
         const DateTimeValue moment = time->dateTime();
         timeMilliseconds = moment.seconds * kMillisecondsPerSecond + moment.milliseconds;
-        properties.Remove(kTimeKey);
-    } else {
-        timeMilliseconds = platform::UnixTimeMilliseconds();
     }
-
-    std::string project;
-    if (const ValueNode* value = properties.Find(kProjectKey)) {
+    std::string_view project;
+    if (const ValueNode* value = findMerged(kProjectKey)) {
         project = value->text();
-        properties.Remove(kProjectKey);
-    }
-
-    if (input.isLoginId) {
-        properties.SetBool(kLoginKey, true);
     }
 
     // Keys in byte order: _track_id, distinct_id, event, lib, original_id,
     // project, properties, time, type.
     std::string out;
-    out.reserve(256);
+    out.reserve(40 * (base.size() + given.size()) + input.distinctId.size() +
+                input.eventName.size() + input.originalId.size() + project.size() + 256);
     out += '{';
     AppendKey(out, "_track_id");
-    AppendJsonInteger(out, NextTrackId(platform::UnixTimeMilliseconds()));
+    AppendJsonInteger(out, NextTrackId(now));
     out += ',';
     AppendKey(out, "distinct_id");
     AppendJsonString(out, input.distinctId);
@@ -130,7 +124,53 @@ std::optional<std::string> MakeRecordText(const RecordInput& input) {
     }
     out += ',';
     AppendKey(out, "properties");
-    properties.AppendJson(out);
+    out += '{';
+    bool first = true;
+    bool loginKeyWritten = false;
+    const auto appendEntry = [&](std::string_view key, const ValueNode& value) {
+        if (key == kTimeKey || key == kProjectKey) {
+            return;  // moved into the record itself
+        }
+        if (input.isLoginId && !loginKeyWritten && key >= std::string_view(kLoginKey)) {
+            loginKeyWritten = true;
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            out += "\"$is_login_id\":true";
+            if (key == kLoginKey) {
+                return;
+            }
+        }
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        out += '"';
+        out += key;
+        out += "\":";
+        value.AppendJson(out);
+    };
+    // One pass over both sorted objects; the given value wins on equal keys.
+    auto low = base.begin();
+    auto high = given.begin();
+    while (low != base.end() || high != given.end()) {
+        if (high == given.end() || (low != base.end() && low->first < high->first)) {
+            appendEntry(low->first, low->second);
+            ++low;
+        } else {
+            if (low != base.end() && low->first == high->first) {
+                ++low;
+            }
+            appendEntry(high->first, high->second);
+            ++high;
+        }
+    }
+    if (input.isLoginId && !loginKeyWritten) {
+        out += first ? "" : ",";
+        out += "\"$is_login_id\":true";
+    }
+    out += '}';
     out += ',';
     AppendKey(out, "time");
     AppendJsonInteger(out, timeMilliseconds);

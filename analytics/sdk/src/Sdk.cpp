@@ -42,16 +42,15 @@ PropertiesNode OneNumber(const std::string& key, double value) {
     return properties;
 }
 
-// Runs a profile operation of `type` on the instance, if any.
-bool Profile(RecordType type, const PropertiesNode& properties) {
-    auto sdk = Sdk::Instance();
+}  // namespace
+
+bool Sdk::BuildProfile(RecordType type, const PropertiesNode& properties) {
+    auto sdk = Instance();
     if (!sdk) {
         return false;
     }
-    return Sdk::BuildRecord(type, "", properties, Sdk::DistinctId(), "");
+    return sdk->Build(type, "", properties, nullptr, "");
 }
-
-}  // namespace
 
 Sdk::Sdk(const std::string& dataFilePath, const std::string& collectorUrl,
          const std::string& distinctId, bool isLoginId)
@@ -100,7 +99,7 @@ bool Sdk::TrackEvent(const std::string& eventName, const PropertiesNode& propert
     if (!sdk) {
         return false;
     }
-    return sdk->Build(RecordType::kTrack, eventName, properties, DistinctId(), "");
+    return sdk->Build(RecordType::kTrack, eventName, properties, nullptr, "");
 }
 
 bool Sdk::TrackSignUp(const std::string& loginId) {
@@ -108,8 +107,8 @@ bool Sdk::TrackSignUp(const std::string& loginId) {
     if (!sdk) {
         return false;
     }
-    const bool built =
-        sdk->Build(RecordType::kTrackSignup, kSignUpEvent, PropertiesNode(), loginId, DistinctId());
+    const bool built = sdk->Build(RecordType::kTrackSignup, kSignUpEvent, PropertiesNode(),
+                                  &loginId, DistinctId());
     {
         std::lock_guard<std::mutex> guard(sdk->identityLock_);
         sdk->distinctId_ = loginId;
@@ -126,7 +125,7 @@ bool Sdk::TrackInstall(const PropertiesNode& properties) {
 }
 
 bool Sdk::SetProfile(const PropertiesNode& properties) {
-    return Profile(RecordType::kProfileSet, properties);
+    return BuildProfile(RecordType::kProfileSet, properties);
 }
 bool Sdk::SetProfile(const std::string& key, const std::string& value) {
     return SetProfile(OneString(key, value));
@@ -139,7 +138,7 @@ bool Sdk::SetProfile(const std::string& key, double value) {
 }
 
 bool Sdk::SetProfileOnce(const PropertiesNode& properties) {
-    return Profile(RecordType::kProfileSetOnce, properties);
+    return BuildProfile(RecordType::kProfileSetOnce, properties);
 }
 bool Sdk::SetProfileOnce(const std::string& key, const std::string& value) {
     return SetProfileOnce(OneString(key, value));
@@ -152,7 +151,7 @@ bool Sdk::SetProfileOnce(const std::string& key, double value) {
 }
 
 bool Sdk::IncrementProfile(const PropertiesNode& properties) {
-    return Profile(RecordType::kProfileIncrement, properties);
+    return BuildProfile(RecordType::kProfileIncrement, properties);
 }
 bool Sdk::IncrementProfile(const std::string& key, int32_t value) {
     return IncrementProfile(OneInteger(key, value));
@@ -162,7 +161,7 @@ bool Sdk::IncrementProfile(const std::string& key, double value) {
 }
 
 bool Sdk::AppendProfile(const PropertiesNode& properties) {
-    return Profile(RecordType::kProfileAppend, properties);
+    return BuildProfile(RecordType::kProfileAppend, properties);
 }
 bool Sdk::AppendProfile(const std::string& key, const std::string& value) {
     PropertiesNode properties;
@@ -177,27 +176,29 @@ bool Sdk::BuildRecord(RecordType type, const std::string& eventName,
     if (!sdk) {
         return false;
     }
-    return sdk->Build(type, eventName, properties, distinctId, originalId);
+    return sdk->Build(type, eventName, properties, &distinctId, originalId);
 }
 
 bool Sdk::Build(RecordType type, const std::string& eventName, const PropertiesNode& properties,
-                const std::string& distinctId, const std::string& originalId) {
-    PropertiesNode superProperties;
+                const std::string* distinctId, const std::string& originalId) {
+    std::shared_ptr<const PropertiesNode> superProperties;
+    std::string currentId;
     bool isLoginId = false;
     {
         std::lock_guard<std::mutex> guard(identityLock_);
-        if (type == RecordType::kTrack || type == RecordType::kTrackSignup) {
-            superProperties = superProperties_;
-        }
+        superProperties = superProperties_;
         isLoginId = isLoginId_;
+        if (distinctId == nullptr) {
+            currentId = distinctId_;
+        }
     }
     RecordInput input;
     input.type = type;
     input.eventName = eventName;
     input.properties = &properties;
-    input.distinctId = distinctId;
+    input.distinctId = distinctId ? *distinctId : currentId;
     input.originalId = originalId;
-    input.superProperties = &superProperties;
+    input.superProperties = superProperties.get();
     input.isLoginId = isLoginId;
     std::optional<std::string> text = MakeRecordText(input);
     if (!text) {
@@ -208,9 +209,10 @@ bool Sdk::Build(RecordType type, const std::string& eventName, const PropertiesN
 }
 
 void Sdk::ResetSuperPropertiesLocked() {
-    superProperties_.Clear();
-    superProperties_.SetString("$lib", kLibName);
-    superProperties_.SetString("$lib_version", kLibVersion);
+    auto fresh = std::make_shared<PropertiesNode>();
+    fresh->SetString("$lib", kLibName);
+    fresh->SetString("$lib_version", kLibVersion);
+    superProperties_ = std::move(fresh);
 }
 
 void Sdk::ResetSuperProperties() {
@@ -228,7 +230,9 @@ void Sdk::MergeSuperProperties(const PropertiesNode& properties) {
         return;
     }
     std::lock_guard<std::mutex> guard(sdk->identityLock_);
-    sdk->superProperties_.Merge(properties);
+    auto merged = std::make_shared<PropertiesNode>(*sdk->superProperties_);
+    merged->Merge(properties);
+    sdk->superProperties_ = std::move(merged);
 }
 
 PropertiesNode Sdk::SuperProperties() {
@@ -237,7 +241,7 @@ PropertiesNode Sdk::SuperProperties() {
         return PropertiesNode();
     }
     std::lock_guard<std::mutex> guard(sdk->identityLock_);
-    return sdk->superProperties_;
+    return *sdk->superProperties_;
 }
 
 std::string Sdk::DistinctId() {

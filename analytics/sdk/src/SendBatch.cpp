@@ -18,7 +18,8 @@ bool RecordConsumer::SendBatch(const std::string& text) {
     const HttpResponse response = sender_->Post(collectorUrl_, body, "", extraHeaders_);
     const bool ok = response.status == kStatusOk;
     if (!ok) {
-        platform::OutputDebugTextNarrow("[usage] UsageAnalytics SDK send failed");
+        // OutputDebugString adds no line break of its own.
+        platform::OutputDebugTextNarrow("[usage] UsageAnalytics SDK send failed\n");
         WriteErrorLine("UsageAnalytics SDK send failed: " + response.body);
     }
     SetLastSendOk(ok);

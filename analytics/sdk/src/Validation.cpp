@@ -1,5 +1,6 @@
 #include "analytics/sdk/Validation.h"
 
+#include <array>
 #include <string>
 
 #include "ErrorStream.h"
@@ -9,17 +10,37 @@ namespace usage_analytics {
 
 namespace {
 
-bool IsLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
+// Classes of bytes, looked up once per byte: every key of every record is checked.
+enum ByteClass : unsigned char { kOther = 0, kStart = 1, kPart = 2, kPrintable = 4 };
+
+constexpr std::array<unsigned char, 256> kByteClass = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0x20; c <= 0x7E; ++c) {
+        table[static_cast<std::size_t>(c)] = kPrintable;
+    }
+    table['\t'] = kPrintable;
+    table['\n'] = kPrintable;
+    table['\r'] = kPrintable;
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        table[static_cast<std::size_t>(c)] |= kStart | kPart;
+        table[static_cast<std::size_t>(c - 'A' + 'a')] |= kStart | kPart;
+    }
+    for (int c = '0'; c <= '9'; ++c) {
+        table[static_cast<std::size_t>(c)] |= kPart;
+    }
+    table['$'] |= kStart | kPart;
+    table['_'] |= kStart | kPart;
+    return table;
+}();
+
 bool IsIdentifierStart(unsigned char c) {
-    return IsLetter(c) || c == '$' || c == '_';
+    return (kByteClass[c] & kStart) != 0;
 }
 bool IsIdentifierPart(unsigned char c) {
-    return IsIdentifierStart(c) || IsDigit(c);
+    return (kByteClass[c] & kPart) != 0;
+}
+bool IsPrintableAscii(unsigned char c) {
+    return (kByteClass[c] & kPrintable) != 0;
 }
 
 bool InRange(unsigned char c, unsigned char low, unsigned char high) {
@@ -31,7 +52,7 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = at(i);
     const std::size_t left = text.size() - i;
-    if (lead == 0x09 || lead == 0x0A || lead == 0x0D || InRange(lead, 0x20, 0x7E)) {
+    if (IsPrintableAscii(lead)) {
         return 1;
     }
     const auto continuation = [&](std::size_t k) { return InRange(at(k), 0x80, 0xBF); };
@@ -104,6 +125,10 @@ bool CheckId(std::string_view text, std::string_view what) {
 bool IsStrictUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        if (IsPrintableAscii(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
         const std::size_t length = SequenceLength(text, i);
         if (length == 0) {
             return false;

@@ -9,22 +9,30 @@ namespace {
 constexpr int32_t kMillisecondsPerSecond = 1000;
 }
 
-ValueNode::ValueNode() : value_(Unset{}) {}
+ValueNode::ValueNode() = default;
 
 ValueNode ValueNode::Number(double value) {
-    return ValueNode(Payload(std::in_place_index<kNumber>, value));
+    ValueNode node(kNumber);
+    node.scalar_.number = value;
+    return node;
 }
 
 ValueNode ValueNode::Integer(int64_t value) {
-    return ValueNode(Payload(std::in_place_index<kInteger>, value));
+    ValueNode node(kInteger);
+    node.scalar_.integer = value;
+    return node;
 }
 
 ValueNode ValueNode::String(std::string value) {
-    return ValueNode(Payload(std::in_place_index<kString>, std::move(value)));
+    ValueNode node(kString);
+    node.text_ = std::move(value);
+    return node;
 }
 
 ValueNode ValueNode::List(std::vector<std::string> values) {
-    return ValueNode(Payload(std::in_place_index<kList>, std::move(values)));
+    ValueNode node(kList);
+    node.list_ = std::move(values);
+    return node;
 }
 
 ValueNode ValueNode::DateTime(int64_t seconds, int32_t milliseconds) {
@@ -35,56 +43,54 @@ ValueNode ValueNode::DateTime(int64_t seconds, int32_t milliseconds) {
         milliseconds += kMillisecondsPerSecond;
         seconds -= 1;
     }
-    return ValueNode(Payload(std::in_place_index<kDateTime>, DateTimeValue{seconds, milliseconds}));
+    ValueNode node(kDateTime);
+    node.scalar_.dateTime = DateTimeValue{seconds, milliseconds};
+    return node;
 }
 
 ValueNode ValueNode::Boolean(bool value) {
-    return ValueNode(Payload(std::in_place_index<kBoolean>, value));
+    ValueNode node(kBoolean);
+    node.scalar_.boolean = value;
+    return node;
 }
 
 ValueNode ValueNode::Object(const utils::ObjectNode& value) {
     // A plain copy of the entries, whatever the derived type of `value`.
     auto copy = std::make_shared<utils::ObjectNode>();
     copy->MergeFrom(value);
-    return ValueNode(
-        Payload(std::in_place_index<kObject>, std::shared_ptr<const utils::ObjectNode>(copy)));
+    ValueNode node(kObject);
+    node.object_ = std::move(copy);
+    return node;
 }
 
 double ValueNode::number() const {
-    const auto* v = std::get_if<kNumber>(&value_);
-    return v ? *v : 0.0;
+    return tag_ == kNumber ? scalar_.number : 0.0;
 }
 
 int64_t ValueNode::integer() const {
-    const auto* v = std::get_if<kInteger>(&value_);
-    return v ? *v : 0;
+    return tag_ == kInteger ? scalar_.integer : 0;
 }
 
 const std::string& ValueNode::text() const {
     static const std::string kEmpty;
-    const auto* v = std::get_if<kString>(&value_);
-    return v ? *v : kEmpty;
+    return tag_ == kString ? text_ : kEmpty;
 }
 
 const std::vector<std::string>& ValueNode::list() const {
     static const std::vector<std::string> kEmpty;
-    const auto* v = std::get_if<kList>(&value_);
-    return v ? *v : kEmpty;
+    return tag_ == kList ? list_ : kEmpty;
 }
 
 DateTimeValue ValueNode::dateTime() const {
-    const auto* v = std::get_if<kDateTime>(&value_);
-    return v ? *v : DateTimeValue{};
+    return tag_ == kDateTime ? scalar_.dateTime : DateTimeValue{};
 }
 
 bool ValueNode::boolean() const {
-    const auto* v = std::get_if<kBoolean>(&value_);
-    return v ? *v : false;
+    return tag_ == kBoolean ? scalar_.boolean : false;
 }
 
 const utils::ObjectNode* ValueNode::object() const {
-    const auto* v = std::get_if<kObject>(&value_);
-    return v ? v->get() : nullptr;
+    return tag_ == kObject ? object_.get() : nullptr;
 }
 
 void ValueNode::AppendJson(std::string& out) const {

@@ -4,6 +4,8 @@
 // expects. Not thread-safe: one owner at a time.
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +18,38 @@ namespace usage_analytics::utils {
 class ObjectNode {
 public:
     using Entry = std::pair<std::string, ValueNode>;
-    using const_iterator = std::vector<Entry>::const_iterator;
+
+    // Walks the entries in ascending byte order of their keys.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Entry*;
+        using reference = const Entry&;
+
+        const_iterator() = default;
+        reference operator*() const { return owner_->entries_[owner_->order_[position_]]; }
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++() {
+            ++position_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++position_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return position_ == other.position_; }
+        bool operator!=(const const_iterator& other) const { return position_ != other.position_; }
+
+    private:
+        friend class ObjectNode;
+        const_iterator(const ObjectNode* owner, std::size_t position)
+            : owner_(owner), position_(position) {}
+        const ObjectNode* owner_ = nullptr;
+        std::size_t position_ = 0;
+    };
 
     ObjectNode() = default;
     virtual ~ObjectNode() = default;
@@ -34,24 +67,31 @@ public:
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
     // Removes the key; false when it was not there.
     bool Remove(std::string_view key);
-    void Clear() { entries_.clear(); }
+    void Clear() {
+        entries_.clear();
+        order_.clear();
+    }
     // Every entry of `other`, replacing equal keys.
     void MergeFrom(const ObjectNode& other);
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, order_.size()); }
 
     // The compact JSON form: keys in byte order, written as they are.
     void AppendJson(std::string& out) const;
     std::string ToJson() const;
 
 private:
-    std::vector<Entry>::iterator LowerBound(std::string_view key);
-    std::vector<Entry>::const_iterator LowerBound(std::string_view key) const;
+    // Position in order_ of the first key not below `key`.
+    std::size_t LowerBound(std::string_view key) const;
+    bool FoundAt(std::size_t position, std::string_view key) const;
 
-    std::vector<Entry> entries_;  // ascending byte order of the keys
+    // Entries stay where they were added; order_ holds their indices sorted
+    // by key, so adding a key moves a few integers, not whole values.
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> order_;
 };
 
 }  // namespace usage_analytics::utils

@@ -79,14 +79,18 @@ public:
 private:
     Sdk(const std::string& dataFilePath, const std::string& collectorUrl,
         const std::string& distinctId, bool isLoginId);
+    // A profile record of `type` for the current distinct id.
+    static bool BuildProfile(RecordType type, const PropertiesNode& properties);
+    // `distinctId` null: the current distinct id.
     bool Build(RecordType type, const std::string& eventName, const PropertiesNode& properties,
-               const std::string& distinctId, const std::string& originalId);
+               const std::string* distinctId, const std::string& originalId);
     void ResetSuperPropertiesLocked();
 
     // Identity and super properties change at login and locale changes while
     // other threads build records: a short lock of their own.
     mutable std::mutex identityLock_;
-    PropertiesNode superProperties_;
+    // Replaced, never changed in place: a record holds the snapshot it started with.
+    std::shared_ptr<const PropertiesNode> superProperties_;
     std::string distinctId_;
     bool isLoginId_ = false;
     // Declared last: closed first when the instance goes.

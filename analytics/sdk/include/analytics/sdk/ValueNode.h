@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace usage_analytics {
@@ -45,7 +44,7 @@ public:
     static ValueNode Boolean(bool value);
     static ValueNode Object(const utils::ObjectNode& value);
 
-    Tag tag() const { return static_cast<Tag>(value_.index()); }
+    Tag tag() const { return tag_; }
 
     // Each accessor returns the payload of its own tag, or a zero value.
     double number() const;
@@ -60,13 +59,20 @@ public:
     void AppendJson(std::string& out) const;
 
 private:
-    struct Unset {};
-    using Payload =
-        std::variant<double, int64_t, std::string, std::vector<std::string>, DateTimeValue, bool,
-                     std::shared_ptr<const utils::ObjectNode>, Unset>;
-    explicit ValueNode(Payload payload) : value_(std::move(payload)) {}
+    explicit ValueNode(Tag tag) : tag_(tag) {}
 
-    Payload value_;
+    // Plain members rather than a variant: moving a value is then a few
+    // pointer moves, which matters when objects are built per event.
+    Tag tag_ = kUnset;
+    union Scalar {
+        double number;
+        int64_t integer;
+        bool boolean;
+        DateTimeValue dateTime;
+    } scalar_{0.0};
+    std::string text_;
+    std::vector<std::string> list_;
+    std::shared_ptr<const utils::ObjectNode> object_;
 };
 
 }  // namespace usage_analytics
