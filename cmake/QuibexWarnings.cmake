@@ -3,7 +3,11 @@ function(quibex_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                          -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2)
   if(QUIBEX_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12's flow-based warnings give false alarms inside std::variant and
+    # string copies once sanitizers or -O2 reshape the code: they stay
+    # warnings, not build failures.
+    target_compile_options(${target} PRIVATE -Werror -Wno-error=maybe-uninitialized
+                           -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow)
   endif()
 endfunction()
 
