@@ -66,7 +66,7 @@ double Percentile(std::vector<double> v, double p) {
 struct Scene {
     Picture background{Rgba(kWidth, kHeight, false, 1).data(), kWidth, kHeight};
     std::vector<Picture> icons;
-    Font font{FontSpec{L"微软雅黑", 14}};
+    Font font{FontAttributes{L"微软雅黑", 14}};
     Scene() {
         for (int i = 0; i < 10; ++i) {
             icons.emplace_back(Rgba(48, 48, true, i).data(), 48, 48);

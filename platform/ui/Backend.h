@@ -19,7 +19,7 @@ namespace platform::ui {
 
 using NativeId = std::uint64_t;
 
-struct NativeWindowSpec {
+struct NativeWindowOptions {
     Rect rect;  // screen coordinates
     std::wstring title;
     bool perPixelAlpha = false;  // layered at creation: a 32-bit ARGB visual
@@ -82,7 +82,7 @@ public:
     virtual Rect screenRect() const = 0;
     virtual Rect workArea() const = 0;
 
-    virtual NativeId createWindow(const NativeWindowSpec& spec) = 0;
+    virtual NativeId createWindow(const NativeWindowOptions& options) = 0;
     virtual void destroyWindow(NativeId native) = 0;
     virtual void showWindow(NativeId native, bool visible, bool activate) = 0;
     virtual void setMinimized(NativeId native, bool minimized) = 0;

@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
     }
     std::vector<sample::PayloadFile> files;
     for (int i = 3; i < argc; ++i) {
-        std::string spec = argv[i];
-        auto eq = spec.find('=');
+        std::string entry = argv[i];
+        auto eq = entry.find('=');
         sample::PayloadFile file;
-        if (eq == std::string::npos || !ReadWhole(spec.substr(eq + 1), &file.bytes)) {
-            std::cerr << "sample-pack: bad payload file " << spec << "\n";
+        if (eq == std::string::npos || !ReadWhole(entry.substr(eq + 1), &file.bytes)) {
+            std::cerr << "sample-pack: bad payload file " << entry << "\n";
             return 1;
         }
-        file.name = spec.substr(0, eq);
+        file.name = entry.substr(0, eq);
         files.push_back(std::move(file));
     }
     files.push_back({kDataName, ProductData()});

@@ -44,7 +44,7 @@ void PaintButton(DeviceContext& dc, const Rect& rect, const wchar_t* text, Butto
             ? Color::fromArgb(0xFF0B5CAD)
             : (look == ButtonLook::Hot ? Color::fromArgb(0xFF40A9FF) : Color::fromArgb(0xFF1890FF));
     dc.drawRoundRect(rect, 8, 8, Pen{fill.opaque(), 1}, fill);
-    static const Font font(FontSpec{L"微软雅黑", 15});
+    static const Font font(FontAttributes{L"微软雅黑", 15});
     Rect r = rect;
     dc.drawText(text, r, kTextCenter | kTextVCenter | kTextSingleLine | kTextNoPrefix, font,
                 Color::rgb(255, 255, 255));
@@ -53,10 +53,10 @@ void PaintButton(DeviceContext& dc, const Rect& rect, const wchar_t* text, Butto
 void PaintScene(DeviceContext& dc, const SceneState& state) {
     static const Picture logo = MakeLogo();
     static const Picture checker = MakeChecker();
-    static const Font title(FontSpec{L"微软雅黑", 14, true});
-    static const Font body(FontSpec{L"微软雅黑", 14});
-    static const Font chinese(FontSpec{L"微软雅黑", 18});
-    static const Font small(FontSpec{L"微软雅黑", 12});
+    static const Font title(FontAttributes{L"微软雅黑", 14, true});
+    static const Font body(FontAttributes{L"微软雅黑", 14});
+    static const Font chinese(FontAttributes{L"微软雅黑", 18});
+    static const Font small(FontAttributes{L"微软雅黑", 12});
 
     dc.fillRect(Rect{0, 0, kWidth, kHeight}, Color::fromArgb(0xFFF5F7FA));
     dc.fillVerticalGradient(Rect{0, 0, kWidth, 130}, Color::fromArgb(0xFF1890FF),

@@ -215,7 +215,7 @@ MessageResult DialogProc(WindowHandle w, MessageId m, WParam wp, LParam lp) {
             DeviceContext* dc = BeginPaint(w, ps);
             dc->fillVerticalGradient(Rect{0, 0, 300, 160}, Color::rgb(255, 255, 255),
                                      Color::rgb(230, 238, 248));
-            static const Font font(FontSpec{L"微软雅黑", 15});
+            static const Font font(FontAttributes{L"微软雅黑", 15});
             Rect text{20, 30, 280, 90};
             dc->drawText(L"模态对话框：点击确定关闭", text,
                          kTextCenter | kTextVCenter | kTextSingleLine, font,
@@ -467,7 +467,7 @@ int main(int argc, char** argv) {
     lab.edit = CreateWindowEx(
         0, kEditClassName, L"", kStyleChild | kStyleVisible | kEditAutoHScroll, kEditBox.left,
         kEditBox.top, kEditBox.width(), kEditBox.height(), main, kEditId, nullptr);
-    static const Font editFont(FontSpec{L"微软雅黑", 15});
+    static const Font editFont(FontAttributes{L"微软雅黑", 15});
     SendMessage(lab.edit, kMsgSetFont, reinterpret_cast<WParam>(&editFont), 0);
     SendMessage(lab.edit, kEditSetMargins, kEditMarginLeft | kEditMarginRight, MakeLParam(4, 4));
     ShowWindow(main, kShowNormal);

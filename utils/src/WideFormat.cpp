@@ -57,7 +57,7 @@ std::wstring WidenNarrow(std::string_view text) {
     return wide;
 }
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -123,60 +123,60 @@ private:
         return value <= kMaxFieldWidth && value >= -kMaxFieldWidth;
     }
 
-    bool parseSpec(Spec& spec) {
+    bool parseDirective(Directive& directive) {
         for (; pos_ < format_.size(); ++pos_) {
             const wchar_t f = format_[pos_];
             if (f == L'-') {
-                spec.left = true;
+                directive.left = true;
             } else if (f == L'+') {
-                spec.plus = true;
+                directive.plus = true;
             } else if (f == L' ') {
-                spec.space = true;
+                directive.space = true;
             } else if (f == L'#') {
-                spec.alternate = true;
+                directive.alternate = true;
             } else if (f == L'0') {
-                spec.zero = true;
+                directive.zero = true;
             } else {
                 break;
             }
         }
         if (peek(L'*')) {
             ++pos_;
-            if (!starArgument(spec.width)) {
+            if (!starArgument(directive.width)) {
                 return false;
             }
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            if (directive.width < 0) {
+                directive.left = true;
+                directive.width = -directive.width;
             }
-        } else if (!number(spec.width)) {
+        } else if (!number(directive.width)) {
             return false;
         }
         if (peek(L'.')) {
             ++pos_;
             if (peek(L'*')) {
                 ++pos_;
-                if (!starArgument(spec.precision)) {
+                if (!starArgument(directive.precision)) {
                     return false;
                 }
-                if (spec.precision < 0) {
-                    spec.precision = -1;
+                if (directive.precision < 0) {
+                    directive.precision = -1;
                 }
-            } else if (!number(spec.precision)) {
+            } else if (!number(directive.precision)) {
                 return false;
             }
         }
-        return parseSize(spec);
+        return parseSize(directive);
     }
 
-    bool parseSize(Spec& spec) {
+    bool parseSize(Directive& directive) {
         const std::wstring_view rest = format_.substr(pos_);
         auto take = [&](std::wstring_view prefix, int bits) {
             if (rest.substr(0, prefix.size()) != prefix) {
                 return false;
             }
             pos_ += prefix.size();
-            spec.sizeBits = bits;
+            directive.sizeBits = bits;
             return true;
         };
         // "l" is 32 bits wide, as long is on Windows.
@@ -186,13 +186,13 @@ private:
         if (pos_ >= format_.size()) {
             return false;
         }
-        spec.conversion = format_[pos_++];
+        directive.conversion = format_[pos_++];
         return true;
     }
 
-    void pad(const Spec& spec, int64_t contentLength, bool before) {
-        const int64_t fill = spec.width - contentLength;
-        if (fill > 0 && spec.left != before) {
+    void pad(const Directive& directive, int64_t contentLength, bool before) {
+        const int64_t fill = directive.width - contentLength;
+        if (fill > 0 && directive.left != before) {
             sink_.repeat(L' ', fill);
         }
     }
@@ -203,18 +203,18 @@ private:
             sink_.put(L'%');
             return true;
         }
-        Spec spec;
-        if (!parseSpec(spec)) {
+        Directive directive;
+        if (!parseDirective(directive)) {
             return false;
         }
-        switch (spec.conversion) {
+        switch (directive.conversion) {
             case L'd':
             case L'i':
             case L'u':
             case L'x':
             case L'X':
             case L'o':
-                return integer(spec);
+                return integer(directive);
             case L'f':
             case L'F':
             case L'e':
@@ -223,22 +223,22 @@ private:
             case L'G':
             case L'a':
             case L'A':
-                return floating(spec);
+                return floating(directive);
             case L's':
             case L'S':
             case L'Z':
-                return text(spec);
+                return text(directive);
             case L'c':
             case L'C':
-                return character(spec);
+                return character(directive);
             case L'p':
-                return pointer(spec);
+                return pointer(directive);
             default:
                 return false;  // unknown, or "%n", which writes through a pointer
         }
     }
 
-    bool integer(const Spec& spec) {
+    bool integer(const Directive& directive) {
         const LogArg* arg = nextArg();
         if (arg == nullptr ||
             (arg->kind() != LogArg::Kind::Signed && arg->kind() != LogArg::Kind::Unsigned)) {
@@ -246,27 +246,27 @@ private:
         }
         // The argument is read at the conversion's width, as the formatter does.
         uint64_t bits = arg->integerBits();
-        if (spec.sizeBits < 64) {
-            bits &= (uint64_t{1} << spec.sizeBits) - 1;
+        if (directive.sizeBits < 64) {
+            bits &= (uint64_t{1} << directive.sizeBits) - 1;
         }
         bool negative = false;
-        const bool isSigned = spec.conversion == L'd' || spec.conversion == L'i';
-        if (isSigned && spec.sizeBits < 64 && (bits >> (spec.sizeBits - 1)) != 0) {
+        const bool isSigned = directive.conversion == L'd' || directive.conversion == L'i';
+        if (isSigned && directive.sizeBits < 64 && (bits >> (directive.sizeBits - 1)) != 0) {
             negative = true;
-            bits = (uint64_t{1} << spec.sizeBits) - bits;
-        } else if (isSigned && spec.sizeBits == 64 && static_cast<int64_t>(bits) < 0) {
+            bits = (uint64_t{1} << directive.sizeBits) - bits;
+        } else if (isSigned && directive.sizeBits == 64 && static_cast<int64_t>(bits) < 0) {
             negative = true;
             bits = ~bits + 1;
         }
-        const int base = (spec.conversion == L'x' || spec.conversion == L'X') ? 16
-                         : spec.conversion == L'o'                            ? 8
-                                                                              : 10;
+        const int base = (directive.conversion == L'x' || directive.conversion == L'X') ? 16
+                         : directive.conversion == L'o'                                 ? 8
+                                                                                        : 10;
         char digits[32];
         char* end = digits;
-        if (!(bits == 0 && spec.precision == 0)) {
+        if (!(bits == 0 && directive.precision == 0)) {
             end = std::to_chars(digits, digits + sizeof digits, bits, base).ptr;
         }
-        if (spec.conversion == L'X') {
+        if (directive.conversion == L'X') {
             for (char* d = digits; d != end; ++d) {
                 if (*d >= 'a' && *d <= 'f') {
                     *d = static_cast<char>(*d - 'a' + 'A');
@@ -276,41 +276,42 @@ private:
         std::string_view prefix;
         if (negative) {
             prefix = "-";
-        } else if (isSigned && spec.plus) {
+        } else if (isSigned && directive.plus) {
             prefix = "+";
-        } else if (isSigned && spec.space) {
+        } else if (isSigned && directive.space) {
             prefix = " ";
-        } else if (spec.alternate && bits != 0 && base == 16) {
-            prefix = spec.conversion == L'X' ? "0X" : "0x";
-        } else if (spec.alternate && base == 8 && digits[0] != '0') {
+        } else if (directive.alternate && bits != 0 && base == 16) {
+            prefix = directive.conversion == L'X' ? "0X" : "0x";
+        } else if (directive.alternate && base == 8 && digits[0] != '0') {
             prefix = "0";
         }
         const int64_t digitCount = end - digits;
         const int64_t precisionZeros =
-            spec.precision > digitCount ? spec.precision - digitCount : 0;
+            directive.precision > digitCount ? directive.precision - digitCount : 0;
         int64_t content = static_cast<int64_t>(prefix.size()) + precisionZeros + digitCount;
         int64_t zeroFill = 0;
-        if (spec.zero && !spec.left && spec.precision < 0 && spec.width > content) {
-            zeroFill = spec.width - content;
-            content = spec.width;
+        if (directive.zero && !directive.left && directive.precision < 0 &&
+            directive.width > content) {
+            zeroFill = directive.width - content;
+            content = directive.width;
         }
-        pad(spec, content, true);
+        pad(directive, content, true);
         sink_.put(prefix);
         sink_.repeat(L'0', zeroFill + precisionZeros);
         sink_.put(std::string_view(digits, static_cast<size_t>(digitCount)));
-        pad(spec, content, false);
+        pad(directive, content, false);
         return true;
     }
 
-    bool floating(const Spec& spec) {
+    bool floating(const Directive& directive) {
         const LogArg* arg = nextArg();
         if (arg == nullptr || arg->kind() != LogArg::Kind::Floating) {
             return false;
         }
         const double value = arg->floating();
-        const wchar_t lower = static_cast<wchar_t>(spec.conversion | 0x20);
-        const bool upper = spec.conversion != lower;
-        const int precision = spec.precision < 0 ? 6 : static_cast<int>(spec.precision);
+        const wchar_t lower = static_cast<wchar_t>(directive.conversion | 0x20);
+        const bool upper = directive.conversion != lower;
+        const int precision = directive.precision < 0 ? 6 : static_cast<int>(directive.precision);
         std::string body;
         const bool negative = std::signbit(value);
         const double magnitude = std::fabs(value);
@@ -326,7 +327,7 @@ private:
             // A fixed double of up to 1e308 with the longest precision fits.
             body.resize(static_cast<size_t>(precision) + 400);
             const auto result =
-                (lower == L'a' && spec.precision < 0)
+                (lower == L'a' && directive.precision < 0)
                     ? std::to_chars(body.data(), body.data() + body.size(), magnitude, style)
                     : std::to_chars(body.data(), body.data() + body.size(), magnitude, style,
                                     precision);
@@ -345,22 +346,23 @@ private:
                 }
             }
         }
-        std::string_view sign = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+        std::string_view sign = negative ? "-" : directive.plus ? "+" : directive.space ? " " : "";
         int64_t content = static_cast<int64_t>(sign.size() + body.size());
         int64_t zeroFill = 0;
-        if (spec.zero && !spec.left && std::isfinite(value) && spec.width > content) {
-            zeroFill = spec.width - content;
-            content = spec.width;
+        if (directive.zero && !directive.left && std::isfinite(value) &&
+            directive.width > content) {
+            zeroFill = directive.width - content;
+            content = directive.width;
         }
-        pad(spec, content, true);
+        pad(directive, content, true);
         sink_.put(sign);
         sink_.repeat(L'0', zeroFill);
         sink_.put(std::string_view(body));
-        pad(spec, content, false);
+        pad(directive, content, false);
         return true;
     }
 
-    bool text(const Spec& spec) {
+    bool text(const Directive& directive) {
         const LogArg* arg = nextArg();
         if (arg == nullptr ||
             (arg->kind() != LogArg::Kind::Text && arg->kind() != LogArg::Kind::NarrowText)) {
@@ -372,28 +374,28 @@ private:
             converted = WidenNarrow(arg->narrowText());
             value = converted;
         }
-        if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < value.size()) {
-            value = value.substr(0, static_cast<size_t>(spec.precision));
+        if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < value.size()) {
+            value = value.substr(0, static_cast<size_t>(directive.precision));
         }
-        pad(spec, static_cast<int64_t>(value.size()), true);
+        pad(directive, static_cast<int64_t>(value.size()), true);
         sink_.put(value);
-        pad(spec, static_cast<int64_t>(value.size()), false);
+        pad(directive, static_cast<int64_t>(value.size()), false);
         return true;
     }
 
-    bool character(const Spec& spec) {
+    bool character(const Directive& directive) {
         const LogArg* arg = nextArg();
         if (arg == nullptr ||
             (arg->kind() != LogArg::Kind::Signed && arg->kind() != LogArg::Kind::Unsigned)) {
             return false;
         }
-        pad(spec, 1, true);
+        pad(directive, 1, true);
         sink_.put(static_cast<wchar_t>(arg->integerBits() & 0xFFFF));
-        pad(spec, 1, false);
+        pad(directive, 1, false);
         return true;
     }
 
-    bool pointer(const Spec& spec) {
+    bool pointer(const Directive& directive) {
         const LogArg* arg = nextArg();
         if (arg == nullptr || arg->kind() != LogArg::Kind::Pointer) {
             return false;
@@ -403,12 +405,12 @@ private:
         const int64_t digitCount = end - digits;
         const int64_t zeros = static_cast<int64_t>(2 * sizeof(uintptr_t)) - digitCount;
         const int64_t content = zeros + digitCount;
-        pad(spec, content, true);
+        pad(directive, content, true);
         sink_.repeat(L'0', zeros);
         for (const char* d = digits; d != end; ++d) {
             sink_.put(static_cast<wchar_t>(*d >= 'a' ? *d - 'a' + 'A' : *d));
         }
-        pad(spec, content, false);
+        pad(directive, content, false);
         return true;
     }
 

@@ -32,7 +32,7 @@ public:
     Rect screenRect() const override { return Rect{0, 0, screen_.width, screen_.height}; }
     Rect workArea() const override { return screenRect(); }
 
-    NativeId createWindow(const NativeWindowSpec&) override { return ++lastId_; }
+    NativeId createWindow(const NativeWindowOptions&) override { return ++lastId_; }
     void destroyWindow(NativeId) override {}
     void showWindow(NativeId, bool, bool) override {}
     void setMinimized(NativeId, bool) override {}

@@ -174,27 +174,27 @@ PangoContext* ThreadPangoContext() {
 
 Font::Font() {
     // One default font per thread: contexts make one each, so it must be cheap.
-    thread_local const Font shared(FontSpec{});
+    thread_local const Font shared(FontAttributes{});
     data_ = shared.data_;
 }
 
-Font::Font(const FontSpec& spec) {
+Font::Font(const FontAttributes& attributes) {
     auto data = std::make_shared<FontData>();
-    data->spec = spec;
-    data->spec.pixelHeight = std::clamp(spec.pixelHeight, 1, 1000);
-    std::string family = Utf16ToUtf8(spec.face);
-    if (IsChineseWindowsFace(spec.face)) {
+    data->attributes = attributes;
+    data->attributes.pixelHeight = std::clamp(attributes.pixelHeight, 1, 1000);
+    std::string family = Utf16ToUtf8(attributes.face);
+    if (IsChineseWindowsFace(attributes.face)) {
         family += std::string(",") + kCjkFallback;
     }
     family += ",sans-serif";
     data->description = pango_font_description_new();
     pango_font_description_set_family(data->description, family.c_str());
     pango_font_description_set_absolute_size(data->description,
-                                             data->spec.pixelHeight * double{PANGO_SCALE});
+                                             data->attributes.pixelHeight * double{PANGO_SCALE});
     pango_font_description_set_weight(data->description,
-                                      spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+                                      attributes.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(data->description,
-                                     spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+                                     attributes.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 
     PangoFontMetrics* m =
         pango_context_get_metrics(ThreadPangoContext(), data->description, nullptr);
@@ -202,16 +202,16 @@ Font::Font(const FontSpec& spec) {
     tm.ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
     tm.descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
     tm.height = tm.ascent + tm.descent;
-    tm.internalLeading = std::max(0, tm.height - data->spec.pixelHeight);
+    tm.internalLeading = std::max(0, tm.height - data->attributes.pixelHeight);
     tm.externalLeading = 0;
     tm.averageCharWidth = PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m));
-    tm.maxCharWidth = std::max(tm.averageCharWidth, data->spec.pixelHeight);
+    tm.maxCharWidth = std::max(tm.averageCharWidth, data->attributes.pixelHeight);
     pango_font_metrics_unref(m);
     data_ = std::move(data);
 }
 
-const FontSpec& Font::spec() const {
-    return data_->spec;
+const FontAttributes& Font::attributes() const {
+    return data_->attributes;
 }
 
 TextMetrics Font::metrics() const {
@@ -248,9 +248,9 @@ int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
     pango_layout_set_font_description(l, font.data().description);
     pango_layout_set_text(l, utf8.c_str(), static_cast<int>(utf8.size()));
     pango_layout_set_single_paragraph_mode(l, singleLine);
-    if (font.spec().underline || underlineStart >= 0) {
+    if (font.attributes().underline || underlineStart >= 0) {
         PangoAttrList* attrs = pango_attr_list_new();
-        if (font.spec().underline) {
+        if (font.attributes().underline) {
             pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         }
         if (underlineStart >= 0) {

@@ -16,7 +16,7 @@
 namespace platform::ui {
 
 struct FontData {
-    FontSpec spec;
+    FontAttributes attributes;
     PangoFontDescription* description = nullptr;
     TextMetrics metrics;
     ~FontData();

@@ -164,17 +164,17 @@ WindowHandle CreateWindowEx(std::uint32_t exStyle, std::wstring_view className,
             parent->children.push_back(handle);
         } else {
             r.surface = Surface(r.rect.width(), r.rect.height());
-            NativeWindowSpec spec;
-            spec.rect = r.rect;
-            spec.title = titleCopy;
-            spec.perPixelAlpha = (exStyle & kExStyleLayered) != 0;
-            spec.clickThrough = (exStyle & kExStyleTransparent) != 0;
-            spec.unmanaged = (exStyle & kExStyleTransparent) != 0 && (style & kStylePopup) != 0;
-            spec.decorated = (style & kStyleCaption) == kStyleCaption;
+            NativeWindowOptions options;
+            options.rect = r.rect;
+            options.title = titleCopy;
+            options.perPixelAlpha = (exStyle & kExStyleLayered) != 0;
+            options.clickThrough = (exStyle & kExStyleTransparent) != 0;
+            options.unmanaged = (exStyle & kExStyleTransparent) != 0 && (style & kStylePopup) != 0;
+            options.decorated = (style & kStyleCaption) == kStyleCaption;
             if (WindowRecord* owner = Find(r.owner)) {
-                spec.owner = owner->native;
+                options.owner = owner->native;
             }
-            r.native = backend.createWindow(spec);
+            r.native = backend.createWindow(options);
             if (r.native != 0) {
                 s.natives[r.native] = handle;
             }

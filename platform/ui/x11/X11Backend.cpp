@@ -151,14 +151,14 @@ public:
         return area;
     }
 
-    NativeId createWindow(const NativeWindowSpec& spec) override {
+    NativeId createWindow(const NativeWindowOptions& options) override {
         Native w;
-        w.argb = spec.perPixelAlpha && argbFound_;
-        w.unmanaged = spec.unmanaged;
+        w.argb = options.perPixelAlpha && argbFound_;
+        w.unmanaged = options.unmanaged;
         XSetWindowAttributes attrs{};
         unsigned long mask = CWEventMask | CWOverrideRedirect | CWBitGravity;
         attrs.event_mask = kEventMask;
-        attrs.override_redirect = spec.unmanaged ? True : False;
+        attrs.override_redirect = options.unmanaged ? True : False;
         attrs.bit_gravity = NorthWestGravity;
         Visual* visual = DefaultVisual(display_, screen_);
         int depth = DefaultDepth(display_, screen_);
@@ -174,40 +174,40 @@ public:
             mask |= CWBackPixmap;
         }
         w.depth = depth;
-        w.rect = spec.rect;
-        w.xid = XCreateWindow(display_, root_, spec.rect.left, spec.rect.top,
-                              static_cast<unsigned>(std::max(spec.rect.width(), 1)),
-                              static_cast<unsigned>(std::max(spec.rect.height(), 1)), 0, depth,
+        w.rect = options.rect;
+        w.xid = XCreateWindow(display_, root_, options.rect.left, options.rect.top,
+                              static_cast<unsigned>(std::max(options.rect.width(), 1)),
+                              static_cast<unsigned>(std::max(options.rect.height(), 1)), 0, depth,
                               InputOutput, visual, mask, &attrs);
         w.gc = XCreateGC(display_, w.xid, 0, nullptr);
         Atom deleteWindow = atom("WM_DELETE_WINDOW");
         XSetWMProtocols(display_, w.xid, &deleteWindow, 1);
         XSizeHints hints{};
         hints.flags = USPosition | PPosition | USSize | PSize;
-        hints.x = spec.rect.left;
-        hints.y = spec.rect.top;
-        hints.width = spec.rect.width();
-        hints.height = spec.rect.height();
+        hints.x = options.rect.left;
+        hints.y = options.rect.top;
+        hints.width = options.rect.width();
+        hints.height = options.rect.height();
         XSetWMNormalHints(display_, w.xid, &hints);
         XClassHint classHint{const_cast<char*>("quibex"), const_cast<char*>("Quibex")};
         XSetClassHint(display_, w.xid, &classHint);
         long pid = static_cast<long>(getpid());
         XChangeProperty(display_, w.xid, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&pid), 1);
-        if (spec.owner != 0) {
-            if (auto it = windows_.find(spec.owner); it != windows_.end()) {
+        if (options.owner != 0) {
+            if (auto it = windows_.find(options.owner); it != windows_.end()) {
                 XSetTransientForHint(display_, w.xid, it->second.xid);
             }
         }
-        if (spec.clickThrough && hasShape_) {
+        if (options.clickThrough && hasShape_) {
             XShapeCombineRectangles(display_, w.xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
                                     Unsorted);
         }
         NativeId id = ++lastId_;
         windows_[id] = w;
         byXid_[w.xid] = id;
-        setDecorated(id, spec.decorated);
-        setTitle(id, spec.title);
+        setDecorated(id, options.decorated);
+        setTitle(id, options.title);
         return id;
     }
 

@@ -48,7 +48,7 @@ bool SamePixels(const Surface& a, const Surface& b) {
 }
 
 const Font& UiFont() {
-    static const Font font(FontSpec{L"微软雅黑", 14});
+    static const Font font(FontAttributes{L"微软雅黑", 14});
     return font;
 }
 
@@ -180,8 +180,8 @@ TEST(TextTest, AmpersandMarksAShortcutUnlessNoPrefix) {
 }
 
 TEST(TextTest, WindowsChineseFaceFallsBackToAnInstalledCjkFace) {
-    Font yahei(FontSpec{L"微软雅黑", 16});
-    Font installed(FontSpec{L"WenQuanYi Micro Hei", 16});
+    Font yahei(FontAttributes{L"微软雅黑", 16});
+    Font installed(FontAttributes{L"WenQuanYi Micro Hei", 16});
     const Rect rect{0, 0, 300, 40};
     Surface a = Render(L"温馨提示 Quibex", rect, kTextSingleLine, yahei);
     EXPECT_FALSE(Ink(a).isEmpty());
@@ -190,13 +190,13 @@ TEST(TextTest, WindowsChineseFaceFallsBackToAnInstalledCjkFace) {
 }
 
 TEST(TextTest, FontStylesChangeTheDrawing) {
-    FontSpec spec{L"微软雅黑", 14};
-    Font regular(spec);
-    spec.bold = true;
-    Font bold(spec);
-    spec.bold = false;
-    spec.underline = true;
-    Font underlined(spec);
+    FontAttributes attributes{L"微软雅黑", 14};
+    Font regular(attributes);
+    attributes.bold = true;
+    Font bold(attributes);
+    attributes.bold = false;
+    attributes.underline = true;
+    Font underlined(attributes);
     const Rect rect{0, 0, 300, 40};
     Surface r = Render(L"Quibex", rect, kTextSingleLine | kTextTop, regular);
     EXPECT_FALSE(SamePixels(r, Render(L"Quibex", rect, kTextSingleLine | kTextTop, bold)));

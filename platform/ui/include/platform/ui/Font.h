@@ -14,7 +14,7 @@
 
 namespace platform::ui {
 
-struct FontSpec {
+struct FontAttributes {
     std::wstring face = L"微软雅黑";
     int pixelHeight = 12;  // character height (em size) in pixels
     bool bold = false;
@@ -36,10 +36,10 @@ struct FontData;
 
 class Font {
 public:
-    Font();  // the default user-interface font: FontSpec{}
-    explicit Font(const FontSpec& spec);
+    Font();  // the default user-interface font: FontAttributes{}
+    explicit Font(const FontAttributes& attributes);
 
-    const FontSpec& spec() const;
+    const FontAttributes& attributes() const;
     TextMetrics metrics() const;
     // Width and height of one line of text, as drawing it would take.
     Size measure(std::wstring_view text) const;
