@@ -17,11 +17,11 @@ namespace platform::detail {
 
 namespace {
 
-std::string DefaultSystemRoot() {
+std::string DefaultSystemRoot(const VariableLookup& lookup) {
     std::string base;
-    if (const char* xdg = HostVariable("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    if (const char* xdg = lookup("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         base = xdg;
-    } else if (const char* home = HostVariable("HOME"); home != nullptr && home[0] != '\0') {
+    } else if (const char* home = lookup("HOME"); home != nullptr && home[0] != '\0') {
         base = std::string(home) + "/.local/share";
     } else {
         base = "/tmp";
@@ -63,16 +63,21 @@ const char* HostVariable(const char* name) {
     return std::getenv(name);
 }
 
-std::string SystemRoot() {
-    const char* configured = HostVariable("QUIBEX_SYSROOT");
+std::string SystemRootOf(const VariableLookup& lookup) {
+    const char* configured = lookup("QUIBEX_SYSROOT");
     std::string root = (configured != nullptr && configured[0] != '\0')
                            ? StripTrailingSlashes(configured)
-                           : DefaultSystemRoot();
+                           : DefaultSystemRoot(lookup);
     if (root.front() != '/') {
         std::error_code ignored;
         root = std::filesystem::absolute(root, ignored).lexically_normal().string();
         root = StripTrailingSlashes(root);
     }
+    return root;
+}
+
+std::string SystemRoot() {
+    const std::string root = SystemRootOf(&HostVariable);
     static std::mutex mutex;
     static std::set<std::string> prepared;
     std::lock_guard lock(mutex);

@@ -3,6 +3,7 @@
 // system root is on the host, the account the installer runs under, and the
 // Windows folders laid out inside the system root.
 
+#include <functional>
 #include <string>
 
 namespace platform::detail {
@@ -10,6 +11,10 @@ namespace platform::detail {
 // Host path of the system root without a trailing "/"; its standard folders
 // are created the first time each root is used in this process.
 std::string SystemRoot();
+// The system root that a process with the given environment works on (the
+// same rule as SystemRoot, without preparing anything).
+using VariableLookup = std::function<const char*(const char*)>;
+std::string SystemRootOf(const VariableLookup& lookup);
 // The account name of the user (the folder name under C:\Users).
 std::string MachineUserName();
 // "C:\Users\<name>" and the folders of the profile, as Windows paths.

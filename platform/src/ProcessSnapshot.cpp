@@ -2,11 +2,13 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
 
 #include "HostFiles.h"
+#include "Machine.h"
 #include "ProcessObject.h"
 #include "TextCodec.h"
 #include "platform/Process.h"
@@ -57,11 +59,40 @@ std::optional<std::string> ProcessName(const std::string& pidText) {
     return std::nullopt;
 }
 
+// Each system root is a machine of its own: a process belongs to the machine
+// whose root its environment names, so programs that run on other roots
+// (other tests, another emulated machine) are not listed. A process whose
+// environment cannot be read belongs to no machine we know.
+bool RunsOnSystemRoot(const std::string& pidText, const std::string& root) {
+    auto environ = detail::ReadHostFile("/proc/" + pidText + "/environ");
+    if (!environ) {
+        return false;
+    }
+    std::vector<std::string> entries;
+    for (size_t start = 0; start < environ->size();) {
+        const size_t end = std::min(environ->find('\0', start), environ->size());
+        entries.emplace_back(environ->substr(start, end - start));
+        start = end + 1;
+    }
+    const auto lookup = [&entries](const char* name) -> const char* {
+        const std::string prefix = std::string(name) + "=";
+        for (const auto& entry : entries) {
+            if (entry.starts_with(prefix)) {
+                return entry.c_str() + prefix.size();
+            }
+        }
+        return nullptr;
+    };
+    return detail::SystemRootOf(lookup) == root;
+}
+
 }  // namespace
 
 std::vector<std::wstring> RunningProcessNames() {
     detail::ReapOrphans();
     std::vector<std::wstring> names;
+    const std::string root = detail::SystemRoot();
+    const std::string self = std::to_string(getpid());
     DIR* proc = opendir("/proc");
     if (proc == nullptr) {
         return names;
@@ -78,6 +109,9 @@ std::vector<std::wstring> RunningProcessNames() {
                 (*stat)[close + 2] == 'Z') {
                 continue;
             }
+        }
+        if (pid != self && !RunsOnSystemRoot(pid, root)) {
+            continue;
         }
         if (auto name = ProcessName(pid)) {
             names.push_back(detail::Utf8ToWideLossy(*name));

@@ -317,4 +317,27 @@ TEST_F(ProcessTest, SnapshotListsFullExecutableNames) {
     EXPECT_FALSE(platform::IsProcessRunning(L"Quibex_un_asa_long_name.exe"));
 }
 
+TEST_F(ProcessTest, SnapshotListsOnlyTheProcessesOfItsOwnMachine) {
+    // Another system root is another machine: its programs are not ours.
+    const std::wstring copy = copyChildAs(L"C:\\Temp\\Quibex_on_this_root.exe");
+    PipedChild process;
+    ASSERT_TRUE(process.Start(L"\"" + copy + L"\" sleep 60000"));
+    EXPECT_TRUE(platform::IsProcessRunning(L"Quibex_on_this_root.exe"));
+
+    const auto otherRoot = sysroot().parent_path() / (sysroot().filename().string() + "-other");
+    std::filesystem::create_directories(otherRoot);
+    setEnv("QUIBEX_SYSROOT", otherRoot.string());
+    EXPECT_FALSE(platform::IsProcessRunning(L"Quibex_on_this_root.exe"))
+        << "a program of another machine is listed";
+    EXPECT_TRUE(platform::IsProcessRunning(L"platform_process_test"))
+        << "the calling process always sees itself";
+
+    setEnv("QUIBEX_SYSROOT", sysroot().string() + "/");
+    EXPECT_TRUE(platform::IsProcessRunning(L"Quibex_on_this_root.exe"))
+        << "a trailing slash names the same root";
+    ASSERT_TRUE(platform::TerminateProcess(process.info().process, 1));
+    process.ExitCode();
+    std::filesystem::remove_all(otherRoot);
+}
+
 }  // namespace
