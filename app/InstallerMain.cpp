@@ -5,6 +5,7 @@
 #include "LibraryHardening.h"
 #include "analytics/installer/CrashReporter.h"
 #include "analytics/installer/InstallerAnalytics.h"
+#include "download/TransferReports.h"
 #include "platform/Process.h"
 #include "settings/InstallerSettings.h"
 #include "unattended/RunUnattended.h"
@@ -16,6 +17,8 @@ int RunInstaller(ModuleInstance instance) {
 
     HardenLibrarySearchPath();
     InstallCrashReporter();
+    // The transfer client reports failed file-length requests as tasks.
+    SetTaskReportFunction(&ReportTask);
 
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
         settings.CurlReady = false;

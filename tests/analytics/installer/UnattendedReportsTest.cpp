@@ -53,10 +53,11 @@ protected:
     }
 
     ProcessResult Setup(std::vector<std::string> extra = {}) {
+        // The first occurrence of an option wins: a test's own address goes first.
         std::vector<std::string> argv = {BuiltProgram("app/quibex-setup"), "-unattended=true",
-                                         "-downloadtype=3",
-                                         "-downloadurl=" + server_->productUrl("355")};
+                                         "-downloadtype=3"};
         argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back("-downloadurl=" + server_->productUrl("355"));
         return RunProcess(argv, {}, 120s);
     }
 
