@@ -17,5 +17,6 @@ function(quibex_test name label)
   add_executable(${name} ${T_SOURCES})
   quibex_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quibex_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT 240 DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS ${label} TIMEOUT 240
+                       DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -129,6 +129,8 @@ TEST_F(Folders, FileMd5MatchesTheDigestOfTheBytes) {
         {"abc.bin", "abc"},
         {"block.bin", PatternBytes(1024)},
         {"block-and-one.bin", PatternBytes(1025)},
+        {"read.bin", PatternBytes(64 * 1024)},
+        {"read-and-one.bin", PatternBytes(64 * 1024 + 1)},
         {"large.bin", PatternBytes(3 * 1024 * 1024 + 17)},
         {"binary.bin", std::string("\0\r\n\x1A\xFF", 5)},
     };

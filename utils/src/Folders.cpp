@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -15,7 +16,9 @@ namespace Utils {
 namespace {
 
 constexpr size_t kMaxTreePath = 260;
-constexpr size_t kMd5BlockBytes = 1024;
+// Reads of 64 KiB give the same digest as small ones at a fraction of the
+// calls; packages are hundreds of megabytes.
+constexpr size_t kMd5BlockBytes = 64 * 1024;
 
 std::wstring WithoutTrailingBackslash(std::wstring path) {
     while (path.size() > 1 && path.back() == L'\\') {
@@ -89,7 +92,7 @@ std::string FileMd5(const std::string& ansiPath) {
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
         return {};
     }
-    std::array<unsigned char, kMd5BlockBytes> block;
+    std::vector<unsigned char> block(kMd5BlockBytes);
     size_t got = 0;
     while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
         if (EVP_DigestUpdate(context.get(), block.data(), got) != 1) {
