@@ -73,39 +73,45 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
             break;
         }
         std::wstring arg;
-        bool inQuotes = false;
-        while (pos < commandLine.size() && (inQuotes || !IsBlank(commandLine[pos]))) {
-            const wchar_t c = commandLine[pos];
+        // Quotes of the current run that count towards "in quotes": 0 outside,
+        // 1 inside (2 closes again, 3 gives a literal quote and closes).
+        int quotes = 0;
+        size_t backslashes = 0;
+        while (pos < commandLine.size() && (quotes != 0 || !IsBlank(commandLine[pos]))) {
+            const wchar_t c = commandLine[pos++];
             if (c == L'\\') {
-                size_t count = 0;
-                while (pos < commandLine.size() && commandLine[pos] == L'\\') {
-                    ++count;
-                    ++pos;
-                }
-                if (pos < commandLine.size() && commandLine[pos] == L'"') {
-                    arg.append(count / 2, L'\\');
-                    if (count % 2 == 1) {
-                        arg.push_back(L'"');
-                        ++pos;
-                    }
-                    // An even count leaves the quote to the rules below.
-                } else {
-                    arg.append(count, L'\\');
-                }
+                arg.push_back(c);
+                ++backslashes;
                 continue;
             }
-            if (c == L'"') {
-                if (inQuotes && pos + 1 < commandLine.size() && commandLine[pos + 1] == L'"') {
-                    arg.push_back(L'"');  // "" inside quotes: a literal quote
-                    pos += 2;
-                    continue;
+            if (c != L'"') {
+                arg.push_back(c);
+                backslashes = 0;
+                continue;
+            }
+            if (backslashes % 2 == 0) {
+                // 2n backslashes: n of them, and the quote opens or closes.
+                arg.resize(arg.size() - backslashes / 2);
+                ++quotes;
+            } else {
+                // 2n+1 backslashes: n of them and a literal quote.
+                arg.resize(arg.size() - backslashes / 2 - 1);
+                arg.push_back(L'"');
+            }
+            backslashes = 0;
+            // Consecutive quotes, the one that opened the quoted text counted:
+            // every third is a literal quote, and that one ends the quoting
+            // (""" inside quotes, or "" right after the opening one).
+            while (pos < commandLine.size() && commandLine[pos] == L'"') {
+                if (++quotes == 3) {
+                    arg.push_back(L'"');
+                    quotes = 0;
                 }
-                inQuotes = !inQuotes;
                 ++pos;
-                continue;
             }
-            arg.push_back(c);
-            ++pos;
+            if (quotes == 2) {
+                quotes = 0;
+            }
         }
         args.push_back(std::move(arg));
     }

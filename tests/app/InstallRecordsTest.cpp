@@ -144,6 +144,42 @@ TEST_F(InstallRecords, SetIniNamesTheInstallerAndTheAnalyticsTimeFile) {
     EXPECT_TRUE(HasShape(narrow, "9999-99-99 99:99:99")) << narrow;
 }
 
+// Profile and registry names are compared without regard to case, so the
+// spelling is checked in the stored files themselves.
+TEST_F(InstallRecords, NamesAreStoredExactlyAsSpelled) {
+    std::filesystem::create_directories(driveC() / "Quibex");
+    writeFile(driveC() / "Quibex" / "uninst.ep", "uninstaller");
+    WriteInstallRecord(L"C:\\Quibex", L"");
+    WriteSetIni(L"C:\\Quibex");
+
+    const std::string registry = readFile(sysroot() / "registry" / "HKCU.reg");
+    EXPECT_NE(registry.find("[Software\\KeltoSoft\\Quibex]\n"), std::string::npos) << registry;
+    EXPECT_NE(registry.find("\nInstallPath="), std::string::npos) << registry;
+    EXPECT_NE(registry.find("\nUnInstallEp="), std::string::npos) << registry;
+
+    const std::string setIni = readFile(driveC() / "Quibex" / "set.ini");
+    for (const char* line :
+         {"[Install]", "APPStore=", "AppName=Quibex", "DeviceID=", "KTUsageAnalyticsIni="}) {
+        EXPECT_NE(setIni.find(line), std::string::npos) << line << " in\n" << setIni;
+    }
+    EXPECT_NE(setIni.find("\\KeltoData\\Quibex\\KTUsageAnalytics.ini"), std::string::npos)
+        << setIni;
+
+    // The names on disk, as the file system lists them.
+    std::filesystem::path timeFile;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
+        if (entry.path().filename() == "KTUsageAnalytics.ini") {
+            timeFile = entry.path();
+        }
+    }
+    ASSERT_FALSE(timeFile.empty()) << "no file named exactly KTUsageAnalytics.ini";
+    EXPECT_EQ(timeFile.parent_path().filename(), "Quibex");
+    EXPECT_EQ(timeFile.parent_path().parent_path().filename(), "KeltoData");
+    const std::string times = readFile(timeFile);
+    EXPECT_NE(times.find("[Init]"), std::string::npos) << times;
+    EXPECT_NE(times.find("UpdateTime="), std::string::npos) << times;
+}
+
 TEST_F(InstallRecords, EveryWriteGivesANewDeviceId) {
     std::filesystem::create_directories(driveC() / "Quibex");
     WriteSetIni(L"C:\\Quibex");

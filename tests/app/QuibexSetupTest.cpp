@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FreshMachine.h"
 #include "LoopbackHttpServer.h"
@@ -17,6 +21,51 @@ using quibex::test::BackgroundProcess;
 using quibex::test::BuiltProgram;
 using quibex::test::ProcessResult;
 using quibex::test::RunProcess;
+
+// A package endpoint that records the paths asked for and answers 404, or,
+// while it holds, keeps every request waiting: an installer downloading
+// from it stays in its download, single-instance mutex held, until released.
+class PackageEndpoint {
+public:
+    PackageEndpoint() {
+        http_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                paths_.push_back(req.path);
+            }
+            while (holding_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            res.status = 404;
+        });
+        http_.start();
+    }
+    ~PackageEndpoint() { holding_ = false; }
+
+    std::string url(const std::string& path) const { return http_.url(path); }
+    void hold() { holding_ = true; }
+    void release() { holding_ = false; }
+    std::vector<std::string> paths() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return paths_;
+    }
+    bool waitForRequest(std::chrono::seconds timeout = std::chrono::seconds(30)) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (paths().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return !paths().empty();
+    }
+
+private:
+    std::atomic<bool> holding_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> paths_;
+    // Last: it stops (and waits for its handlers) before the flag goes away.
+    quibex::test::LoopbackHttpServer http_;
+};
+
+constexpr char kInstallDirOption[] = "-installdir=C:\\Apps\\Quibex";
 
 class QuibexSetup : public quibex::test::FreshMachine {
 protected:
@@ -72,6 +121,74 @@ TEST_F(QuibexSetup, ASecondInstallerExitsWith255AndShowsNothing) {
     EXPECT_EQ(runSetup().exitStatus, 0) << "the mutex was released";
 }
 
+// The first installer is a real quibex-setup, held in its download.
+TEST_F(QuibexSetup, WhileAnInstallerRunsASecondExitsWith255AndTheFirstGoesOn) {
+    PackageEndpoint endpoint;
+    endpoint.hold();
+    BackgroundProcess first({BuiltProgram("app/quibex-setup"), "-unattended=true",
+                             "-downloadurl=" + endpoint.url("/software/355"), kInstallDirOption});
+    ASSERT_TRUE(endpoint.waitForRequest())
+        << "the first installer never reached its download: " << first.output();
+
+    const std::filesystem::path debugFile = sysroot() / "second-debug.txt";
+    const ProcessResult second = runSetup({{"QUIBEX_DEBUG_OUTPUT", debugFile.string()}});
+    EXPECT_EQ(second.exitStatus, 255);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "");
+    EXPECT_FALSE(std::filesystem::exists(debugFile) && !readFile(debugFile).empty())
+        << "the second installer goes silently: " << readFile(debugFile);
+
+    // The first ends as it would have alone: its download fails.
+    endpoint.release();
+    EXPECT_TRUE(first.waitForOutput("result 1\n", std::chrono::seconds(120))) << first.output();
+    EXPECT_EQ(first.wait(), 1) << first.output();
+    const ProcessResult after = runSetup();
+    EXPECT_EQ(after.exitStatus, 0) << "the mutex was released at exit: " << after.err;
+}
+
+TEST_F(QuibexSetup, AKilledInstallerLeavesTheMutexFree) {
+    PackageEndpoint endpoint;
+    endpoint.hold();
+    BackgroundProcess first({BuiltProgram("app/quibex-setup"), "-unattended=true",
+                             "-downloadurl=" + endpoint.url("/software/355"), kInstallDirOption});
+    ASSERT_TRUE(endpoint.waitForRequest()) << first.output();
+    EXPECT_EQ(runSetup().exitStatus, 255);
+    first.kill(SIGKILL);
+    EXPECT_EQ(first.wait(), -1) << "killed, not exited";
+    const ProcessResult result = runSetup();
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// quibex-setup copied into a folder of its own, beside a settings file.
+TEST_F(QuibexSetup, TheSettingsFileBesideTheProgramIsReadBeforeStartUp) {
+    PackageEndpoint endpoint;
+    const std::filesystem::path folder = sysroot() / "setup";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "quibex-setup";
+    std::filesystem::copy_file(BuiltProgram("app/quibex-setup"), program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    writeFile(folder / "KeltoInstallerConfig.ini",
+              "[Install]\r\nDownloadUrl=" + endpoint.url("/file/${ROUTE}/pkg.exe") +
+                  "\r\nDownloadType=1\r\n");
+
+    // The file's address, its route resolved for Windows XP.
+    ProcessResult result = RunProcess({program.string(), "-unattended=true", kInstallDirOption},
+                                      {{"QUIBEX_WINDOWS_VERSION", "5.1.2600"}});
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+    ASSERT_FALSE(endpoint.paths().empty()) << result.out;
+    EXPECT_EQ(endpoint.paths().front(), "/file/download_silent_xp/pkg.exe");
+
+    // The command line overrides the file; 64-bit Windows 10 takes the plain route.
+    const size_t before = endpoint.paths().size();
+    result = RunProcess({program.string(), "-unattended=true", kInstallDirOption,
+                         "-downloadurl=" + endpoint.url("/option/${ROUTE}")},
+                        {{"QUIBEX_WINDOWS_VERSION", "10.0.19045"}, {"QUIBEX_WOW64", "1"}});
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+    ASSERT_GT(endpoint.paths().size(), before) << result.out;
+    EXPECT_EQ(endpoint.paths()[before], "/option/download_silent");
+}
+
 TEST_F(QuibexSetup, AKilledHolderLeavesTheMutexFree) {
     auto holder = holdMutex();
     EXPECT_EQ(runSetup().exitStatus, 255);
@@ -111,12 +228,47 @@ TEST_F(QuibexSetup, WithoutADebuggerNothingIsWrittenAnywhere) {
     ASSERT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
+    // No file of the machine holds a diagnostic line.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
         if (entry.is_regular_file()) {
-            EXPECT_EQ(readFile(entry.path()).find("wWinMain"), std::string::npos)
+            const std::string text = readFile(entry.path());
+            EXPECT_EQ(text.find("(wWinMain)<"), std::string::npos)
+                << "diagnostic lines stored in " << entry.path();
+            EXPECT_EQ(text.find("installer exits with"), std::string::npos)
                 << "diagnostic lines stored in " << entry.path();
         }
     }
+}
+
+// The tracker keeps its files in a folder "KTLocal" once it has started.
+bool TrackerStarted(const std::filesystem::path& sysroot) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot)) {
+        if (entry.is_directory() && entry.path().filename() == "KTLocal") {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(QuibexSetup, AnalyticsStartsBeforeTheCommandLineApplies) {
+    const ProcessResult result =
+        RunProcess({BuiltProgram("app/quibex-setup"), "-isenableappanalytics=false"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(TrackerStarted(sysroot()))
+        << "the settings file left analytics on when the tracker started";
+}
+
+TEST_F(QuibexSetup, AnalyticsSwitchedOffInTheSettingsFileNeverStarts) {
+    const std::filesystem::path folder = sysroot() / "setup";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "quibex-setup";
+    std::filesystem::copy_file(BuiltProgram("app/quibex-setup"), program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    writeFile(folder / "KeltoInstallerConfig.ini", "[Install]\r\nIsEnableAppAnalytics=false\r\n");
+    const ProcessResult result = RunProcess({program.string(), "-isenableappanalytics=true"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_FALSE(TrackerStarted(sysroot())) << "the command line comes too late to start it";
 }
 
 TEST_F(QuibexSetup, UnreadableOptionsDoNotStopTheInstaller) {

@@ -108,6 +108,13 @@ const FileValueCase kFileValueCases[] = {
      0.7},
     {"a file without sections", "DownloadType=3\nIsCheckNet=false\n", 1, true, 0.7},
     {"binary junk", std::string("\x00\xFF\xFE\x01[\x9C\x00]=\n\x7F", 12), 1, true, 0.7},
+    {"a very long line before the section",
+     std::string(1 << 20, 'x') + "\n[Install]\nDownloadType=3\n", 3, true, 0.7},
+    {"a very long junk line inside the section",
+     "[Install]\n" + std::string(1 << 20, '=') + "\nDownloadType=2\n", 2, true, 0.7},
+    {"an empty check value is not true", "[Install]\nIsCheckNet=\n", 1, false, 0.7},
+    {"surrounding blanks are no part of a value", "[Install]\nIsCheckNet = true \n", 1, true, 0.7},
+    {"a scale in exponent notation", "[Install]\nDownloadScale=25e-2\n", 1, true, 0.25},
 };
 
 TEST_F(Settings, FileValuesAreReadAsTheProfileFunctionsReadThem) {
@@ -127,6 +134,17 @@ TEST_F(Settings, LongValuesAreCutTo259Characters) {
     const InstallerSettings s(kExePath);
     EXPECT_EQ(s.DownloadUrl, std::wstring(longUrl.begin(), longUrl.begin() + 259));
     EXPECT_EQ(s.InstCmd, std::wstring(259, L'c'));
+}
+
+TEST_F(Settings, FileValuesKeepTheirEqualSignsAndAnEmptyUrlStaysEmpty) {
+    writeSettingsFile("[Install]\nDownloadUrl=http://h/p?a=1&b=2\nInstCmd=/D=C:\\Q\n");
+    InstallerSettings s(kExePath);
+    EXPECT_EQ(s.DownloadUrl, L"http://h/p?a=1&b=2");
+    EXPECT_EQ(s.InstCmd, L"/D=C:\\Q");
+
+    writeSettingsFile("[Install]\nDownloadUrl=\n");
+    EXPECT_EQ(InstallerSettings(kExePath).DownloadUrl, L"")
+        << "a present key gives its text, even the empty one";
 }
 
 TEST_F(Settings, AFolderNamedLikeTheFileIsNoFile) {
@@ -168,6 +186,11 @@ const OptionCase kOptionCases[] = {
     {"unknown options are ignored", L"-whatever=1 plain", kBuiltIn, 1, false, L"", false, 0},
     {"an unbalanced quote runs to the end", L"\"-instcmd=/a /b", kBuiltIn, 1, false, L"/a /b",
      false, 0},
+    {"an out-of-range number is no number", L"-downloadtype=99999999999 -language=-99999999999",
+     kBuiltIn, 0, false, L"", false, 0},
+    {"an empty option name is ignored", L"- -= =", kBuiltIn, 1, false, L"", false, 0},
+    {"backslashes before a quote", L"\"-instcmd=/D=C:\\Q\\\\\" -insnew=true", kBuiltIn, 1, false,
+     L"/D=C:\\Q\\", true, 0},
 };
 
 TEST_F(Settings, CommandLineOptionsOverrideTheirFields) {
@@ -253,7 +276,8 @@ const RouteCase kRouteCases[] = {
     {"5.2.3790", "1", L"download_silent"},    {"4.0.1381", "0", L"download_silent_xp"},
     {"6.1.7601", "0", L"download_silent"},    {"6.1.7601", "1", L"download_silent"},
     {"10.0.19045", "0", L"download_silent"},  {"10.0.19045", "1", L"download_silent"},
-    {"10.0.22631", "1", L"download_silent"},  {"5.3.0", "0", L"download_silent_xp"},
+    {"10.0.22631", "0", L"download_silent"},  {"10.0.22631", "1", L"download_silent"},
+    {"5.3.0", "0", L"download_silent_xp"},    {"5.0.2195", "0", L"download_silent"},
 };
 
 std::string RouteCaseName(const testing::TestParamInfo<RouteCase>& param) {

@@ -22,6 +22,11 @@ TEST(CommandLineTest, SplitsByTheWindowsRules) {
         {L"p a\\\\b", {L"p", L"a\\\\b"}},
         {L"p \"a\"\"b\"", {L"p", L"a\"b"}},
         {L"p \"\"", {L"p", L""}},
+        // Consecutive quotes in quoted text, the opening one counted: every
+        // third is a literal quote and ends the quoting.
+        {L"p \"a\"\"b c\"", {L"p", L"a\"b", L"c"}},
+        {L"p \"a\"\"\" b\"", {L"p", L"a\" b"}},
+        {L"p \"\"\"a b\"\"\"", {L"p", L"\"a", L"b\""}},
         {L"p \"unclosed text", {L"p", L"unclosed text"}},
         {L"\"C:\\dir\\prog\\\" x", {L"C:\\dir\\prog\\", L"x"}},
         {L"\"C:\\a b\"c d", {L"C:\\a b", L"c", L"d"}},

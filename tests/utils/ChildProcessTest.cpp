@@ -105,15 +105,27 @@ TEST_F(ChildProcess, CommandLinesOf1024CharactersOrMoreAreRefused) {
             EXPECT_EQ(WaitForExitCode(child), 0u);
             EXPECT_EQ(std::wstring(child.commandLine()), commandLine);
         } else {
-            EXPECT_THROW(child.Start(commandLine), Utils::Exception) << c.length << " characters";
+            try {
+                child.Start(commandLine);
+                ADD_FAILURE() << "a command line of " << c.length << " characters was started";
+            } catch (const Utils::Exception& refused) {
+                EXPECT_STREQ(refused.what(), "") << "the classes throw with an empty message";
+            }
             EXPECT_EQ(child.processInfo().process, platform::kNoHandle);
+            EXPECT_EQ(std::wstring(child.commandLine()), L"") << "nothing was copied";
         }
     }
 }
 
 TEST_F(ChildProcess, AMissingProgramThrowsAndCloseIsSafeTwice) {
     Utils::ChildProcess child;
-    EXPECT_THROW(child.Start(L"\"C:\\no\\such\\program.exe\" -x"), Utils::Exception);
+    try {
+        child.Start(L"\"C:\\no\\such\\program.exe\" -x");
+        ADD_FAILURE() << "a missing program was started";
+    } catch (const Utils::Exception& failed) {
+        EXPECT_STREQ(failed.what(), "");
+    }
+    EXPECT_NE(child.outputPipe().readEnd(), platform::kNoHandle) << "the handles stay for Close";
     child.Close();
     child.Close();
     EXPECT_EQ(child.outputPipe().readEnd(), platform::kNoHandle);

@@ -47,6 +47,22 @@ const SplitCase kSplitCases[] = {
     // An empty quoted argument is an empty key.
     {L"setup.exe \"\" -x=1", {{L"setup.exe", L""}, {L"", L""}, {L"-x", L"1"}}},
     {L"setup.exe   \t  -x=1   ", {{L"setup.exe", L""}, {L"-x", L"1"}}},
+    // 4 backslashes before a quote: 2 backslashes, the quote groups.
+    {L"setup.exe -p=a\\\\\\\\\"b c\"", {{L"setup.exe", L""}, {L"-p", L"a\\\\b c"}}},
+    // 5 backslashes before a quote: 2 backslashes and a literal quote.
+    {L"setup.exe -p=a\\\\\\\\\\\"b", {{L"setup.exe", L""}, {L"-p", L"a\\\\\"b"}}},
+    // "" inside quotes is a literal quote that ends the quoting, so the
+    // blank after it separates.
+    {L"setup.exe \"-instcmd=a\"\"b c\"",
+     {{L"setup.exe", L""}, {L"-instcmd", L"a\"b"}, {L"c", L""}}},
+    // Three quotes inside quotes: a literal quote, quoting goes on.
+    {L"setup.exe \"-instcmd=a\"\"\" b\"", {{L"setup.exe", L""}, {L"-instcmd", L"a\" b"}}},
+    // "" outside quotes opens and closes: nothing.
+    {L"setup.exe -x=a\"\"b c", {{L"setup.exe", L""}, {L"-x", L"ab"}, {L"c", L""}}},
+    // The program path takes backslashes literally and ends at its quote.
+    {L"\"C:\\dir\\\" -x=1", {{L"C:\\dir\\", L""}, {L"-x", L"1"}}},
+    // Repeated options and "=" in values: the first occurrence, whole.
+    {L"setup.exe -a==b= -a=2 -=", {{L"setup.exe", L""}, {L"-a", L"=b="}, {L"-", L""}}},
 };
 
 TEST(SplitCommandLine, FollowsTheWindowsRules) {

@@ -48,8 +48,10 @@ struct LengthCase {
     bool created;
 };
 
-// Paths must stay below 260 characters, as on Windows.
-const LengthCase kLengthCases[] = {{200, true}, {259, true}, {261, false}, {400, false}};
+// Paths of more than 260 characters are refused; 260 passes that check, but
+// the file system takes no more than MAX_PATH with the terminating zero.
+const LengthCase kLengthCases[] = {{200, true},  {259, true},  {260, false},
+                                   {261, false}, {400, false}, {40000, false}};
 
 TEST_F(Folders, PathsLongerThanTwoHundredSixtyCharactersAreRefused) {
     for (const LengthCase& c : kLengthCases) {

@@ -35,6 +35,9 @@ class PumpMessages : public quibex::test::FreshMachine {
 protected:
     void SetUp() override {
         FreshMachine::SetUp();
+        // The counters outlive a case when the cases share a process.
+        g_timerTicks = 0;
+        g_pings = 0;
         setEnv("QUIBEX_UI_BACKEND", "headless");
         const UiStartResult started = InitializeUi();
         ASSERT_TRUE(started.ok) << started.message;

@@ -59,6 +59,25 @@ std::string CaseName(const testing::TestParamInfo<VersionCase>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, WindowsVersionName, testing::ValuesIn(kVersionCases), CaseName);
 
+class ServerR2 : public quibex::test::FreshMachine {};
+
+// SM_SERVERR2 is non-zero only on Windows Server 2003 R2.
+TEST_F(ServerR2, NamesServer2003R2WhenTheSystemMetricSaysSo) {
+    setEnv("QUIBEX_SERVER_R2", "1");
+    std::wstring family;
+    std::wstring version;
+    setEnv("QUIBEX_WINDOWS_VERSION", "5.2.3790");
+    Utils::GetWindowsVersionName(family, version);
+    EXPECT_EQ(version, L"Server 2003 R2");
+    setEnv("QUIBEX_WINDOWS_VERSION", "5.1.2600");
+    Utils::GetWindowsVersionName(family, version);
+    EXPECT_EQ(version, L"XP") << "the metric concerns Server 2003 only";
+    setEnv("QUIBEX_SERVER_R2", "0");
+    setEnv("QUIBEX_WINDOWS_VERSION", "5.2.3790");
+    Utils::GetWindowsVersionName(family, version);
+    EXPECT_EQ(version, L"Server 2003");
+}
+
 class DefaultWindowsVersion : public quibex::test::FreshMachine {};
 
 TEST_F(DefaultWindowsVersion, IsWindowsTen) {

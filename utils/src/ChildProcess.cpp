@@ -13,12 +13,12 @@ void ChildProcess::Start(std::wstring_view commandLine) {
     commandLine = commandLine.substr(0, commandLine.find(L'\0'));
     // The copy must keep its terminating zero inside the buffer.
     if (commandLine.size() >= kMaxCommandLine) {
-        throw Exception(L"command line too long");
+        throw Exception();
     }
     // The child's ends of the pipes are handed over only once.
     if (processInfo_.process != platform::kNoHandle ||
         outputPipe_.writeEnd() == platform::kNoHandle) {
-        throw Exception(L"child process already started");
+        throw Exception();
     }
     commandLine_.fill(L'\0');
     std::copy(commandLine.begin(), commandLine.end(), commandLine_.begin());

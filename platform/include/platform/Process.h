@@ -17,7 +17,9 @@ inline constexpr uint32_t kStillActive = 259;  // exit code of a running process
 
 // CommandLineToArgvW rules: blanks separate arguments outside quotes; 2n
 // backslashes before a quote give n backslashes and a quote toggle, 2n+1 give
-// n and a literal quote; "" inside quotes is a literal quote. The first
+// n and a literal quote; of consecutive quotes inside quoted text (the
+// opening one counted) every third is a literal quote that ends the quoting,
+// so "" inside quotes gives a quote and closes them. The first
 // argument (the program) ends at the first blank or closing quote, with
 // backslashes taken literally.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);

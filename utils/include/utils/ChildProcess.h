@@ -23,9 +23,10 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts the child; throws Utils::Exception for a command line of
-    // kMaxCommandLine characters or more, on a second Start, or when the
-    // child cannot be started.
+    // Starts the child; throws Utils::Exception (with an empty message, as
+    // every failure of these classes) for a command line of kMaxCommandLine
+    // characters or more, on a second Start, or when the child cannot be
+    // started.
     void Start(std::wstring_view commandLine);
 
     Pipe& errorPipe() { return errorPipe_; }
