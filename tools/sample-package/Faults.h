@@ -8,6 +8,8 @@
 //   cp936      report in code page 936 ("Encode=936")
 //   burst      send the report in exact 1024-byte bursts
 //   error      (uninstaller) report "Error=" and remove nothing
+//   recant     (uninstaller) report "Error=", then "State=Success", remove nothing
+//   twice      (uninstaller) remove, then report "State=Success" twice
 
 #include <optional>
 #include <set>
