@@ -184,6 +184,32 @@ TEST_F(Unattended, AnEarlierInstallationThatCannotBeRemovedExitsWithThree) {
     }
 }
 
+struct VerdictCase {
+    const char* fault;  // what the package says right behind "State=Success"
+    int status;         // the exit status: the last verdict decides
+    EventLine after;    // the event printed after 2003
+};
+
+class UnattendedVerdict : public Unattended, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(UnattendedVerdict, PrintsWhatThePackageSaidAfterItsVerdict) {
+    ProcessResult result = runSetup({std::string("-installdir=") + kFolder,
+                                     std::string("-instcmd=-fault=") + GetParam().fault});
+    EXPECT_EQ(result.exitStatus, GetParam().status) << result.out << result.err;
+    auto events = EventLines(result.out);
+    ASSERT_GE(events.size(), 2u) << result.out;
+    EXPECT_EQ(events[events.size() - 2].code, 2003) << result.out;
+    EXPECT_EQ(events.back().code, GetParam().after.code) << result.out;
+    EXPECT_EQ(events.back().value, GetParam().after.value) << result.out;
+    EXPECT_EQ(events.back().text, GetParam().after.text) << result.out;
+    EXPECT_TRUE(HasLine(result.out, "result " + std::to_string(GetParam().status))) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnattendedVerdict,
+                         ::testing::Values(VerdictCase{"afterword", 0, {2002, "1", ""}},
+                                           VerdictCase{
+                                               "recant", 2, {2004, "1000", "安装后校验失败"}}));
+
 TEST_F(Unattended, ARunningProductRefusesTheInstallationWithFour) {
     auto product = sysroot() / "running" / "Quibex.exe";
     std::filesystem::create_directories(product.parent_path());

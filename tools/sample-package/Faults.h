@@ -7,8 +7,10 @@
 //   linger     keep running after "State=Success" until released
 //   cp936      report in code page 936 ("Encode=936")
 //   burst      send the report in exact 1024-byte bursts
+//   afterword  a "Progress=" line right behind "State=Success", in one write
+//   recant     an "Error=" line right behind "State=Success", in one write;
+//              (uninstaller) "Error=", then "State=Success", remove nothing
 //   error      (uninstaller) report "Error=" and remove nothing
-//   recant     (uninstaller) report "Error=", then "State=Success", remove nothing
 //   twice      (uninstaller) remove, then report "State=Success" twice
 
 #include <optional>

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "Faults.h"
 #include "HostPath.h"
@@ -35,6 +36,11 @@ public:
     void operator()(const std::string& line) {
         if (speak_) {
             out_.line(line);
+        }
+    }
+    void together(const std::vector<std::string>& lines) {
+        if (speak_) {
+            out_.lines(lines);
         }
     }
     void flush() { out_.flush(); }
@@ -176,7 +182,15 @@ int main(int argc, char** argv) {
     }
     report("Progress=1.0");
     if (!faults.has("noverdict")) {
-        report("State=Success");
+        // What follows the verdict in the same piece of output still counts.
+        std::vector<std::string> verdict = {"State=Success"};
+        if (faults.has("afterword")) {
+            verdict.push_back("Progress=1.0");
+        }
+        if (faults.has("recant")) {
+            verdict.push_back("Error=安装后校验失败");
+        }
+        report.together(verdict);
     }
     report.flush();
     if (faults.has("linger")) {
