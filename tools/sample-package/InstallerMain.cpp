@@ -27,6 +27,8 @@ constexpr auto kLingerLimit = std::chrono::seconds(120);
 // In burst mode the report is padded with lines no installer knows up to
 // here, so that the "InstPath=" line is cut by the end of the second burst.
 constexpr size_t kFactsStart = 2040;
+// The most an installer takes in one read of the package's output.
+constexpr size_t kReadBytes = 1024;
 
 enum ExitCode { kInstalled = 0, kFailed = 1, kCannotWrite = 2, kDamaged = 3, kSilent = 3 };
 
@@ -122,7 +124,16 @@ int main(int argc, char** argv) {
 
     std::string folder =
         switches.value("-instdir").value_or(switches.destination().value_or(kDefaultFolder));
-    report(cp936 ? "Encode=936" : "Encode=UTF8");
+    if (cp936) {
+        // The switch ends the installer's first read, whenever it reads: all
+        // that follows is then read in code page 936, none of it before.
+        const std::string encode = "Encode=936";
+        const std::string note = "Note=";
+        size_t dots = kReadBytes - (encode.size() + 1) - (note.size() + 1);
+        report.together({note + std::string(dots, '.'), encode});
+    } else {
+        report("Encode=UTF8");
+    }
     report("Progress=0.05");
     if (faults.has("fail")) {
         report("State=Fail");
