@@ -266,6 +266,57 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"QUIBEX_NETWORK", "offline"}},
                                   "refused 当前网络环境较差，请在网络通畅时进行安装"}));
 
+constexpr char kNotEnoughSpaceLine[] = "refused 磁盘空间不足，安装至少需要1GB可用空间";
+constexpr char kJustBelowOneGiB[] = "1073741823";
+
+struct DefaultFolderCase {
+    const char* what;
+    std::map<std::string, std::optional<std::string>> env;
+    std::string folderLine;
+};
+
+class UnattendedDefaultFolder : public Unattended,
+                                public ::testing::WithParamInterface<DefaultFolderCase> {};
+
+// Without -installdir the window's default folder is taken; a drive with
+// less than 1 GiB free then refuses it, so nothing is downloaded.
+TEST_P(UnattendedDefaultFolder, IsTheWindowsDefaultAndNeedsOneGiB) {
+    auto env = GetParam().env;
+    env["QUIBEX_DISK_FREE"] = kJustBelowOneGiB;
+    ProcessResult result = runSetup({}, env);
+    EXPECT_EQ(result.exitStatus, 4) << GetParam().what << "\n" << result.out << result.err;
+    EXPECT_TRUE(HasLine(result.out, GetParam().folderLine)) << GetParam().what << "\n"
+                                                            << result.out;
+    EXPECT_TRUE(HasLine(result.out, kNotEnoughSpaceLine)) << result.out;
+    EXPECT_TRUE(server_->requests().empty()) << "nothing was downloaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnattendedDefaultFolder,
+    ::testing::Values(DefaultFolderCase{"an administrator at the console, elevated",
+                                        {{"QUIBEX_ADMIN", "1"},
+                                         {"APPDATA", "C:\\Users\\q\\AppData\\Roaming"}},
+                                        "folder C:\\Users\\q\\AppData\\Roaming\\velmorin\\Quibex"},
+                      DefaultFolderCase{"elevated, but nobody at the console",
+                                        {{"QUIBEX_ADMIN", "1"},
+                                         {"QUIBEX_CONSOLE_USER", ""},
+                                         {"QUIBEX_WOW64", "1"},
+                                         {"APPDATA", "C:\\Users\\q\\AppData\\Roaming"}},
+                                        "folder C:\\Program Files (x86)\\Quibex"},
+                      DefaultFolderCase{"a standard user on a 64-bit system",
+                                        {{"QUIBEX_ADMIN", "0"}, {"QUIBEX_WOW64", "1"}},
+                                        "folder C:\\Program Files (x86)\\Quibex"},
+                      DefaultFolderCase{"a standard user on a 32-bit system",
+                                        {{"QUIBEX_ADMIN", "0"}, {"QUIBEX_WOW64", "0"}},
+                                        "folder C:\\Program Files\\Quibex"}));
+
+TEST_F(Unattended, OneGiBFreeIsEnough) {
+    ProcessResult result =
+        runSetup({std::string("-installdir=") + kFolder}, {{"QUIBEX_DISK_FREE", "1073741824"}});
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_FALSE(HasLine(result.out, kNotEnoughSpaceLine)) << result.out;
+}
+
 TEST_F(Unattended, AnotherInstallerRunningExitsWith255) {
     auto release = sysroot() / "release-the-mutex";
     BackgroundProcess holder({BuiltProgram("tests/app/mutex-holder"), release.string()});
