@@ -137,6 +137,12 @@ int main(int argc, char** argv) {
     report("Progress=0.05");
     if (faults.has("fail")) {
         report("State=Fail");
+        if (faults.has("burst")) {
+            // A line cut by the end of the burst that carries the verdict.
+            constexpr size_t kCutLength = 12;
+            report.padTo(kReadBytes - kCutLength);
+            report("InstPath=" + folder);
+        }
         return kFailed;
     }
 
