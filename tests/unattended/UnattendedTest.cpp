@@ -153,6 +153,20 @@ TEST_F(Unattended, ASecondRunRemovesTheFirstInstallationBeforeInstallingAgain) {
     EXPECT_TRUE(HasLine(again.out, "event 5003 0")) << again.out;
 }
 
+TEST_F(Unattended, AnInstallationThatForbidsOverridingIsNotRemovedFirst) {
+    // The package writes "IsOverride=false" into the folder's set.ini.
+    ASSERT_EQ(
+        runSetup({std::string("-installdir=") + kFolder, "-instcmd=-override=false"}).exitStatus,
+        0);
+    ProcessResult again = runSetup({});
+    ASSERT_EQ(again.exitStatus, 0) << again.out << again.err;
+    EXPECT_TRUE(HasLine(again.out, std::string("folder ") + kFolder)) << again.out;
+    EXPECT_EQ(again.out.find("earlier "), std::string::npos) << again.out;
+    auto events = EventLines(again.out);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().code, 1001) << "installed over the earlier one: " << again.out;
+}
+
 TEST_F(Unattended, ADownloadThatFailsExitsWithOne) {
     ProcessResult result = runSetup(
         {"-downloadurl=" + server_->productUrl("404"), std::string("-installdir=") + kFolder});
