@@ -271,14 +271,20 @@ TEST_P(UnattendedRefusal, ExitsWithFourAndTheWindowsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnattendedRefusal,
-    ::testing::Values(RefusalCase{"a folder on a drive the machine lacks",
-                                  {"-installdir=Q:\\Nowhere"},
-                                  {},
-                                  "refused 无效路径"},
-                      RefusalCase{"no network while the settings ask for it",
-                                  {std::string("-installdir=") + kFolder, "-ischecknet=true"},
-                                  {{"QUIBEX_NETWORK", "offline"}},
-                                  "refused 当前网络环境较差，请在网络通畅时进行安装"}));
+    ::testing::Values(
+        RefusalCase{"a folder on a drive the machine lacks",
+                    {"-installdir=Q:\\Nowhere"},
+                    {},
+                    "refused 无效路径"},
+        RefusalCase{"a folder on a network share",
+                    {"-installdir=\\\\server\\share\\Quibex"},
+                    {},
+                    "refused 无效路径"},
+        RefusalCase{"a drive without its root", {"-installdir=C:Quibex"}, {}, "refused 无效路径"},
+        RefusalCase{"no network while the settings ask for it",
+                    {std::string("-installdir=") + kFolder, "-ischecknet=true"},
+                    {{"QUIBEX_NETWORK", "offline"}},
+                    "refused 当前网络环境较差，请在网络通畅时进行安装"}));
 
 constexpr char kNotEnoughSpaceLine[] = "refused 磁盘空间不足，安装至少需要1GB可用空间";
 constexpr char kJustBelowOneGiB[] = "1073741823";
@@ -329,6 +335,16 @@ TEST_F(Unattended, OneGiBFreeIsEnough) {
         runSetup({std::string("-installdir=") + kFolder}, {{"QUIBEX_DISK_FREE", "1073741824"}});
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_FALSE(HasLine(result.out, kNotEnoughSpaceLine)) << result.out;
+}
+
+TEST_F(Unattended, ARelativeFolderIsRefusedAndNothingIsMade) {
+    const std::string name = "quibex-relative-" + sysroot().filename().string();
+    ProcessResult result = runSetup({"-installdir=" + name});
+    EXPECT_EQ(result.exitStatus, 4) << result.out << result.err;
+    EXPECT_TRUE(HasLine(result.out, "refused 无效路径")) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / name))
+        << "a folder was made in the working folder";
+    EXPECT_TRUE(server_->requests().empty());
 }
 
 TEST_F(Unattended, AnotherInstallerRunningExitsWith255) {
