@@ -120,6 +120,7 @@ void CDownloadInstaller::Start() {
                 OnUninstallerEvent(code, value, text);
             },
             copy, platform::FolderPart(earlierUninstaller_));
+        removalDecided_ = false;
         if (settings.InsNew) {
             WaitForProductToClose();
         }
@@ -204,6 +205,15 @@ void CDownloadInstaller::OnUninstallerEvent(int code, double value, const wchar_
     if (windowCallback_) {
         windowCallback_(code, value, text);
     }
+    bool verdict =
+        code == UNIST_CODE_SUCCESS || code == UNIST_CODE_FAIL || code == UNIST_CODE_ERROR;
+    if (verdict && removalDecided_) {
+        // The uninstaller reads on until its child exits: a second verdict must
+        // neither start a second download nor one after the removal failed.
+        QUIBEX_LOG(L"CDownloadInstaller::OnUninstallerEvent", L"late verdict %d ignored\r\n", code);
+        return;
+    }
+    removalDecided_ = removalDecided_ || verdict;
     switch (code) {
         case UNIST_CODE_PROGRESS:
             QUIBEX_LOG(L"CDownloadInstaller::OnUninstallerEvent", L"UNIST_CODE_PROGRESS\r\n");

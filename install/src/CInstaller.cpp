@@ -101,6 +101,8 @@ void CInstaller::Run() {
         Send(IST_CODE_FAIL, kNotStartedValue, L"");
         return;
     }
+    // A line the last run's child left unfinished is not this child's.
+    chunks_ = StatusChunks();
     try {
         child_ = std::make_unique<Utils::ChildProcess>();
         child_->Start(commandLine_);

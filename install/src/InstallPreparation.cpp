@@ -22,6 +22,14 @@ constexpr wchar_t kProductFolder[] = L"\\Quibex";
 constexpr double kRequiredGiB = 1.0;
 constexpr double kBytesPerGiB = 1073741824.0;
 
+// X:\... is a folder on a drive. Anything else would be made relative to
+// the installer's working folder, or on a share whose free space is unknown.
+bool IsFolderOnADrive(const std::wstring& folder) {
+    return folder.size() >= 3 &&
+           ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z')) &&
+           folder[1] == L':' && folder[2] == L'\\';
+}
+
 }  // namespace
 
 AdminRights QueryAdminRights() {
@@ -66,7 +74,7 @@ InstallRefusal CheckInstallStart(const std::wstring& folder, bool insNew) {
     if (!insNew && IsProcessNameRunning(kProductExeName)) {
         return InstallRefusal::ProductRunning;
     }
-    if (!Utils::CreateDirectoryTree(folder)) {
+    if (!IsFolderOnADrive(folder) || !Utils::CreateDirectoryTree(folder)) {
         return InstallRefusal::InvalidFolder;
     }
     // The counters stay 0 when the drive cannot be asked: that refuses too.

@@ -78,6 +78,9 @@ double ReadNumber(std::wstring_view value) {
         negative = digits[0] == '-';
         digits.remove_prefix(1);
     }
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+        return 0.0;  // one sign only, as "%lf" reads
+    }
     auto format = std::chars_format::general;
     if (StartsWithIgnoringCase(digits, "0x")) {
         format = std::chars_format::hex;

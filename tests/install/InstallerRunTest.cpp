@@ -199,5 +199,20 @@ TEST_F(InstallerRun, StartsAgainAfterAFailedRun) {
     EXPECT_EQ(log.count(IST_CODE_SUCCESS), 1u);
 }
 
+TEST_F(InstallerRun, ASecondRunReadsNothingLeftFromTheFirst) {
+    // The first run's verdict comes in a burst that ends inside the next line.
+    InstallerSettings::Instance().InstCmd = L"-fault=fail,burst";
+    CInstaller installer(log.callback(), kPackageCommand, kFolder);
+    installer.Start();
+    ASSERT_TRUE(log.waitFor({IST_CODE_FAIL}));
+    InstallerSettings::Instance().InstCmd.clear();
+    installer.Start();
+    ASSERT_TRUE(log.waitFor({IST_CODE_SUCCESS}));
+    auto events = log.events();
+    EXPECT_EQ(log.count(IST_CODE_INST_PATH), 1u) << Describe(events);
+    EXPECT_EQ(log.first(IST_CODE_INST_PATH).text, kFolder)
+        << "the cut line of the first run was not put in front of the second";
+}
+
 }  // namespace
 }  // namespace quibex::test

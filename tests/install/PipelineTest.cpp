@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,19 @@ size_t IndexOf(const std::vector<PipelineEvent>& events, int code) {
     return static_cast<size_t>(it - events.begin());
 }
 
+// The codes of `events` as one line, "5002 5003 1001 ...".
+std::string CodeLine(const std::vector<PipelineEvent>& events) {
+    std::string line;
+    for (const auto& event : events) {
+        line += (line.empty() ? "" : " ") + std::to_string(event.code);
+    }
+    return line;
+}
+
+// A whole run: the download, then the child installer's start, its progress
+// and facts in any number, and its verdict last.
+const char kDownloadAndInstall[] = "1001( 1002)* 1003 2001 2002( (2002|300[0-9]))* 2003";
+
 class Pipeline : public SampleMachine {
 protected:
     void SetUp() override {
@@ -54,6 +68,8 @@ protected:
         url = platform::MultiByteToWide(server->productUrl("355"), platform::kCodePageUtf8);
         pipeline =
             std::make_unique<CDownloadInstaller>(log.callback(), L"", L"", L"", true, true, true);
+        debugOutput = sysroot() / "debug-output.log";
+        setEnv("QUIBEX_DEBUG_OUTPUT", debugOutput.string());
     }
 
     void TearDown() override {
@@ -75,12 +91,26 @@ protected:
     // Ends the pipeline's workers, so that the log is complete.
     void finish() { pipeline.reset(); }
 
+    // Waits until the orchestrator has logged `line` (after its own handling
+    // of the event the window saw first); false when it never did.
+    bool handled(const std::string& line) {
+        for (int i = 0; i < 1800; ++i) {
+            std::string text = std::filesystem::exists(debugOutput) ? readFile(debugOutput) : "";
+            if (text.find(line) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     std::filesystem::path package() const { return Host(std::wstring(kFolder) + kPackageName); }
 
     EventLog log;
     std::unique_ptr<tools::PackageServer> server;
     std::wstring url;
     std::unique_ptr<CDownloadInstaller> pipeline;
+    std::filesystem::path debugOutput;
 };
 
 TEST_F(Pipeline, DownloadsAndInstallsWhenNothingWasInstalledBefore) {
@@ -118,6 +148,101 @@ TEST_F(Pipeline, RemovesTheEarlierInstallationFirst) {
     EXPECT_TRUE(std::filesystem::exists(Host(CDownloadInstaller::UninstallerCopyPath())))
         << "it ran as a copy in the private temporary folder";
     EXPECT_EQ(Host(CDownloadInstaller::UninstallerCopyPath()).filename(), "Quibex_un_asa.exe");
+}
+
+struct EventOrderCase {
+    const char* what;
+    bool earlierInstallation;
+    std::string order;  // the codes of the whole run, as a regular expression
+};
+
+class EventOrder : public Pipeline, public ::testing::WithParamInterface<EventOrderCase> {};
+
+TEST_P(EventOrder, FollowsTheStagesOneAfterAnother) {
+    std::wstring earlier;
+    if (GetParam().earlierInstallation) {
+        InstallDirectly(kFolder);
+        earlier = std::wstring(kFolder) + L"\\uninst.exe";
+    }
+    runToTheEnd(earlier);
+    finish();
+    std::string codes = CodeLine(log.events());
+    EXPECT_TRUE(std::regex_match(codes, std::regex(GetParam().order)))
+        << GetParam().what << ": " << codes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EventOrder,
+    ::testing::Values(EventOrderCase{"nothing installed before", false, kDownloadAndInstall},
+                      EventOrderCase{"an earlier installation", true,
+                                     std::string("5002( 5002)* 5003 ") + kDownloadAndInstall}));
+
+struct LateVerdictCase {
+    const char* fault;  // how the earlier installation's uninstaller misbehaves
+    int firstVerdict;   // the verdict that counts
+    size_t verdicts;    // verdicts the window sees
+    size_t downloads;   // download runs that follow
+};
+
+class LateUninstallerVerdict : public Pipeline,
+                               public ::testing::WithParamInterface<LateVerdictCase> {};
+
+TEST_P(LateUninstallerVerdict, NeverStartsASecondOrAnUnwantedDownload) {
+    InstallDirectly(kFolder);
+    setEnv("QUIBEX_SAMPLE_UNINSTALL_FAULT", GetParam().fault);
+    runToTheEnd(std::wstring(kFolder) + L"\\uninst.exe");
+    finish();  // the uninstaller's run reads on until its child has ended
+    auto events = log.events();
+    size_t verdicts =
+        log.count(UNIST_CODE_SUCCESS) + log.count(UNIST_CODE_ERROR) + log.count(UNIST_CODE_FAIL);
+    EXPECT_EQ(verdicts, GetParam().verdicts)
+        << "every verdict reaches the window: " << Describe(events);
+    size_t first = std::min({IndexOf(events, UNIST_CODE_SUCCESS), IndexOf(events, UNIST_CODE_ERROR),
+                             IndexOf(events, UNIST_CODE_FAIL)});
+    ASSERT_LT(first, events.size());
+    EXPECT_EQ(events[first].code, GetParam().firstVerdict);
+    EXPECT_EQ(log.count(DL_CODE_START), GetParam().downloads) << Describe(events);
+    EXPECT_EQ(log.count(IST_CODE_START), GetParam().downloads) << Describe(events);
+    EXPECT_EQ(log.count(DL_CODE_FAIL), 0u) << Describe(events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LateUninstallerVerdict,
+                         ::testing::Values(LateVerdictCase{"twice", UNIST_CODE_SUCCESS, 2, 1},
+                                           LateVerdictCase{"recant", UNIST_CODE_ERROR, 2, 0}));
+
+TEST_F(Pipeline, AnUninstallerThatCannotBeCopiedEndsThePipeline) {
+    InstallDirectly(kFolder);
+    // A folder where the private copy belongs: nothing can be copied there.
+    std::filesystem::create_directories(Host(CDownloadInstaller::UninstallerCopyPath()));
+    runToTheEnd(std::wstring(kFolder) + L"\\uninst.exe");
+    finish();
+    EXPECT_EQ(log.events().back().code, UNIST_CODE_FAIL) << Describe(log.events());
+    EXPECT_EQ(log.count(DL_CODE_START), 0u);
+    EXPECT_TRUE(std::filesystem::exists(Host(kFolder) / "Quibex.exe"))
+        << "the earlier installation is still there";
+}
+
+TEST_F(Pipeline, APackageLeftInAnEarlierAttemptsFolderIsGoneAfterSuccess) {
+    tools::FaultRule refuse;
+    refuse.method = "GET";
+    refuse.fault.status = 500;
+    server->addFault(refuse);
+    const std::wstring firstFolder = L"C:\\First\\Quibex";
+    pipeline->SetOptions(url, L"", firstFolder, true, true, false, true, L"");
+    pipeline->Start();
+    ASSERT_TRUE(log.waitFor(kEndOfPipeline));
+    ASSERT_EQ(log.events().back().code, DL_CODE_FAIL) << Describe(log.events());
+    ASSERT_TRUE(handled("DL_CODE_FAIL")) << "the failed run cleans up before a new one";
+
+    server->clearFaults();
+    start();  // into another folder; the downloader keeps its first file
+    ASSERT_TRUE(log.waitFor({IST_CODE_SUCCESS, IST_CODE_FAIL}));
+    finish();
+    EXPECT_EQ(log.events().back().code, IST_CODE_SUCCESS) << Describe(log.events());
+    EXPECT_TRUE(std::filesystem::exists(Host(kFolder) / "Quibex.exe"));
+    EXPECT_FALSE(std::filesystem::exists(package()));
+    EXPECT_FALSE(std::filesystem::exists(Host(firstFolder + kPackageName)))
+        << "the package of the first attempt's folder is remembered and deleted";
 }
 
 TEST_F(Pipeline, AnEarlierUninstallerThatIsGoneIsSkipped) {
@@ -165,6 +290,7 @@ TEST_F(Pipeline, ASecondStartAfterADownloadFailureReusesTheDownloader) {
     server->addFault(refuse);
     runToTheEnd();
     ASSERT_EQ(log.events().back().code, DL_CODE_FAIL) << Describe(log.events());
+    ASSERT_TRUE(handled("DL_CODE_FAIL")) << "the failed run cleans up before a new one";
     EXPECT_FALSE(std::filesystem::exists(package())) << "a failed download leaves no package";
 
     server->clearFaults();

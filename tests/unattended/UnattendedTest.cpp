@@ -153,6 +153,20 @@ TEST_F(Unattended, ASecondRunRemovesTheFirstInstallationBeforeInstallingAgain) {
     EXPECT_TRUE(HasLine(again.out, "event 5003 0")) << again.out;
 }
 
+TEST_F(Unattended, AnInstallationThatForbidsOverridingIsNotRemovedFirst) {
+    // The package writes "IsOverride=false" into the folder's set.ini.
+    ASSERT_EQ(
+        runSetup({std::string("-installdir=") + kFolder, "-instcmd=-override=false"}).exitStatus,
+        0);
+    ProcessResult again = runSetup({});
+    ASSERT_EQ(again.exitStatus, 0) << again.out << again.err;
+    EXPECT_TRUE(HasLine(again.out, std::string("folder ") + kFolder)) << again.out;
+    EXPECT_EQ(again.out.find("earlier "), std::string::npos) << again.out;
+    auto events = EventLines(again.out);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().code, 1001) << "installed over the earlier one: " << again.out;
+}
+
 TEST_F(Unattended, ADownloadThatFailsExitsWithOne) {
     ProcessResult result = runSetup(
         {"-downloadurl=" + server_->productUrl("404"), std::string("-installdir=") + kFolder});
@@ -183,6 +197,32 @@ TEST_F(Unattended, AnEarlierInstallationThatCannotBeRemovedExitsWithThree) {
         EXPECT_NE(event.code, 1001) << "no download after a failed removal";
     }
 }
+
+struct VerdictCase {
+    const char* fault;  // what the package says right behind "State=Success"
+    int status;         // the exit status: the last verdict decides
+    EventLine after;    // the event printed after 2003
+};
+
+class UnattendedVerdict : public Unattended, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(UnattendedVerdict, PrintsWhatThePackageSaidAfterItsVerdict) {
+    ProcessResult result = runSetup({std::string("-installdir=") + kFolder,
+                                     std::string("-instcmd=-fault=") + GetParam().fault});
+    EXPECT_EQ(result.exitStatus, GetParam().status) << result.out << result.err;
+    auto events = EventLines(result.out);
+    ASSERT_GE(events.size(), 2u) << result.out;
+    EXPECT_EQ(events[events.size() - 2].code, 2003) << result.out;
+    EXPECT_EQ(events.back().code, GetParam().after.code) << result.out;
+    EXPECT_EQ(events.back().value, GetParam().after.value) << result.out;
+    EXPECT_EQ(events.back().text, GetParam().after.text) << result.out;
+    EXPECT_TRUE(HasLine(result.out, "result " + std::to_string(GetParam().status))) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnattendedVerdict,
+                         ::testing::Values(VerdictCase{"afterword", 0, {2002, "1", ""}},
+                                           VerdictCase{
+                                               "recant", 2, {2004, "1000", "安装后校验失败"}}));
 
 TEST_F(Unattended, ARunningProductRefusesTheInstallationWithFour) {
     auto product = sysroot() / "running" / "Quibex.exe";
@@ -231,14 +271,81 @@ TEST_P(UnattendedRefusal, ExitsWithFourAndTheWindowsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnattendedRefusal,
-    ::testing::Values(RefusalCase{"a folder on a drive the machine lacks",
-                                  {"-installdir=Q:\\Nowhere"},
-                                  {},
-                                  "refused 无效路径"},
-                      RefusalCase{"no network while the settings ask for it",
-                                  {std::string("-installdir=") + kFolder, "-ischecknet=true"},
-                                  {{"QUIBEX_NETWORK", "offline"}},
-                                  "refused 当前网络环境较差，请在网络通畅时进行安装"}));
+    ::testing::Values(
+        RefusalCase{"a folder on a drive the machine lacks",
+                    {"-installdir=Q:\\Nowhere"},
+                    {},
+                    "refused 无效路径"},
+        RefusalCase{"a folder on a network share",
+                    {"-installdir=\\\\server\\share\\Quibex"},
+                    {},
+                    "refused 无效路径"},
+        RefusalCase{"a drive without its root", {"-installdir=C:Quibex"}, {}, "refused 无效路径"},
+        RefusalCase{"no network while the settings ask for it",
+                    {std::string("-installdir=") + kFolder, "-ischecknet=true"},
+                    {{"QUIBEX_NETWORK", "offline"}},
+                    "refused 当前网络环境较差，请在网络通畅时进行安装"}));
+
+constexpr char kNotEnoughSpaceLine[] = "refused 磁盘空间不足，安装至少需要1GB可用空间";
+constexpr char kJustBelowOneGiB[] = "1073741823";
+
+struct DefaultFolderCase {
+    const char* what;
+    std::map<std::string, std::optional<std::string>> env;
+    std::string folderLine;
+};
+
+class UnattendedDefaultFolder : public Unattended,
+                                public ::testing::WithParamInterface<DefaultFolderCase> {};
+
+// Without -installdir the window's default folder is taken; a drive with
+// less than 1 GiB free then refuses it, so nothing is downloaded.
+TEST_P(UnattendedDefaultFolder, IsTheWindowsDefaultAndNeedsOneGiB) {
+    auto env = GetParam().env;
+    env["QUIBEX_DISK_FREE"] = kJustBelowOneGiB;
+    ProcessResult result = runSetup({}, env);
+    EXPECT_EQ(result.exitStatus, 4) << GetParam().what << "\n" << result.out << result.err;
+    EXPECT_TRUE(HasLine(result.out, GetParam().folderLine)) << GetParam().what << "\n"
+                                                            << result.out;
+    EXPECT_TRUE(HasLine(result.out, kNotEnoughSpaceLine)) << result.out;
+    EXPECT_TRUE(server_->requests().empty()) << "nothing was downloaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnattendedDefaultFolder,
+    ::testing::Values(DefaultFolderCase{"an administrator at the console, elevated",
+                                        {{"QUIBEX_ADMIN", "1"},
+                                         {"APPDATA", "C:\\Users\\q\\AppData\\Roaming"}},
+                                        "folder C:\\Users\\q\\AppData\\Roaming\\velmorin\\Quibex"},
+                      DefaultFolderCase{"elevated, but nobody at the console",
+                                        {{"QUIBEX_ADMIN", "1"},
+                                         {"QUIBEX_CONSOLE_USER", ""},
+                                         {"QUIBEX_WOW64", "1"},
+                                         {"APPDATA", "C:\\Users\\q\\AppData\\Roaming"}},
+                                        "folder C:\\Program Files (x86)\\Quibex"},
+                      DefaultFolderCase{"a standard user on a 64-bit system",
+                                        {{"QUIBEX_ADMIN", "0"}, {"QUIBEX_WOW64", "1"}},
+                                        "folder C:\\Program Files (x86)\\Quibex"},
+                      DefaultFolderCase{"a standard user on a 32-bit system",
+                                        {{"QUIBEX_ADMIN", "0"}, {"QUIBEX_WOW64", "0"}},
+                                        "folder C:\\Program Files\\Quibex"}));
+
+TEST_F(Unattended, OneGiBFreeIsEnough) {
+    ProcessResult result =
+        runSetup({std::string("-installdir=") + kFolder}, {{"QUIBEX_DISK_FREE", "1073741824"}});
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_FALSE(HasLine(result.out, kNotEnoughSpaceLine)) << result.out;
+}
+
+TEST_F(Unattended, ARelativeFolderIsRefusedAndNothingIsMade) {
+    const std::string name = "quibex-relative-" + sysroot().filename().string();
+    ProcessResult result = runSetup({"-installdir=" + name});
+    EXPECT_EQ(result.exitStatus, 4) << result.out << result.err;
+    EXPECT_TRUE(HasLine(result.out, "refused 无效路径")) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / name))
+        << "a folder was made in the working folder";
+    EXPECT_TRUE(server_->requests().empty());
+}
 
 TEST_F(Unattended, AnotherInstallerRunningExitsWith255) {
     auto release = sysroot() / "release-the-mutex";

@@ -6,8 +6,13 @@
 //   noverdict  install and report everything but the deciding line
 //   linger     keep running after "State=Success" until released
 //   cp936      report in code page 936 ("Encode=936")
-//   burst      send the report in exact 1024-byte bursts
+//   burst      send the report in exact 1024-byte bursts; with "fail", the
+//              first burst ends inside a line behind the verdict
+//   afterword  a "Progress=" line right behind "State=Success", in one write
+//   recant     an "Error=" line right behind "State=Success", in one write;
+//              (uninstaller) "Error=", then "State=Success", remove nothing
 //   error      (uninstaller) report "Error=" and remove nothing
+//   twice      (uninstaller) remove, then report "State=Success" twice
 
 #include <optional>
 #include <set>

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "Faults.h"
 #include "HostPath.h"
@@ -26,6 +27,8 @@ constexpr auto kLingerLimit = std::chrono::seconds(120);
 // In burst mode the report is padded with lines no installer knows up to
 // here, so that the "InstPath=" line is cut by the end of the second burst.
 constexpr size_t kFactsStart = 2040;
+// The most an installer takes in one read of the package's output.
+constexpr size_t kReadBytes = 1024;
 
 enum ExitCode { kInstalled = 0, kFailed = 1, kCannotWrite = 2, kDamaged = 3, kSilent = 3 };
 
@@ -35,6 +38,11 @@ public:
     void operator()(const std::string& line) {
         if (speak_) {
             out_.line(line);
+        }
+    }
+    void together(const std::vector<std::string>& lines) {
+        if (speak_) {
+            out_.lines(lines);
         }
     }
     void flush() { out_.flush(); }
@@ -116,10 +124,25 @@ int main(int argc, char** argv) {
 
     std::string folder =
         switches.value("-instdir").value_or(switches.destination().value_or(kDefaultFolder));
-    report(cp936 ? "Encode=936" : "Encode=UTF8");
+    if (cp936) {
+        // The switch ends the installer's first read, whenever it reads: all
+        // that follows is then read in code page 936, none of it before.
+        const std::string encode = "Encode=936";
+        const std::string note = "Note=";
+        size_t dots = kReadBytes - (encode.size() + 1) - (note.size() + 1);
+        report.together({note + std::string(dots, '.'), encode});
+    } else {
+        report("Encode=UTF8");
+    }
     report("Progress=0.05");
     if (faults.has("fail")) {
         report("State=Fail");
+        if (faults.has("burst")) {
+            // A line cut by the end of the burst that carries the verdict.
+            constexpr size_t kCutLength = 12;
+            report.padTo(kReadBytes - kCutLength);
+            report("InstPath=" + folder);
+        }
         return kFailed;
     }
 
@@ -176,7 +199,15 @@ int main(int argc, char** argv) {
     }
     report("Progress=1.0");
     if (!faults.has("noverdict")) {
-        report("State=Success");
+        // What follows the verdict in the same piece of output still counts.
+        std::vector<std::string> verdict = {"State=Success"};
+        if (faults.has("afterword")) {
+            verdict.push_back("Progress=1.0");
+        }
+        if (faults.has("recant")) {
+            verdict.push_back("Error=安装后校验失败");
+        }
+        report.together(verdict);
     }
     report.flush();
     if (faults.has("linger")) {

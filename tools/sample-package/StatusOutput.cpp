@@ -65,8 +65,15 @@ StatusOutput::~StatusOutput() {
 }
 
 void StatusOutput::line(const std::string& utf8Text) {
-    std::string bytes = options_.codePage936 ? Utf8ToGbk(utf8Text) : utf8Text;
-    bytes += '\n';
+    lines({utf8Text});
+}
+
+void StatusOutput::lines(const std::vector<std::string>& utf8Texts) {
+    std::string bytes;
+    for (const auto& text : utf8Texts) {
+        bytes += options_.codePage936 ? Utf8ToGbk(text) : text;
+        bytes += '\n';
+    }
     position_ += bytes.size();
     if (!options_.bursts) {
         WriteAll(bytes);

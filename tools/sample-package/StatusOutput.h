@@ -5,6 +5,7 @@
 // stream can be sent in exact 1024-byte bursts.
 
 #include <string>
+#include <vector>
 
 namespace sample {
 
@@ -21,6 +22,8 @@ public:
 
     // One line (given in UTF-8, without its line feed).
     void line(const std::string& utf8Text);
+    // Several lines in one write, so that a reader gets them in one piece.
+    void lines(const std::vector<std::string>& utf8Texts);
     // Sends what bursts still hold (the last, shorter burst).
     void flush();
     // Bytes of the stream so far, sent or held.

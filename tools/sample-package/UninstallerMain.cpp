@@ -39,6 +39,11 @@ int main(int argc, char** argv) {
         report("Error=无法删除 " + *folder);
         return kError;
     }
+    if (faults.has("recant")) {
+        report("Error=无法删除 " + *folder);
+        report("State=Success");
+        return kError;
+    }
     if (faults.has("fail")) {
         report("State=Fail");
         return kFailed;
@@ -69,6 +74,9 @@ int main(int argc, char** argv) {
     }
     report("Progress=" + std::string(removed > 0 ? "0.9" : "0.5"));
     if (!faults.has("noverdict")) {
+        report("State=Success");
+    }
+    if (faults.has("twice")) {
         report("State=Success");
     }
     return kRemoved;

@@ -16,3 +16,13 @@ EventRecord EventQueue::Pop() {
     records_.pop_front();
     return record;
 }
+
+std::optional<EventRecord> EventQueue::TryPop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (records_.empty()) {
+        return std::nullopt;
+    }
+    EventRecord record = std::move(records_.front());
+    records_.pop_front();
+    return record;
+}

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 struct EventRecord {
@@ -19,6 +20,8 @@ public:
     void Push(int code, double value, const wchar_t* text);
     // Waits for the next event.
     EventRecord Pop();
+    // The next event when one is waiting.
+    std::optional<EventRecord> TryPop();
 
 private:
     std::mutex mutex_;

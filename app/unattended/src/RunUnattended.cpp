@@ -1,6 +1,7 @@
 #include "unattended/RunUnattended.h"
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -69,7 +70,8 @@ DownloadFailureFacts FactsOfDownloadFailure(const std::wstring& packagePath) {
 
 class UnattendedRun {
 public:
-    explicit UnattendedRun(std::ostream& out) : out_(out) {}
+    explicit UnattendedRun(std::ostream& out)
+        : out_(out), reporter_(InstallerSettings::Instance().GetAbGroup()) {}
     int Run(const CommandLineOptions& options);
 
 private:
@@ -78,12 +80,16 @@ private:
         Print(FormatTextLine("refused", text));
         return kUnattendedRefused;
     }
-    int Follow(CDownloadInstaller& pipeline);
+    // Handles one event as the window would; the exit status when it ends the run.
+    std::optional<int> Handle(const EventRecord& event);
     void Finish();
 
     std::ostream& out_;
+    InstallEventReporter reporter_;
     EventQueue events_;
     InstallationFacts facts_;
+    std::wstring packagePath_;
+    bool finished_ = false;
 };
 
 int UnattendedRun::Run(const CommandLineOptions& options) {
@@ -112,39 +118,47 @@ int UnattendedRun::Run(const CommandLineOptions& options) {
     }
 
     facts_.folder = folder;
-    CDownloadInstaller pipeline(
+    auto pipeline = std::make_unique<CDownloadInstaller>(
         [this](int code, double value, const wchar_t* text) { events_.Push(code, value, text); },
         L"", L"", L"", true, true, true);
-    pipeline.SetOptions(settings.DownloadUrl, toRemove, folder, true, true,
-                        rights.consoleUserIsAdmin, rights.processIsAdmin, L"");
-    pipeline.Start();
-    int status = Follow(pipeline);
-    Print("result " + std::to_string(status));
-    return status;
-    // Leaving the scope waits for the stages' workers (the child installer included).
-}
+    pipeline->SetOptions(settings.DownloadUrl, toRemove, folder, true, true,
+                         rights.consoleUserIsAdmin, rights.processIsAdmin, L"");
+    pipeline->Start();
+    packagePath_ = pipeline->PackagePath();
 
-int UnattendedRun::Follow(CDownloadInstaller& pipeline) {
-    InstallEventReporter reporter(InstallerSettings::Instance().GetAbGroup());
-    for (;;) {
-        EventRecord event = events_.Pop();
-        DownloadFailureFacts failureFacts;
-        if (event.code == DL_CODE_FAIL) {
-            failureFacts = FactsOfDownloadFailure(pipeline.PackagePath());
-        }
-        reporter.OnEvent(event.code, event.value, event.text, failureFacts);
-        Print(FormatEventLine(event.code, event.value, event.text));
-        facts_.Take(event.code, event.value, event.text);
-        if (event.code == IST_CODE_START) {
-            WriteSetIni(facts_.folder);
-        }
-        if (auto status = FinalStatus(event.code)) {
-            if (*status == kUnattendedInstalled) {
-                Finish();
-            }
-            return *status;
+    std::optional<int> status;
+    while (!status) {
+        status = Handle(events_.Pop());
+    }
+    // The stages end (a child installer that lingers after its verdict
+    // included); what they still said is printed too, and as with the
+    // status lines, the last verdict decides.
+    pipeline.reset();
+    while (auto event = events_.TryPop()) {
+        if (auto later = Handle(*event)) {
+            status = later;
         }
     }
+    Print("result " + std::to_string(*status));
+    return *status;
+}
+
+std::optional<int> UnattendedRun::Handle(const EventRecord& event) {
+    DownloadFailureFacts failureFacts;
+    if (event.code == DL_CODE_FAIL) {
+        failureFacts = FactsOfDownloadFailure(packagePath_);
+    }
+    reporter_.OnEvent(event.code, event.value, event.text, failureFacts);
+    Print(FormatEventLine(event.code, event.value, event.text));
+    facts_.Take(event.code, event.value, event.text);
+    if (event.code == IST_CODE_START) {
+        WriteSetIni(facts_.folder);
+    }
+    if (event.code == IST_CODE_SUCCESS && !finished_) {
+        finished_ = true;
+        Finish();
+    }
+    return FinalStatus(event.code);
 }
 
 void UnattendedRun::Finish() {

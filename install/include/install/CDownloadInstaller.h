@@ -56,5 +56,7 @@ private:
     bool quickStartShortcut_ = true;
     bool consoleUserIsAdmin_ = true;
     bool processIsAdmin_ = true;
+    // The first verdict of the current removal; a later one only reaches the window.
+    bool removalDecided_ = false;
     DownloadEventCallback windowCallback_;
 };

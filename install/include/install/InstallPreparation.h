@@ -25,7 +25,7 @@ enum class InstallRefusal {
     None,
     UninstallerCopyRunning,  // "Quibex_un_asa.exe" runs
     ProductRunning,          // "Quibex.exe" runs
-    InvalidFolder,           // the folder cannot be created
+    InvalidFolder,           // not a folder on a drive (X:\...), or it cannot be created
     NotEnoughSpace,          // less than 1 GiB available on the folder's drive
 };
 
