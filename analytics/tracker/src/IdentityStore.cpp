@@ -13,7 +13,9 @@ namespace kelto::usage {
 
 namespace {
 
-constexpr uint32_t kIdentityReadBuffer = 128;
+// Room for a login id of 255 bytes and a long collector URL: a value cut
+// short would read as another identity and log the user out at every start.
+constexpr uint32_t kIdentityReadBuffer = 2048;
 constexpr const wchar_t* kBase = L"Base";
 constexpr const wchar_t* kUninstallInfo = L"UninstallInfo";
 constexpr const wchar_t* kLocal = L"Local";
