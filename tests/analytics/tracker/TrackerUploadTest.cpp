@@ -141,6 +141,59 @@ TEST_F(TrackerUpload, ActivityGoesOutWithTheInstallSourceAndItsProfileRecords) {
     EXPECT_EQ(received.size(), 11u);
 }
 
+struct SimulatedWindowsCase {
+    const char* version;  // QUIBEX_WINDOWS_VERSION
+    const char* wow64;    // QUIBEX_WOW64: a 64-bit system
+    const char* name;
+    const char* userAgent;
+};
+
+TEST_F(TrackerUpload, SimulatedWindowsNamesItsVersionAndUserAgent) {
+    const SimulatedWindowsCase kCases[] = {
+        {"5.1.2600", "0", "XP", "Mozilla/5.0(Windows XP; Win32;)"},
+        {"6.1.7601", "1", "7", "Mozilla/5.0(Windows 7; Win64;)"},
+        {"6.1.7601", "0", "7-32", "Mozilla/5.0(Windows 7-32; Win32;)"},
+        {"10.0.19045", "1", "10", "Mozilla/5.0(Windows 10; Win64;)"},
+        {"10.0.22621", "1", "11", "Mozilla/5.0(Windows 11; Win64;)"},
+        {"10.1.100", "1", "11+", "Mozilla/5.0(Windows 11+; Win64;)"},
+    };
+    // A task, the activity and its ten profile records.
+    constexpr std::size_t kRecordsPerRun = 12;
+    std::size_t expected = 0;
+    for (const SimulatedWindowsCase& c : kCases) {
+        const std::string project = "run" + std::to_string(expected / kRecordsPerRun);
+        SCOPED_TRACE(std::string(c.version) + (c.wow64[0] == '1' ? " 64-bit" : " 32-bit"));
+        setEnv("QUIBEX_WINDOWS_VERSION", c.version);
+        setEnv("QUIBEX_WOW64", c.wow64);
+        auto tracker = Start(InstallerParams(collector_.UploadUrl(project)));
+        tracker->trackTask(Task("preset"), KtContextProperties());
+        tracker->trackActivity(KtContextProperties());
+        expected += kRecordsPerRun;
+        ASSERT_TRUE(collector_.WaitForRecords(expected, 10s)) << "the activity is sent at once";
+        tracker.reset();
+        ResetTracker();
+
+        int profiles = 0;
+        for (const auto& stored : collector_.Records()) {
+            if (stored.project != project)
+                continue;
+            const Json::Value record = ParseJson(stored.text);
+            const Json::Value& p = record["properties"];
+            const std::string event = record["event"].asString();
+            if (event == "KtEventTask") {
+                EXPECT_EQ(p["$os_version"].asString(), c.name) << "the preset super property";
+            } else if (event == "KtEventActivity") {
+                EXPECT_EQ(p["$os_version"].asString(), c.name);
+                EXPECT_EQ(p["$user_agent"].asString(), c.userAgent);
+            } else if (p.isMember("kt_os_version")) {
+                ++profiles;
+                EXPECT_EQ(p["kt_os_version"].asString(), c.name);
+            }
+        }
+        EXPECT_EQ(profiles, 1) << "the activity's profile names the version too";
+    }
+}
+
 TEST_F(TrackerUpload, LoginWithUserIdSignsUpAndBecomesTheIdentity) {
     auto tracker = Start(InstallerParams(collector_.UploadUrl()));
     const std::string anonymous = State().distinctId;
