@@ -124,6 +124,11 @@ TEST_F(IdentityFile, LongCollectorUrlsAndUserIdsSurviveARestart) {
         EXPECT_EQ(next.distinctId, c.userId);
         EXPECT_EQ(next.storedCollectorUrl, c.collector);
     }
+
+    const auto stateOwner = Load(kCollectorA);
+    Write("Base", "DistinctId", std::string(300, 'd').c_str(), *stateOwner);
+    EXPECT_EQ(Load(kCollectorA)->distinctId, std::string(255, 'd'))
+        << "a stored id too long for the analytics library reads as its first 255 bytes";
 }
 
 TEST_F(IdentityFile, LoginFlagCountsOnlyWhenSpelledInUpperCase) {
