@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "Collector.h"
 #include "FreshMachine.h"
@@ -76,6 +77,35 @@ protected:
         for (const auto& t : tasks)
             names.push_back(t["properties"]["kt_task_name"].asString());
         return names;
+    }
+
+    // Whether the tracker's storage root KTLocal exists anywhere on the machine.
+    bool TrackerFolderExists() const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
+            if (entry.is_directory() && entry.path().filename() == "KTLocal")
+                return true;
+        }
+        return false;
+    }
+
+    // Names of the files in the tracker's storage folders, KTLocal's subfolders.
+    std::set<std::string> AnalyticsFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
+            if (entry.is_regular_file() &&
+                entry.path().parent_path().parent_path().filename() == "KTLocal")
+                names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // A file of the tracker's storage folder, or "" when there is none.
+    std::string ReadTrackerFile(const std::string& name) const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
+            if (entry.is_regular_file() && entry.path().filename() == name)
+                return readFile(entry.path());
+        }
+        return "";
     }
 
     Collector collector_;
@@ -155,6 +185,31 @@ TEST_F(UnattendedReports, AnalyticsOffOnTheCommandLineSendsNothing) {
     const ProcessResult result = Setup({"-isenableappanalytics=false"});
     ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_TRUE(collector_.Uploads().empty());
+    const auto files = AnalyticsFiles();
+    EXPECT_EQ(files.count("Quibex.downloader_KTSConfigure.ini"), 1u)
+        << "the tracker started before the command line turned analytics off";
+    const std::string kept = ReadTrackerFile("KtUsageRecords.dat");
+    EXPECT_EQ(kept, "") << "the reports recorded nothing, so nothing waits for a later upload";
+}
+
+TEST_F(UnattendedReports, AnalyticsOffInTheSettingsFileCreatesNoFileAndMakesNoRequest) {
+    // A folder of its own: the settings file beside the program concerns this case only.
+    const auto folder = sysroot() / "setup";
+    std::filesystem::create_directories(folder);
+    const auto program = folder / "quibex-setup";
+    std::filesystem::copy_file(BuiltProgram("app/quibex-setup"), program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    writeFile(folder / "KeltoInstallerConfig.ini", "[Install]\r\nIsEnableAppAnalytics=false\r\n");
+
+    const ProcessResult result =
+        RunProcess({program.string(), "-unattended=true", "-downloadtype=3",
+                    "-downloadurl=" + server_->productUrl("355")},
+                   {}, 120s);
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_FALSE(TrackerFolderExists()) << "no analytics file may be created";
+    EXPECT_TRUE(collector_.Uploads().empty());
+    EXPECT_TRUE(collector_.LocationRequests().empty());
 }
 
 }  // namespace
