@@ -6,8 +6,10 @@
 #include <json/json.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "Collector.h"
@@ -136,16 +138,28 @@ TEST_F(UnattendedReports, SuccessfulRunDeliversItsTasksInOrderAtExit) {
 }
 
 TEST_F(UnattendedReports, FailedDownloadReportsItsReason) {
-    const ProcessResult result = Setup({"-downloadurl=" + server_->url("/software/404")});
+    // The single-stream downloader asks the transfer client for the file's length first.
+    const ProcessResult result =
+        RunProcess({BuiltProgram("app/quibex-setup"), "-unattended=true", "-downloadtype=1",
+                    "-downloadurl=" + server_->url("/software/404")},
+                   {}, 120s);
     ASSERT_EQ(result.exitStatus, 1) << result.out << result.err;
-    bool failureReported = false;
+    std::vector<std::string> reasons;
     for (const auto& task : Tasks()) {
         if (task["properties"]["kt_task_name"].asString() == "下载失败原因") {
-            failureReported = true;
-            EXPECT_FALSE(task["properties"]["kt_reason"].asString().empty());
+            reasons.push_back(task["properties"]["kt_reason"].asString());
         }
     }
-    EXPECT_TRUE(failureReported);
+    // The transfer client's file-length report, then the download failure with the machine's facts.
+    const std::regex kFailureWithFacts(
+        "1\\.code=-?[0-9]+；2\\.msg=.*；3\\.缓存磁盘容量=[0-9]+\\.[0-9]{2}G；"
+        "4\\.缓存读写权限=(可读|无权限)；5\\.服务器连接状态code=-?[0-9]+");
+    EXPECT_NE(std::find(reasons.begin(), reasons.end(), "1.获取文件大小的状态码为=404；"),
+              reasons.end())
+        << ::testing::PrintToString(reasons);
+    EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const std::string& r) {
+        return std::regex_match(r, kFailureWithFacts);
+    })) << ::testing::PrintToString(reasons);
 }
 
 TEST_F(UnattendedReports, SegmentationFaultDuringTheDownloadIsReportedAsACrash) {
