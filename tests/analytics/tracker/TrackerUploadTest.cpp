@@ -57,6 +57,18 @@ protected:
         return task;
     }
 
+    // The deferred jobs raise the pending counter on threads of their own;
+    // the shutdown flushes only what they have counted.
+    bool WaitForPending(int32_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (State().pending->load() < count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
     const TrackerState& State() {
         auto* wrapper = dynamic_cast<UsageTrackerWrapper*>(GetTracker().get());
         return dynamic_cast<UsageTrackerImpl*>(wrapper->implementation())->state();
@@ -70,7 +82,7 @@ TEST_F(TrackerUpload, DeferredEventsWaitForTheShutdownFlush) {
     for (const char* name : {"下载器启动", "开始下载大包", "大包下载完毕"}) {
         tracker->trackTask(Task(name), KtContextProperties());
     }
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitForPending(3)) << "each deferred event's job counts it";
     EXPECT_TRUE(collector_.Uploads().empty()) << "deferred events are not sent on their own";
     tracker.reset();
     ResetTracker();
@@ -83,12 +95,21 @@ TEST_F(TrackerUpload, DeferredEventsWaitForTheShutdownFlush) {
     }
 }
 
+TEST_F(TrackerUpload, TaskReportedJustBeforeTheShutdownIsSentByIt) {
+    // The task's own job has not counted it yet when the shutdown looks.
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    tracker->trackTask(Task("安装成功"), KtContextProperties());
+    tracker.reset();
+    ResetTracker();
+    EXPECT_EQ(Names(Received()), std::vector<std::string>{"安装成功"});
+}
+
 TEST_F(TrackerUpload, FailingCollectorIsTriedThreeTimesAndTheRecordsWaitInTheDataFile) {
     collector_.SetFaults({500, 0, false, -1});
     auto tracker = Start(InstallerParams(collector_.UploadUrl()));
     tracker->trackTask(Task("kept"), KtContextProperties());
     tracker->trackTask(Task("kept too"), KtContextProperties());
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitForPending(2)) << "each deferred event's job counts it";
     tracker.reset();
     ResetTracker();
     EXPECT_EQ(collector_.Uploads().size(), 3u) << "three full flushes at shutdown";
