@@ -3,12 +3,19 @@
 // file while the collector fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 #include "Collector.h"
 #include "TrackerWorld.h"
+#include "analytics/sdk/RecordConsumer.h"
+#include "analytics/sdk/SendState.h"
 #include "analytics/tracker/IdentityStore.h"
 #include "analytics/tracker/UsageTrackerImpl.h"
 #include "analytics/tracker/UsageTrackerWrapper.h"
 #include "analytics/tracker/Utf8Text.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 
 namespace kelto::usage::test {
@@ -60,13 +67,30 @@ protected:
     // The deferred jobs raise the pending counter on threads of their own;
     // the shutdown flushes only what they have counted.
     bool WaitForPending(int32_t count) {
+        return WaitForCounter([count](int32_t n) { return n >= count; });
+    }
+    // The flush job that sent everything has cleared the counter.
+    bool WaitUntilNothingPending() {
+        return WaitForCounter([](int32_t n) { return n == 0; });
+    }
+    bool WaitForCounter(const std::function<bool(int32_t)>& reached) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (State().pending->load() < count) {
+        while (!reached(State().pending->load())) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             std::this_thread::sleep_for(1ms);
         }
         return true;
+    }
+
+    // The running tracker's data file on the host.
+    std::filesystem::path DataFile() {
+        return platform::ToHostPath(
+                   AnsiToWide(State().storageDirectory + usage_analytics::kDataFileName))
+            .value_or("");
+    }
+    static std::string TextOf(const std::filesystem::path& file) {
+        return std::filesystem::exists(file) ? readFile(file) : "";
     }
 
     const TrackerState& State() {
@@ -102,6 +126,33 @@ TEST_F(TrackerUpload, TaskReportedJustBeforeTheShutdownIsSentByIt) {
     tracker.reset();
     ResetTracker();
     EXPECT_EQ(Names(Received()), std::vector<std::string>{"安装成功"});
+}
+
+TEST_F(TrackerUpload, CrashIsKeptInTheDataFileBeforeItsUploadStarts) {
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    tracker->trackActivity(KtContextProperties());
+    ASSERT_TRUE(collector_.WaitForRecords(11, 10s));
+    ASSERT_TRUE(WaitUntilNothingPending());
+    ASSERT_TRUE(usage_analytics::LastSendOk()) << "crash reports now upload on the caller's thread";
+
+    // As the installer reports it: the task first, whose count lets the crash report flush.
+    tracker->trackTask(Task("崩溃退出"), KtContextProperties());
+    ASSERT_EQ(State().pending->load(), 1) << "counted on the caller's thread";
+    collector_.HoldUploads(true);
+    std::thread crashing([&] { tracker->trackCrash("崩溃"); });
+    ASSERT_TRUE(collector_.WaitForArrivals(2, 10s)) << "the crash report should be on its way";
+    const std::filesystem::path dataFile = DataFile();
+    const std::string whileUploading = TextOf(dataFile);
+    EXPECT_NE(whileUploading.find("\"event\":\"AppCrashed\""), std::string::npos)
+        << "a dying process may never see its upload end: " << whileUploading;
+    collector_.HoldUploads(false);
+    crashing.join();
+
+    tracker.reset();
+    ResetTracker();
+    EXPECT_EQ(TextOf(dataFile), "") << "delivered: nothing waits for the next run";
+    EXPECT_EQ(Names(Received()),
+              (std::vector<std::string>{"KtEventActivity", "崩溃退出", "AppCrashed"}));
 }
 
 TEST_F(TrackerUpload, FailingCollectorIsTriedThreeTimesAndTheRecordsWaitInTheDataFile) {
