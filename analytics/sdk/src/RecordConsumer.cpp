@@ -69,6 +69,7 @@ bool RecordConsumer::FlushBatch() {
             batch.assign(std::make_move_iterator(queue_.begin()),
                          std::make_move_iterator(queue_.begin() + static_cast<std::ptrdiff_t>(n)));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+            inFlight_ = batch;
         }
         std::string text = "[";
         for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -83,9 +84,12 @@ bool RecordConsumer::FlushBatch() {
         WriteErrorLine(std::string("Exception when flush failed: (") + error.what() + ") ");
         ok = false;
     }
-    if (!ok && !batch.empty()) {
+    {
         std::lock_guard<std::mutex> guard(queueLock_);
-        PutBackLocked(batch);
+        inFlight_.clear();
+        if (!ok && !batch.empty()) {
+            PutBackLocked(batch);
+        }
     }
     return ok;
 }
@@ -119,6 +123,17 @@ void RecordConsumer::Close() {
     LoadStoredLocked();
     SaveStoredLocked();
     closed_ = true;
+}
+
+void RecordConsumer::SaveNow() {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    if (closed_) {
+        return;
+    }
+    LoadStoredLocked();
+    std::deque<std::string> undelivered(inFlight_.begin(), inFlight_.end());
+    undelivered.insert(undelivered.end(), queue_.begin(), queue_.end());
+    DataFile(dataFilePath_).Save(undelivered);
 }
 
 std::size_t RecordConsumer::QueueSize() const {

@@ -288,4 +288,11 @@ bool Sdk::FlushAll() {
     return sdk->consumer().FlushAll();
 }
 
+void Sdk::SaveQueue() {
+    auto sdk = Instance();
+    if (sdk) {
+        sdk->consumer().SaveNow();
+    }
+}
+
 }  // namespace usage_analytics

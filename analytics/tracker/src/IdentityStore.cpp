@@ -13,7 +13,13 @@ namespace kelto::usage {
 
 namespace {
 
-constexpr uint32_t kIdentityReadBuffer = 128;
+// Room for an id of 255 bytes, the longest the analytics library takes: a
+// login id cut short would be another identity after every start. A longer
+// stored id is cut to a length the library still accepts.
+constexpr uint32_t kIdentityReadBuffer = 256;
+// A URL cut short never matches the collector in use, which logs the user
+// out at every start.
+constexpr uint32_t kUrlReadBuffer = 2048;
 constexpr const wchar_t* kBase = L"Base";
 constexpr const wchar_t* kUninstallInfo = L"UninstallInfo";
 constexpr const wchar_t* kLocal = L"Local";
@@ -27,8 +33,9 @@ std::string WithBackslashes(std::string text) {
     return text;
 }
 
-std::string ReadText(const wchar_t* section, const wchar_t* key, const std::wstring& file) {
-    return WideToAnsi(platform::GetProfileString(section, key, L"", file, kIdentityReadBuffer));
+std::string ReadText(const wchar_t* section, const wchar_t* key, const std::wstring& file,
+                     uint32_t buffer = kIdentityReadBuffer) {
+    return WideToAnsi(platform::GetProfileString(section, key, L"", file, buffer));
 }
 
 void WriteText(const wchar_t* section, const wchar_t* key, const std::string& value,
@@ -131,7 +138,7 @@ void LoadIdentity(TrackerState& state, const std::string& collectorUrl) {
         state.vipLevel =
             static_cast<int32_t>(platform::GetProfileInt(kBase, L"UserVipLevel", 0, file));
         state.loggedIn = ReadText(kBase, L"isLogined", file) == "OK";
-        state.storedCollectorUrl = ReadText(kBase, L"URL", file);
+        state.storedCollectorUrl = ReadText(kBase, L"URL", file, kUrlReadBuffer);
     }
     if (state.distinctId.empty()) {
         state.distinctId = NewGuidText();

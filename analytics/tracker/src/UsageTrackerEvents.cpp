@@ -312,6 +312,8 @@ void UsageTrackerImpl::trackCrash(const std::string& reason) {
     EventProperties p;
     p.TextIfSet("app_crashed_reason", reason);
     Sdk::TrackEvent("AppCrashed", p.node());
+    // A crashing process may end before the upload does: keep the report first.
+    Sdk::SaveQueue();
     Send(false, true);
 }
 

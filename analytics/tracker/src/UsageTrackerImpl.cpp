@@ -21,6 +21,11 @@ constexpr uint32_t kSenderStopPollMs = 100;
 constexpr int kFinalFlushAttempts = 3;
 constexpr const char* kLogFileSuffix = "KTSLog.txt";
 
+bool RecordsQueued() {
+    const std::shared_ptr<Sdk> sdk = Sdk::Instance();
+    return sdk && sdk->consumer().QueueSize() > 0;
+}
+
 }  // namespace
 
 UsageTrackerImpl::UsageTrackerImpl(const TrackerInitParams& params)
@@ -138,7 +143,10 @@ UsageTrackerImpl::~UsageTrackerImpl() {
         platform::Sleep(kSenderStopPollMs);
     }
 
-    if (*state.pending > 0) {
+    // A deferred event's job counts it on a thread of its own, possibly not
+    // yet: what is queued goes out now too, or the last reports of a run
+    // would wait in the data file for a run that may never come.
+    if (*state.pending > 0 || RecordsQueued()) {
         for (int attempt = 0; attempt < kFinalFlushAttempts; ++attempt) {
             if (Sdk::FlushAll()) {
                 *state.pending = 0;

@@ -150,4 +150,23 @@ TEST_F(InstallerProcess, CrashWhileTheCollectorIsDownIsSentAtTheNextStart) {
                                                             "crash:崩溃", "task:下载器启动"}));
 }
 
+TEST_F(InstallerProcess, CrashWhileTheCollectorHangsIsSentAtTheNextStart) {
+    // The collector takes the upload and never answers in time: every POST
+    // runs into its time-out, longer than the dying process waits.
+    Collector hanging;
+    hanging.SetFaults({200, 60000, false, -1});
+    ASSERT_GT(hanging.Start(), 0);
+    const ProcessResult crashed = Run(hanging.UploadUrl(), {"task=开始下载大包", "segv"});
+    EXPECT_FALSE(crashed.timedOut) << "the dying process must not hang";
+    EXPECT_NE(crashed.exitStatus, 0) << Describe(crashed);
+    hanging.Stop();
+
+    Collector collector;
+    ASSERT_GT(collector.Start(), 0);
+    const ProcessResult next = Run(collector.UploadUrl(), {"task=下载器启动"});
+    ASSERT_EQ(next.exitStatus, 0) << Describe(next);
+    EXPECT_EQ(Reports(collector), (std::vector<std::string>{"task:开始下载大包", "task:崩溃退出",
+                                                            "crash:崩溃", "task:下载器启动"}));
+}
+
 }  // namespace

@@ -6,8 +6,11 @@
 #include <json/json.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <set>
 
 #include "Collector.h"
 #include "FreshMachine.h"
@@ -78,6 +81,35 @@ protected:
         return names;
     }
 
+    // Whether the tracker's storage root KTLocal exists anywhere on the machine.
+    bool TrackerFolderExists() const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
+            if (entry.is_directory() && entry.path().filename() == "KTLocal")
+                return true;
+        }
+        return false;
+    }
+
+    // Names of the files in the tracker's storage folders, KTLocal's subfolders.
+    std::set<std::string> AnalyticsFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
+            if (entry.is_regular_file() &&
+                entry.path().parent_path().parent_path().filename() == "KTLocal")
+                names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // A file of the tracker's storage folder, or "" when there is none.
+    std::string ReadTrackerFile(const std::string& name) const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
+            if (entry.is_regular_file() && entry.path().filename() == name)
+                return readFile(entry.path());
+        }
+        return "";
+    }
+
     Collector collector_;
     std::unique_ptr<quibex::tools::PackageServer> server_;
 };
@@ -106,16 +138,28 @@ TEST_F(UnattendedReports, SuccessfulRunDeliversItsTasksInOrderAtExit) {
 }
 
 TEST_F(UnattendedReports, FailedDownloadReportsItsReason) {
-    const ProcessResult result = Setup({"-downloadurl=" + server_->url("/software/404")});
+    // The single-stream downloader asks the transfer client for the file's length first.
+    const ProcessResult result =
+        RunProcess({BuiltProgram("app/quibex-setup"), "-unattended=true", "-downloadtype=1",
+                    "-downloadurl=" + server_->url("/software/404")},
+                   {}, 120s);
     ASSERT_EQ(result.exitStatus, 1) << result.out << result.err;
-    bool failureReported = false;
+    std::vector<std::string> reasons;
     for (const auto& task : Tasks()) {
         if (task["properties"]["kt_task_name"].asString() == "下载失败原因") {
-            failureReported = true;
-            EXPECT_FALSE(task["properties"]["kt_reason"].asString().empty());
+            reasons.push_back(task["properties"]["kt_reason"].asString());
         }
     }
-    EXPECT_TRUE(failureReported);
+    // The transfer client's file-length report, then the download failure with the machine's facts.
+    const std::regex kFailureWithFacts(
+        "1\\.code=-?[0-9]+；2\\.msg=.*；3\\.缓存磁盘容量=[0-9]+\\.[0-9]{2}G；"
+        "4\\.缓存读写权限=(可读|无权限)；5\\.服务器连接状态code=-?[0-9]+");
+    EXPECT_NE(std::find(reasons.begin(), reasons.end(), "1.获取文件大小的状态码为=404；"),
+              reasons.end())
+        << ::testing::PrintToString(reasons);
+    EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&](const std::string& r) {
+        return std::regex_match(r, kFailureWithFacts);
+    })) << ::testing::PrintToString(reasons);
 }
 
 TEST_F(UnattendedReports, SegmentationFaultDuringTheDownloadIsReportedAsACrash) {
@@ -155,6 +199,31 @@ TEST_F(UnattendedReports, AnalyticsOffOnTheCommandLineSendsNothing) {
     const ProcessResult result = Setup({"-isenableappanalytics=false"});
     ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_TRUE(collector_.Uploads().empty());
+    const auto files = AnalyticsFiles();
+    EXPECT_EQ(files.count("Quibex.downloader_KTSConfigure.ini"), 1u)
+        << "the tracker started before the command line turned analytics off";
+    const std::string kept = ReadTrackerFile("KtUsageRecords.dat");
+    EXPECT_EQ(kept, "") << "the reports recorded nothing, so nothing waits for a later upload";
+}
+
+TEST_F(UnattendedReports, AnalyticsOffInTheSettingsFileCreatesNoFileAndMakesNoRequest) {
+    // A folder of its own: the settings file beside the program concerns this case only.
+    const auto folder = sysroot() / "setup";
+    std::filesystem::create_directories(folder);
+    const auto program = folder / "quibex-setup";
+    std::filesystem::copy_file(BuiltProgram("app/quibex-setup"), program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    writeFile(folder / "KeltoInstallerConfig.ini", "[Install]\r\nIsEnableAppAnalytics=false\r\n");
+
+    const ProcessResult result =
+        RunProcess({program.string(), "-unattended=true", "-downloadtype=3",
+                    "-downloadurl=" + server_->productUrl("355")},
+                   {}, 120s);
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_FALSE(TrackerFolderExists()) << "no analytics file may be created";
+    EXPECT_TRUE(collector_.Uploads().empty());
+    EXPECT_TRUE(collector_.LocationRequests().empty());
 }
 
 }  // namespace

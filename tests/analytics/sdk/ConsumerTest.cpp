@@ -147,6 +147,35 @@ TEST_F(Queue, FailedBatchGivesUpItsOldestRecordsWhenTheQueueFilledMeanwhile) {
         << "room for 24: the last 24 records of the batch go back in front";
 }
 
+TEST_F(Queue, SaveNowKeepsTheBatchOnItsWayAndTheQueueUntilTheyAreDelivered) {
+    writeFile(dataFileHost(), Record(100) + "\n");
+    RecordConsumer consumer(collector().UploadUrl(), kStorageFolder);
+    for (int n = 1; n <= 31; ++n) {
+        consumer.AddRecord(Record(n));
+    }
+    collector().HoldUploads(true);
+    bool flushed = false;
+    std::thread flusher([&] { flushed = consumer.FlushBatch(); });
+    ASSERT_TRUE(collector().WaitForArrivals(1, 20s)) << "the batch should reach the collector";
+
+    consumer.SaveNow();
+    std::vector<std::string> undelivered = {Record(100)};
+    const auto run = Records(1, 31);
+    undelivered.insert(undelivered.end(), run.begin(), run.end());
+    EXPECT_EQ(Lines(readFile(dataFileHost())), undelivered)
+        << "the stored record, the batch on its way and the queue, oldest first";
+    EXPECT_EQ(consumer.QueuedRecords(), Records(30, 31))
+        << "the stored record went first: 30 are on their way, 2 wait, and saving leaves them";
+
+    collector().HoldUploads(false);
+    flusher.join();
+    EXPECT_TRUE(flushed);
+    consumer.SaveNow();
+    EXPECT_EQ(Lines(readFile(dataFileHost())), Records(30, 31)) << "the delivered batch is gone";
+    consumer.Close();
+    EXPECT_EQ(Lines(readFile(dataFileHost())), Records(30, 31));
+}
+
 struct DataPathCase {
     const char* what;
     std::string dataPath;            // as the library is given it

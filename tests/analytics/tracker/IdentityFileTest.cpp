@@ -95,6 +95,42 @@ TEST_F(IdentityFile, AnotherCollectorLogsOutAndFallsBackToThePrimaryId) {
     EXPECT_EQ(Read("Base", "DistinctId", moved), first.primaryDistinctId);
 }
 
+struct LongIdentityCase {
+    const char* what;
+    std::string collector;
+    std::string userId;
+};
+
+TEST_F(IdentityFile, LongCollectorUrlsAndUserIdsSurviveARestart) {
+    const std::string longCollector =
+        "http://127.0.0.1:9/sa?project=pc&token=" + std::string(160, 'a');
+    const LongIdentityCase kCases[] = {
+        {"a collector URL of 200 bytes", longCollector, "user-7"},
+        {"a user id of 255 bytes", kCollectorA, std::string(255, 'u')},
+    };
+    for (const LongIdentityCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const auto firstOwner = Load(c.collector.c_str());
+        TrackerState& first = *firstOwner;
+        first.userId = c.userId;
+        first.distinctId = c.userId;
+        first.loggedIn = true;
+        SaveIdentity(first);
+
+        const auto nextOwner = Load(c.collector.c_str());
+        const TrackerState& next = *nextOwner;
+        EXPECT_TRUE(next.loggedIn) << "the same collector keeps the login";
+        EXPECT_EQ(next.userId, c.userId);
+        EXPECT_EQ(next.distinctId, c.userId);
+        EXPECT_EQ(next.storedCollectorUrl, c.collector);
+    }
+
+    const auto stateOwner = Load(kCollectorA);
+    Write("Base", "DistinctId", std::string(300, 'd').c_str(), *stateOwner);
+    EXPECT_EQ(Load(kCollectorA)->distinctId, std::string(255, 'd'))
+        << "a stored id too long for the analytics library reads as its first 255 bytes";
+}
+
 TEST_F(IdentityFile, LoginFlagCountsOnlyWhenSpelledInUpperCase) {
     const struct {
         const char* stored;

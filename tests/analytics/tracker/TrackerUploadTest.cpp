@@ -3,12 +3,19 @@
 // file while the collector fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 #include "Collector.h"
 #include "TrackerWorld.h"
+#include "analytics/sdk/RecordConsumer.h"
+#include "analytics/sdk/SendState.h"
 #include "analytics/tracker/IdentityStore.h"
 #include "analytics/tracker/UsageTrackerImpl.h"
 #include "analytics/tracker/UsageTrackerWrapper.h"
 #include "analytics/tracker/Utf8Text.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 
 namespace kelto::usage::test {
@@ -57,6 +64,35 @@ protected:
         return task;
     }
 
+    // The deferred jobs raise the pending counter on threads of their own;
+    // the shutdown flushes only what they have counted.
+    bool WaitForPending(int32_t count) {
+        return WaitForCounter([count](int32_t n) { return n >= count; });
+    }
+    // The flush job that sent everything has cleared the counter.
+    bool WaitUntilNothingPending() {
+        return WaitForCounter([](int32_t n) { return n == 0; });
+    }
+    bool WaitForCounter(const std::function<bool(int32_t)>& reached) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!reached(State().pending->load())) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    // The running tracker's data file on the host.
+    std::filesystem::path DataFile() {
+        return platform::ToHostPath(
+                   AnsiToWide(State().storageDirectory + usage_analytics::kDataFileName))
+            .value_or("");
+    }
+    static std::string TextOf(const std::filesystem::path& file) {
+        return std::filesystem::exists(file) ? readFile(file) : "";
+    }
+
     const TrackerState& State() {
         auto* wrapper = dynamic_cast<UsageTrackerWrapper*>(GetTracker().get());
         return dynamic_cast<UsageTrackerImpl*>(wrapper->implementation())->state();
@@ -70,7 +106,7 @@ TEST_F(TrackerUpload, DeferredEventsWaitForTheShutdownFlush) {
     for (const char* name : {"下载器启动", "开始下载大包", "大包下载完毕"}) {
         tracker->trackTask(Task(name), KtContextProperties());
     }
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitForPending(3)) << "each deferred event's job counts it";
     EXPECT_TRUE(collector_.Uploads().empty()) << "deferred events are not sent on their own";
     tracker.reset();
     ResetTracker();
@@ -83,12 +119,48 @@ TEST_F(TrackerUpload, DeferredEventsWaitForTheShutdownFlush) {
     }
 }
 
+TEST_F(TrackerUpload, TaskReportedJustBeforeTheShutdownIsSentByIt) {
+    // The task's own job has not counted it yet when the shutdown looks.
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    tracker->trackTask(Task("安装成功"), KtContextProperties());
+    tracker.reset();
+    ResetTracker();
+    EXPECT_EQ(Names(Received()), std::vector<std::string>{"安装成功"});
+}
+
+TEST_F(TrackerUpload, CrashIsKeptInTheDataFileBeforeItsUploadStarts) {
+    auto tracker = Start(InstallerParams(collector_.UploadUrl()));
+    tracker->trackActivity(KtContextProperties());
+    ASSERT_TRUE(collector_.WaitForRecords(11, 10s));
+    ASSERT_TRUE(WaitUntilNothingPending());
+    ASSERT_TRUE(usage_analytics::LastSendOk()) << "crash reports now upload on the caller's thread";
+
+    // As the installer reports it: the task first, whose count lets the crash report flush.
+    tracker->trackTask(Task("崩溃退出"), KtContextProperties());
+    ASSERT_EQ(State().pending->load(), 1) << "counted on the caller's thread";
+    collector_.HoldUploads(true);
+    std::thread crashing([&] { tracker->trackCrash("崩溃"); });
+    ASSERT_TRUE(collector_.WaitForArrivals(2, 10s)) << "the crash report should be on its way";
+    const std::filesystem::path dataFile = DataFile();
+    const std::string whileUploading = TextOf(dataFile);
+    EXPECT_NE(whileUploading.find("\"event\":\"AppCrashed\""), std::string::npos)
+        << "a dying process may never see its upload end: " << whileUploading;
+    collector_.HoldUploads(false);
+    crashing.join();
+
+    tracker.reset();
+    ResetTracker();
+    EXPECT_EQ(TextOf(dataFile), "") << "delivered: nothing waits for the next run";
+    EXPECT_EQ(Names(Received()),
+              (std::vector<std::string>{"KtEventActivity", "崩溃退出", "AppCrashed"}));
+}
+
 TEST_F(TrackerUpload, FailingCollectorIsTriedThreeTimesAndTheRecordsWaitInTheDataFile) {
     collector_.SetFaults({500, 0, false, -1});
     auto tracker = Start(InstallerParams(collector_.UploadUrl()));
     tracker->trackTask(Task("kept"), KtContextProperties());
     tracker->trackTask(Task("kept too"), KtContextProperties());
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitForPending(2)) << "each deferred event's job counts it";
     tracker.reset();
     ResetTracker();
     EXPECT_EQ(collector_.Uploads().size(), 3u) << "three full flushes at shutdown";
@@ -139,6 +211,59 @@ TEST_F(TrackerUpload, ActivityGoesOutWithTheInstallSourceAndItsProfileRecords) {
     EXPECT_EQ(Names(received, "profile_set_once").size() + Names(received, "profile_set").size(),
               10u);
     EXPECT_EQ(received.size(), 11u);
+}
+
+struct SimulatedWindowsCase {
+    const char* version;  // QUIBEX_WINDOWS_VERSION
+    const char* wow64;    // QUIBEX_WOW64: a 64-bit system
+    const char* name;
+    const char* userAgent;
+};
+
+TEST_F(TrackerUpload, SimulatedWindowsNamesItsVersionAndUserAgent) {
+    const SimulatedWindowsCase kCases[] = {
+        {"5.1.2600", "0", "XP", "Mozilla/5.0(Windows XP; Win32;)"},
+        {"6.1.7601", "1", "7", "Mozilla/5.0(Windows 7; Win64;)"},
+        {"6.1.7601", "0", "7-32", "Mozilla/5.0(Windows 7-32; Win32;)"},
+        {"10.0.19045", "1", "10", "Mozilla/5.0(Windows 10; Win64;)"},
+        {"10.0.22621", "1", "11", "Mozilla/5.0(Windows 11; Win64;)"},
+        {"10.1.100", "1", "11+", "Mozilla/5.0(Windows 11+; Win64;)"},
+    };
+    // A task, the activity and its ten profile records.
+    constexpr std::size_t kRecordsPerRun = 12;
+    std::size_t expected = 0;
+    for (const SimulatedWindowsCase& c : kCases) {
+        const std::string project = "run" + std::to_string(expected / kRecordsPerRun);
+        SCOPED_TRACE(std::string(c.version) + (c.wow64[0] == '1' ? " 64-bit" : " 32-bit"));
+        setEnv("QUIBEX_WINDOWS_VERSION", c.version);
+        setEnv("QUIBEX_WOW64", c.wow64);
+        auto tracker = Start(InstallerParams(collector_.UploadUrl(project)));
+        tracker->trackTask(Task("preset"), KtContextProperties());
+        tracker->trackActivity(KtContextProperties());
+        expected += kRecordsPerRun;
+        ASSERT_TRUE(collector_.WaitForRecords(expected, 10s)) << "the activity is sent at once";
+        tracker.reset();
+        ResetTracker();
+
+        int profiles = 0;
+        for (const auto& stored : collector_.Records()) {
+            if (stored.project != project)
+                continue;
+            const Json::Value record = ParseJson(stored.text);
+            const Json::Value& p = record["properties"];
+            const std::string event = record["event"].asString();
+            if (event == "KtEventTask") {
+                EXPECT_EQ(p["$os_version"].asString(), c.name) << "the preset super property";
+            } else if (event == "KtEventActivity") {
+                EXPECT_EQ(p["$os_version"].asString(), c.name);
+                EXPECT_EQ(p["$user_agent"].asString(), c.userAgent);
+            } else if (p.isMember("kt_os_version")) {
+                ++profiles;
+                EXPECT_EQ(p["kt_os_version"].asString(), c.name);
+            }
+        }
+        EXPECT_EQ(profiles, 1) << "the activity's profile names the version too";
+    }
 }
 
 TEST_F(TrackerUpload, LoginWithUserIdSignsUpAndBecomesTheIdentity) {

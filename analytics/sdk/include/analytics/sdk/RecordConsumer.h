@@ -37,6 +37,10 @@ public:
     bool FlushAll();
     // Writes every queued record into the data file; later calls do nothing.
     void Close();
+    // Writes what is not delivered yet, the batch on its way first, into the
+    // data file at once, for a process that may not live until Close. The
+    // queue stays; Close or a later SaveNow replaces the file again.
+    void SaveNow();
 
     // Uploads one JSON array of records; true when the collector answered 200.
     bool SendBatch(const std::string& text);
@@ -58,9 +62,10 @@ private:
     HeaderList extraHeaders_;
     std::unique_ptr<HttpPoster> sender_;
 
-    mutable std::mutex queueLock_;  // the queue, the load-pending and closed flags
+    mutable std::mutex queueLock_;  // the queue, the batch in flight, the flags
     std::mutex flushLock_;          // one batch at a time; taken before queueLock_
     std::deque<std::string> queue_;
+    std::vector<std::string> inFlight_;  // the batch being sent, oldest first
     bool loadPending_ = true;
     bool closed_ = false;
 };

@@ -73,6 +73,9 @@ public:
 
     // The consumer's full flush; false without an instance.
     static bool FlushAll();
+    // What is not delivered yet goes into the data file at once: the process
+    // that records a crash may end before its uploads do.
+    static void SaveQueue();
 
     RecordConsumer& consumer() { return *consumer_; }
 
