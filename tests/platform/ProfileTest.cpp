@@ -127,6 +127,31 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
               L"2024-03-05 09:07:03");
 }
 
+TEST_F(ProfileTest, WritesKeepLinesTheCodePageCannotRead) {
+    struct KeepCase {
+        const char* acp;
+        std::string unreadable;  // bytes that are no text in the code page
+    };
+    const KeepCase kCases[] = {
+        {"65001", "Name=caf\xE9 \xFF\xFE"},
+        {"936", "Name=\x81\x20 \xFF"},
+        {"65001", std::string("Raw=a\0b\x80", 8)},
+    };
+    for (const auto& c : kCases) {
+        setEnv("QUIBEX_ACP", c.acp);
+        writeFile(hostFile(), "[Install]\r\n" + c.unreadable + "\r\nAppName=Old\n");
+        ASSERT_TRUE(platform::WriteProfileString(L"Install", L"AppName", L"Quibex", kFile));
+        EXPECT_EQ(readFile(hostFile()), "[Install]\r\n" + c.unreadable + "\r\nAppName=Quibex\r\n")
+            << c.acp;
+    }
+    // A file with a UTF-8 byte-order mark keeps its bad bytes, too.
+    setEnv("QUIBEX_ACP", "65001");
+    writeFile(hostFile(), "\xEF\xBB\xBF[Install]\r\nBad=\xC0\xAF\r\n");
+    ASSERT_TRUE(platform::WriteProfileString(L"Install", L"AppName", L"\u5D29", kFile));
+    EXPECT_EQ(readFile(hostFile()),
+              "\xEF\xBB\xBF[Install]\r\nBad=\xC0\xAF\r\nAppName=\xE5\xB4\xA9\r\n");
+}
+
 TEST_F(ProfileTest, CreatesNewFilesInTheAnsiCodePage) {
     setEnv("QUIBEX_ACP", "936");
     fs::create_directories(driveC() / "Quibex");
