@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "FreshMachine.h"
+#include "platform/Errors.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -160,6 +161,29 @@ TEST_F(ProfileTest, CreatesNewFilesInTheAnsiCodePage) {
     EXPECT_EQ(platform::GetProfileString(L"Install", L"AppName", L"", kFile), L"\u5D29");
     EXPECT_FALSE(platform::WriteProfileString(L"Install", L"A", L"b", L"C:\\missing\\set.ini"));
     EXPECT_FALSE(platform::WriteProfileString(nullptr, L"A", L"b", kFile));
+}
+
+TEST_F(ProfileTest, LineBreaksCannotForgeSectionsOrKeys) {
+    const std::string original = "[Install]\r\nAppName=Quibex\r\n";
+    writeFile(hostFile(), original);
+    struct ForgeCase {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+    };
+    const ForgeCase kCases[] = {
+        {L"Install", L"APPStore", L"setup.exe\r\n[Uninstall]\r\nIsOverride=false"},
+        {L"Install", L"APPStore", L"setup.exe\n[Uninstall]\nIsOverride=false"},
+        {L"Install", L"A\rIsOverride", L"false"},
+        {L"Uninstall]\nIsOverride=false\n[x", L"k", L"v"},
+        {L"Install\n[Uninstall", nullptr, nullptr},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_FALSE(platform::WriteProfileString(c.section, c.key, c.value, kFile));
+        EXPECT_EQ(platform::LastError(), platform::kErrorInvalidParameter);
+    }
+    EXPECT_EQ(readFile(hostFile()), original);
+    EXPECT_EQ(platform::GetProfileString(L"Uninstall", L"IsOverride", L"true", kFile), L"true");
 }
 
 TEST_F(ProfileTest, ReadsAndKeepsUtf16Files) {
