@@ -1,6 +1,8 @@
 // The Network List Manager's answer: from QUIBEX_NETWORK when set (offline,
 // local, internet, or unavailable for a manager that cannot be created),
-// else from the host's interfaces and routes.
+// else from the host's interfaces and routes. QUIBEX_NETWORK_ROOT names a
+// folder laid out like the host's sys/class/net and proc/net, read in their
+// place, so tests can build the machine's interfaces and routes.
 #include <dirent.h>
 
 #include <cstring>
@@ -16,6 +18,12 @@ namespace platform {
 
 namespace {
 
+// The host file, or its stand-in below QUIBEX_NETWORK_ROOT.
+std::string NetworkFile(const std::string& hostPath) {
+    const char* root = detail::HostVariable("QUIBEX_NETWORK_ROOT");
+    return root != nullptr && root[0] != '\0' ? root + hostPath : hostPath;
+}
+
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
@@ -26,7 +34,7 @@ std::string Trimmed(std::string text) {
 // Interfaces other than loopback that are up (or report no state but carry).
 std::set<std::string> InterfacesUp() {
     std::set<std::string> up;
-    DIR* dir = opendir("/sys/class/net");
+    DIR* dir = opendir(NetworkFile("/sys/class/net").c_str());
     if (dir == nullptr) {
         return up;
     }
@@ -35,7 +43,7 @@ std::set<std::string> InterfacesUp() {
         if (name == "." || name == ".." || name == "lo") {
             continue;
         }
-        const std::string base = "/sys/class/net/" + name;
+        const std::string base = NetworkFile("/sys/class/net/" + name);
         const std::string state = Trimmed(detail::ReadHostFile(base + "/operstate").value_or(""));
         const std::string carrier = Trimmed(detail::ReadHostFile(base + "/carrier").value_or(""));
         if (state == "up" || (state == "unknown" && carrier == "1")) {
@@ -47,7 +55,7 @@ std::set<std::string> InterfacesUp() {
 }
 
 bool HasDefaultRoute(const std::set<std::string>& up) {
-    std::istringstream routes(detail::ReadHostFile("/proc/net/route").value_or(""));
+    std::istringstream routes(detail::ReadHostFile(NetworkFile("/proc/net/route")).value_or(""));
     std::string line;
     std::getline(routes, line);  // column titles
     while (std::getline(routes, line)) {
@@ -58,7 +66,8 @@ bool HasDefaultRoute(const std::set<std::string>& up) {
             return true;
         }
     }
-    std::istringstream routes6(detail::ReadHostFile("/proc/net/ipv6_route").value_or(""));
+    std::istringstream routes6(
+        detail::ReadHostFile(NetworkFile("/proc/net/ipv6_route")).value_or(""));
     while (std::getline(routes6, line)) {
         std::istringstream fields(line);
         std::string destination, prefix, source, sourcePrefix, next, metric, refCount, use, flags,

@@ -1,8 +1,10 @@
 #include "platform/CrashFilter.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <mutex>
 
 #include "SignalStack.h"
@@ -14,8 +16,11 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 std::atomic<CrashFilter> g_filter{nullptr};
-std::atomic<bool> g_filterRan{false};
+std::atomic<pid_t> g_filterThread{0};  // the thread that runs the filter, once
+std::atomic<bool> g_filterDone{false};
 std::once_flag g_installed;
+// How long a second crashing thread lets the first one's filter finish.
+constexpr int kWaitForFilterMs = 60000;
 
 uint32_t ExceptionCode(int signal, int code) {
     switch (signal) {
@@ -34,13 +39,26 @@ uint32_t ExceptionCode(int signal, int code) {
     }
 }
 
+void WaitForTheFilter() {
+    const timespec step{0, 10 * 1000 * 1000};
+    for (int waited = 0; !g_filterDone.load() && waited < kWaitForFilterMs; waited += 10) {
+        nanosleep(&step, nullptr);
+    }
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
-    // Once only: a second crash (also inside the filter) ends the process.
+    // Once only: a second crash (also inside the filter) ends the process. A
+    // crash on another thread while the filter runs waits for its report.
     CrashFilter filter = g_filter.load();
-    if (filter != nullptr && !g_filterRan.exchange(true)) {
+    const pid_t self = gettid();
+    pid_t running = 0;
+    if (filter != nullptr && g_filterThread.compare_exchange_strong(running, self)) {
         CrashInfo crash{ExceptionCode(signal, info != nullptr ? info->si_code : 0), signal,
                         info != nullptr ? info->si_addr : nullptr};
         filter(&crash);
+        g_filterDone.store(true);
+    } else if (running != 0 && running != self) {
+        WaitForTheFilter();
     }
     // End as the process would have without a filter: the default action.
     struct sigaction byDefault {};

@@ -53,22 +53,6 @@ void SetErrorFor(const std::string& host) {
     }
 }
 
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A file system without the flag: check, then rename.
-    struct stat info {};
-    if (lstat(to.c_str(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return rename(from.c_str(), to.c_str()) == 0;
-}
-
 // Copies a regular file through a temporary beside the target, so a reader
 // never sees half a copy. Keeps permission bits and the modification time.
 bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExists) {
@@ -127,7 +111,7 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
     }
     close(in);
     if (ok) {
-        ok = failIfExists ? RenameNoReplace(temporary, to)
+        ok = failIfExists ? detail::RenameWithoutReplacing(temporary, to)
                           : rename(temporary.c_str(), to.c_str()) == 0;
         error = errno;
     }
@@ -270,7 +254,7 @@ bool MoveFile(std::wstring_view from, std::wstring_view to, bool replaceExisting
         return false;
     }
     const bool moved = replaceExisting ? rename(source->c_str(), target->c_str()) == 0
-                                       : RenameNoReplace(*source, *target);
+                                       : detail::RenameWithoutReplacing(*source, *target);
     if (moved) {
         return true;
     }

@@ -128,18 +128,7 @@ int RenameFileNarrow(const char* fromAnsi, const char* toAnsi) {
         return -1;
     }
     // The Windows runtime refuses to replace an existing file.
-    if (renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EINVAL || errno == ENOSYS) {
-            struct stat info {};
-            if (lstat(to->c_str(), &info) == 0) {
-                errno = EACCES;
-                SetLastError(kErrorAlreadyExists);
-                return -1;
-            }
-            if (rename(from->c_str(), to->c_str()) == 0) {
-                return 0;
-            }
-        }
+    if (!detail::RenameWithoutReplacing(*from, *to)) {
         if (errno == EEXIST) {
             errno = EACCES;
             SetLastError(kErrorAlreadyExists);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "ErrnoMapping.h"
@@ -84,13 +85,14 @@ std::optional<std::string> MapPath(std::wstring_view windowsPath) {
 }
 
 std::optional<std::string> ReadHostFile(const std::string& hostPath) {
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a named pipe in place of a file must not hang the reader.
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         SetLastErrorFromErrno();
         return std::nullopt;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         SetLastError(kErrorAccessDenied);
         return std::nullopt;
@@ -155,6 +157,21 @@ bool WriteHostFileAtomically(const std::string& hostPath, std::string_view bytes
         close(dirFd);
     }
     return true;
+}
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
 }
 
 void RemoveStaleTemporaries(const std::string& hostPath) {

@@ -15,12 +15,16 @@ std::optional<std::string> MapPath(std::wstring_view windowsPath);
 // The current folder as a Windows path ("C:\..." or "Z:\...").
 std::wstring CurrentFolder();
 
-// The whole file; nullopt (last error set) when it cannot be read.
+// The whole of a regular file; nullopt (last error set) when it cannot be
+// read or is no regular file (a folder, a pipe, a device).
 std::optional<std::string> ReadHostFile(const std::string& hostPath);
 // Writes a temporary file beside `hostPath`, flushes it to disk and renames
 // it over `hostPath`, so readers see the old or the new content, never a
 // part. An existing file keeps its permission bits.
 bool WriteHostFileAtomically(const std::string& hostPath, std::string_view bytes);
+// rename() that fails with EEXIST instead of replacing an existing target;
+// on file systems without RENAME_NOREPLACE it checks first.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 // Temporary files of WriteHostFileAtomically start with this prefix plus the
 // target's name, so a writer that holds the target's lock can remove the ones
 // a killed writer left behind.

@@ -1,5 +1,6 @@
 #include "KernelObjects.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -61,6 +62,22 @@ PipeEnd::~PipeEnd() {
     if (fd_ >= 0) {
         close(fd_);
     }
+}
+
+std::vector<int> InheritableDescriptors() {
+    std::vector<int> descriptors;
+    std::lock_guard lock(g_tableMutex);
+    for (const auto& [handle, object] : Table()) {
+        auto* pipe = dynamic_cast<PipeEnd*>(object.get());
+        if (pipe == nullptr) {
+            continue;
+        }
+        const int flags = fcntl(pipe->fd(), F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) {
+            descriptors.push_back(pipe->fd());
+        }
+    }
+    return descriptors;
 }
 
 int PollTimeout(uint32_t milliseconds) {

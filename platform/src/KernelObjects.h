@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Handles.h"
 
@@ -38,6 +39,10 @@ public:
 private:
     int fd_;
 };
+
+// Descriptors of the pipe ends marked inheritable, the only ones a child
+// started with inheritance receives (as on Windows, whatever else is open).
+std::vector<int> InheritableDescriptors();
 
 // Milliseconds to a poll() time-out: kInfinite waits for ever.
 int PollTimeout(uint32_t milliseconds);

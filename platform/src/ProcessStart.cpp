@@ -159,7 +159,7 @@ struct ChildPlan {
     std::string directory;
     int std[3] = {-1, -1, -1};
     bool useStd = false;
-    bool inheritAll = false;
+    std::vector<int> inherited;  // the inheritable handles, with inheritance on
 };
 
 [[noreturn]] void RunChild(const ChildPlan& plan, char* const* argv, char* const* envp,
@@ -184,8 +184,11 @@ struct ChildPlan {
             }
         }
     }
-    if (!plan.inheritAll) {
-        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    // Libraries open descriptors that Linux would hand on; a Windows child
+    // receives only the handles marked inheritable.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    for (int fd : plan.inherited) {
+        fcntl(fd, F_SETFD, 0);
     }
     if (!plan.directory.empty() && chdir(plan.directory.c_str()) != 0) {
         const int error = errno;
@@ -241,7 +244,9 @@ bool StartProcess(std::wstring_view applicationName, std::wstring_view commandLi
         plan.directory = *host;
     }
     plan.useStd = startup.useStdHandles;
-    plan.inheritAll = inheritHandles;
+    if (inheritHandles) {
+        plan.inherited = detail::InheritableDescriptors();
+    }
     if (plan.useStd) {
         const Handle handles[3] = {startup.stdInput, startup.stdOutput, startup.stdError};
         for (int i = 0; i < 3; ++i) {

@@ -179,7 +179,13 @@ uint32_t GetProfileInt(std::wstring_view section, std::wstring_view key, int32_t
 
 bool WriteProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                         std::wstring_view file) {
-    if (section == nullptr) {
+    // A line break inside a name or value would write lines of its own: a
+    // value could add sections and keys nobody wrote.
+    const auto breaksLines = [](const wchar_t* text) {
+        return text != nullptr &&
+               std::wstring_view(text).find_first_of(L"\r\n") != std::wstring_view::npos;
+    };
+    if (section == nullptr || breaksLines(section) || breaksLines(key) || breaksLines(value)) {
         SetLastError(kErrorInvalidParameter);
         return false;
     }

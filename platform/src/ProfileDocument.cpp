@@ -99,70 +99,76 @@ std::vector<std::wstring> SplitLines(std::wstring_view text) {
 
 ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
     ProfileDocument doc;
-    if (bytes.starts_with("\xFF\xFE")) {
-        doc.encoding_ = Encoding::Utf16Le;
-        doc.lines_ = SplitLines(DecodeUtf16(bytes.substr(2), false));
-    } else if (bytes.starts_with("\xFE\xFF")) {
-        doc.encoding_ = Encoding::Utf16Be;
-        doc.lines_ = SplitLines(DecodeUtf16(bytes.substr(2), true));
-    } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-        doc.encoding_ = Encoding::Utf8WithMark;
-        doc.lines_ = SplitLines(Utf8ToWideLossy(bytes.substr(3)));
-    } else {
-        size_t start = 0;
-        while (start < bytes.size()) {
-            size_t end = bytes.find('\n', start);
-            if (end == std::string_view::npos) {
-                end = bytes.size();
-            }
-            std::string_view line = bytes.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
-            doc.lines_.push_back(DecodeAnsiLine(line));
-            start = end + 1;
+    const bool utf16le = bytes.starts_with("\xFF\xFE");
+    if (utf16le || bytes.starts_with("\xFE\xFF")) {
+        doc.encoding_ = utf16le ? Encoding::Utf16Le : Encoding::Utf16Be;
+        for (auto& line : SplitLines(DecodeUtf16(bytes.substr(2), !utf16le))) {
+            doc.lines_.push_back(Changed(std::move(line)));
         }
+        return doc;
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        doc.encoding_ = Encoding::Utf8WithMark;
+        bytes.remove_prefix(3);
+    }
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        std::wstring text =
+            doc.encoding_ == Encoding::Utf8WithMark ? Utf8ToWideLossy(line) : DecodeAnsiLine(line);
+        doc.lines_.push_back(Line{std::move(text), std::string(line)});
+        start = end + 1;
     }
     return doc;
 }
 
 std::string ProfileDocument::Serialize() const {
-    std::wstring text;
-    for (const auto& line : lines_) {
-        text += line;
-        text += L"\r\n";
-    }
-    switch (encoding_) {
-        case Encoding::Utf16Le:
-        case Encoding::Utf16Be: {
-            const bool big = encoding_ == Encoding::Utf16Be;
-            std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
-            for (wchar_t c : text) {
-                const auto unit = static_cast<uint32_t>(c) & 0xFFFF;
-                const char hi = static_cast<char>(unit >> 8);
-                const char lo = static_cast<char>(unit & 0xFF);
-                out.push_back(big ? hi : lo);
-                out.push_back(big ? lo : hi);
-            }
-            return out;
+    if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be) {
+        std::wstring text;
+        for (const auto& line : lines_) {
+            text += line.text;
+            text += L"\r\n";
         }
-        case Encoding::Utf8WithMark:
-            return "\xEF\xBB\xBF" + WideToUtf8Lossy(text);
-        case Encoding::Ansi:
-            break;
+        const bool big = encoding_ == Encoding::Utf16Be;
+        std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (wchar_t c : text) {
+            const auto unit = static_cast<uint32_t>(c) & 0xFFFF;
+            const char hi = static_cast<char>(unit >> 8);
+            const char lo = static_cast<char>(unit & 0xFF);
+            out.push_back(big ? hi : lo);
+            out.push_back(big ? lo : hi);
+        }
+        return out;
     }
-    return WideToMultiByte(text, kCodePageAnsi);
+    const bool utf8 = encoding_ == Encoding::Utf8WithMark;
+    std::string out = utf8 ? "\xEF\xBB\xBF" : "";
+    for (const auto& line : lines_) {
+        if (line.bytes) {
+            out += *line.bytes;
+        } else {
+            out += utf8 ? WideToUtf8Lossy(line.text) : WideToMultiByte(line.text, kCodePageAnsi);
+        }
+        out += "\r\n";
+    }
+    return out;
 }
 
 std::optional<ProfileDocument::SectionRange> ProfileDocument::FindSection(
     std::wstring_view section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
-        auto name = SectionName(lines_[i]);
+        auto name = SectionName(lines_[i].text);
         if (!name || !EqualsIgnoreCase(*name, Trim(section))) {
             continue;
         }
         size_t end = i + 1;
-        while (end < lines_.size() && !SectionName(lines_[end])) {
+        while (end < lines_.size() && !SectionName(lines_[end].text)) {
             ++end;
         }
         return SectionRange{i, end};
@@ -173,7 +179,7 @@ std::optional<ProfileDocument::SectionRange> ProfileDocument::FindSection(
 std::optional<size_t> ProfileDocument::FindKey(const SectionRange& range,
                                                std::wstring_view key) const {
     for (size_t i = range.header + 1; i < range.end; ++i) {
-        auto line = ParseKeyLine(lines_[i]);
+        auto line = ParseKeyLine(lines_[i].text);
         if (line && EqualsIgnoreCase(line->key, Trim(key))) {
             return i;
         }
@@ -191,7 +197,7 @@ std::optional<std::wstring> ProfileDocument::Value(std::wstring_view section,
     if (!index) {
         return std::nullopt;
     }
-    std::wstring_view value = ParseKeyLine(lines_[*index])->value;
+    std::wstring_view value = ParseKeyLine(lines_[*index].text)->value;
     if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
@@ -202,7 +208,7 @@ std::optional<std::wstring> ProfileDocument::Value(std::wstring_view section,
 std::vector<std::wstring> ProfileDocument::SectionNames() const {
     std::vector<std::wstring> names;
     for (const auto& line : lines_) {
-        if (auto name = SectionName(line)) {
+        if (auto name = SectionName(line.text)) {
             names.emplace_back(*name);
         }
     }
@@ -216,7 +222,7 @@ std::vector<std::wstring> ProfileDocument::KeyNames(std::wstring_view section) c
         return names;
     }
     for (size_t i = range->header + 1; i < range->end; ++i) {
-        if (auto line = ParseKeyLine(lines_[i])) {
+        if (auto line = ParseKeyLine(lines_[i].text)) {
             names.emplace_back(line->key);
         }
     }
@@ -228,22 +234,22 @@ void ProfileDocument::SetValue(std::wstring_view section, std::wstring_view key,
     const std::wstring_view name = Trim(key);
     auto range = FindSection(section);
     if (!range) {
-        lines_.push_back(L"[" + std::wstring(Trim(section)) + L"]");
-        lines_.push_back(std::wstring(name) + L"=" + std::wstring(value));
+        lines_.push_back(Changed(L"[" + std::wstring(Trim(section)) + L"]"));
+        lines_.push_back(Changed(std::wstring(name) + L"=" + std::wstring(value)));
         return;
     }
     if (auto index = FindKey(*range, key)) {
         // Keep the key as the file spells it.
-        const std::wstring existing(ParseKeyLine(lines_[*index])->key);
-        lines_[*index] = existing + L"=" + std::wstring(value);
+        const std::wstring existing(ParseKeyLine(lines_[*index].text)->key);
+        lines_[*index] = Changed(existing + L"=" + std::wstring(value));
         return;
     }
     size_t insertAt = range->end;
-    while (insertAt > range->header + 1 && Trim(lines_[insertAt - 1]).empty()) {
+    while (insertAt > range->header + 1 && Trim(lines_[insertAt - 1].text).empty()) {
         --insertAt;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                  std::wstring(name) + L"=" + std::wstring(value));
+                  Changed(std::wstring(name) + L"=" + std::wstring(value)));
 }
 
 void ProfileDocument::DeleteKey(std::wstring_view section, std::wstring_view key) {

@@ -1,7 +1,8 @@
 #pragma once
 // A profile (INI) file as lines of text, with the lookups and edits of the
 // Windows profile functions. Lines other than the one changed keep their
-// exact text, so comments and hand-made spacing survive a write.
+// exact bytes, so comments, hand-made spacing and bytes the code page cannot
+// read survive a write.
 
 #include <optional>
 #include <string>
@@ -35,7 +36,13 @@ private:
     std::optional<SectionRange> FindSection(std::wstring_view section) const;
     std::optional<size_t> FindKey(const SectionRange& range, std::wstring_view key) const;
 
-    std::vector<std::wstring> lines_;
+    struct Line {
+        std::wstring text;
+        std::optional<std::string> bytes;  // as read from a narrow file; none once changed
+    };
+    static Line Changed(std::wstring text) { return Line{std::move(text), std::nullopt}; }
+
+    std::vector<Line> lines_;
     Encoding encoding_ = Encoding::Ansi;
 };
 

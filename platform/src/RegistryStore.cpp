@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -128,11 +129,20 @@ std::wstring ParentPath(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+// Keeps a damaged store under a name of its own; an earlier damaged copy is
+// never replaced, even when two turn up within the same second.
 void MoveAside(const std::string& path) {
-    const std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
-    if (std::rename(path.c_str(), aside.c_str()) == 0) {
-        OutputDebugTextNarrow("registry store " + path + " could not be read; kept as " + aside +
-                              "\n");
+    const std::string base = path + ".corrupt-" + std::to_string(std::time(nullptr));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string aside = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        if (RenameWithoutReplacing(path, aside)) {
+            OutputDebugTextNarrow("registry store " + path + " could not be read; kept as " +
+                                  aside + "\n");
+            return;
+        }
+        if (errno != EEXIST) {
+            return;
+        }
     }
 }
 
@@ -261,6 +271,8 @@ bool ModifyStore(RegistryRoot root, const std::function<bool(RegistryStore&)>& c
     RegistryStore store;
     if (auto text = ReadHostFile(path)) {
         store = ParseStore(*text);
+    } else if (LastError() != kErrorFileNotFound && LastError() != kErrorPathNotFound) {
+        return false;  // a store that is there but cannot be read is not replaced
     }
     const bool wasCorrupt = store.corrupt;
     if (!change(store)) {

@@ -2,11 +2,15 @@
 
 #include <filesystem>
 
+#include "FreshMachine.h"
+#include "ProcessRunner.h"
 #include "platform/Process.h"
 
 namespace {
 
-TEST(CommandLineTest, SplitsByTheWindowsRules) {
+class CommandLineTest : public quibex::test::FreshMachine {};
+
+TEST_F(CommandLineTest, SplitsByTheWindowsRules) {
     struct SplitCase {
         std::wstring line;
         std::vector<std::wstring> args;
@@ -42,16 +46,33 @@ TEST(CommandLineTest, SplitsByTheWindowsRules) {
     }
 }
 
-TEST(CommandLineTest, AnEmptyLineIsTheProgramAlone) {
+TEST_F(CommandLineTest, AnEmptyLineIsTheProgramAlone) {
     const auto args = platform::SplitCommandLine(L"");
     ASSERT_EQ(args.size(), 1u);
     EXPECT_TRUE(args[0].ends_with(L"platform_process_test"));
 }
 
-TEST(CommandLineTest, OwnCommandLineSplitsBackIntoTheArguments) {
+TEST_F(CommandLineTest, OwnCommandLineSplitsBackIntoTheArguments) {
     const auto args = platform::SplitCommandLine(platform::CurrentCommandLine());
     ASSERT_FALSE(args.empty());
     EXPECT_TRUE(args[0].ends_with(L"platform_process_test"));
+}
+
+TEST_F(CommandLineTest, AProgramStartedByTheHostSeesItsArgumentsQuotedBack) {
+    // No Windows line was handed over: the layer writes one from the arguments.
+    const std::vector<std::string> args = {"cmdline", "a b",       "q\"uote", "back\\slash\\",
+                                           "",        "tab\there", "\\\"",    "\u5D29"};
+    std::vector<std::string> argv = {quibex::test::BuiltProgram("tests/platform/platform_child")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto result = quibex::test::RunProcess(argv, {{"QUIBEX_COMMAND_LINE", std::nullopt}});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::string expected;
+    for (const auto& arg : args) {
+        expected += "[" + arg + "]\n";
+    }
+    const auto firstArgument = result.out.find("\n[") + 1;
+    const auto secondArgument = result.out.find("\n[", firstArgument) + 1;
+    EXPECT_EQ(result.out.substr(secondArgument), expected) << result.out;
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ TEST_F(CrashFilterTest, FilterRunsOnceThenTheProcessEndsByItsSignal) {
         {"fpe", SIGFPE, "filter C0000090 8\n", false},
         {"ill", SIGILL, "filter C000001D 4\n", false},
         {"segv", SIGSEGV, "filter C0000005 11\n", true},
+        // Two threads crash: one report, finished before the process ends.
+        {"two-threads", SIGSEGV, "filter C0000005 11\ndone\n", false},
     };
     for (const auto& c : kCases) {
         const fs::path report =

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "FreshMachine.h"
@@ -141,6 +142,44 @@ TEST_F(FilesTest, WholeFileReadsAndAtomicWrites) {
     EXPECT_EQ(platform::LastError(), platform::kErrorPathNotFound);
     EXPECT_FALSE(platform::ReadFileBytes(L"C:\\missing.bin").has_value());
     EXPECT_EQ(platform::LastError(), platform::kErrorFileNotFound);
+}
+
+TEST_F(FilesTest, PathsBeyondTheWindowsLimitFailWithoutTouchingTheDisk) {
+    // 259 characters is the longest path; one more is refused, and the
+    // long-path prefix \\?\ lifts the limit as on Windows.
+    const std::wstring folder = L"C:\\" + std::wstring(200, L'd');
+    ASSERT_TRUE(platform::CreateDirectory(folder));
+    const size_t nameLength = 259 - folder.size() - 1;
+    const std::wstring longest = folder + L"\\" + std::wstring(nameLength, L'f');
+    const std::wstring tooLong = longest + L"x";
+    ASSERT_EQ(longest.size(), 259u);
+    EXPECT_TRUE(platform::WriteFileAtomically(longest, "fits"));
+    struct LongCase {
+        const char* what;
+        bool result;
+    };
+    const LongCase kCases[] = {
+        {"writing", platform::WriteFileAtomically(tooLong, "x")},
+        {"creating a folder", platform::CreateDirectory(tooLong)},
+        {"testing for a file", platform::FileExists(tooLong)},
+        {"copying onto it", platform::CopyFile(longest, tooLong, false)},
+        {"moving onto it", platform::MoveFile(longest, tooLong, true)},
+        {"deleting", platform::DeleteFile(tooLong)},
+        {"opening with the runtime", platform::OpenFileWide(tooLong, "wb") != nullptr},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_FALSE(c.result) << c.what;
+    }
+    EXPECT_FALSE(platform::FileSize(tooLong).has_value());
+    EXPECT_EQ(platform::LastError(), platform::kErrorFilenameTooLong);
+    const std::string narrow(tooLong.begin(), tooLong.end());
+    EXPECT_EQ(platform::OpenFile(narrow.c_str(), "wb"), nullptr);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    const fs::path hostFolder = driveC() / std::string(200, 'd');
+    EXPECT_EQ(readFile(hostFolder / std::string(nameLength, 'f')), "fits")
+        << "the file of the longest path was touched";
+    EXPECT_TRUE(platform::WriteFileAtomically(L"\\\\?\\" + tooLong, "long form"));
+    EXPECT_EQ(readFile(hostFolder / (std::string(nameLength, 'f') + "x")), "long form");
 }
 
 TEST_F(FilesTest, RelativePathsNameTheCurrentFolder) {

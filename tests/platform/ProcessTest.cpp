@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -296,6 +298,13 @@ TEST_F(ProcessTest, OnlyInheritableHandlesReachTheChild) {
     EXPECT_EQ(inheritedBy(true), before) << "non-inheritable handles stay with the installer";
     platform::CloseHandle(read);
     platform::CloseHandle(write);
+
+    // A descriptor some library opened (a socket, a file) is no handle the
+    // installer marked inheritable: Linux would hand it on, Windows does not.
+    const int library = open("/dev/null", O_RDONLY);
+    ASSERT_GE(library, 0);
+    EXPECT_EQ(inheritedBy(true), before) << "a library's descriptor reached the child";
+    close(library);
 }
 
 TEST_F(ProcessTest, ProgramsWithoutFolderAreFoundBesideTheInstaller) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "FreshMachine.h"
+#include "platform/Errors.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -127,6 +128,31 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
               L"2024-03-05 09:07:03");
 }
 
+TEST_F(ProfileTest, WritesKeepLinesTheCodePageCannotRead) {
+    struct KeepCase {
+        const char* acp;
+        std::string unreadable;  // bytes that are no text in the code page
+    };
+    const KeepCase kCases[] = {
+        {"65001", "Name=caf\xE9 \xFF\xFE"},
+        {"936", "Name=\x81\x20 \xFF"},
+        {"65001", std::string("Raw=a\0b\x80", 8)},
+    };
+    for (const auto& c : kCases) {
+        setEnv("QUIBEX_ACP", c.acp);
+        writeFile(hostFile(), "[Install]\r\n" + c.unreadable + "\r\nAppName=Old\n");
+        ASSERT_TRUE(platform::WriteProfileString(L"Install", L"AppName", L"Quibex", kFile));
+        EXPECT_EQ(readFile(hostFile()), "[Install]\r\n" + c.unreadable + "\r\nAppName=Quibex\r\n")
+            << c.acp;
+    }
+    // A file with a UTF-8 byte-order mark keeps its bad bytes, too.
+    setEnv("QUIBEX_ACP", "65001");
+    writeFile(hostFile(), "\xEF\xBB\xBF[Install]\r\nBad=\xC0\xAF\r\n");
+    ASSERT_TRUE(platform::WriteProfileString(L"Install", L"AppName", L"\u5D29", kFile));
+    EXPECT_EQ(readFile(hostFile()),
+              "\xEF\xBB\xBF[Install]\r\nBad=\xC0\xAF\r\nAppName=\xE5\xB4\xA9\r\n");
+}
+
 TEST_F(ProfileTest, CreatesNewFilesInTheAnsiCodePage) {
     setEnv("QUIBEX_ACP", "936");
     fs::create_directories(driveC() / "Quibex");
@@ -135,6 +161,29 @@ TEST_F(ProfileTest, CreatesNewFilesInTheAnsiCodePage) {
     EXPECT_EQ(platform::GetProfileString(L"Install", L"AppName", L"", kFile), L"\u5D29");
     EXPECT_FALSE(platform::WriteProfileString(L"Install", L"A", L"b", L"C:\\missing\\set.ini"));
     EXPECT_FALSE(platform::WriteProfileString(nullptr, L"A", L"b", kFile));
+}
+
+TEST_F(ProfileTest, LineBreaksCannotForgeSectionsOrKeys) {
+    const std::string original = "[Install]\r\nAppName=Quibex\r\n";
+    writeFile(hostFile(), original);
+    struct ForgeCase {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+    };
+    const ForgeCase kCases[] = {
+        {L"Install", L"APPStore", L"setup.exe\r\n[Uninstall]\r\nIsOverride=false"},
+        {L"Install", L"APPStore", L"setup.exe\n[Uninstall]\nIsOverride=false"},
+        {L"Install", L"A\rIsOverride", L"false"},
+        {L"Uninstall]\nIsOverride=false\n[x", L"k", L"v"},
+        {L"Install\n[Uninstall", nullptr, nullptr},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_FALSE(platform::WriteProfileString(c.section, c.key, c.value, kFile));
+        EXPECT_EQ(platform::LastError(), platform::kErrorInvalidParameter);
+    }
+    EXPECT_EQ(readFile(hostFile()), original);
+    EXPECT_EQ(platform::GetProfileString(L"Uninstall", L"IsOverride", L"true", kFile), L"true");
 }
 
 TEST_F(ProfileTest, ReadsAndKeepsUtf16Files) {

@@ -97,6 +97,24 @@ TEST_F(RegToolTest, AddsAndDeletesValues) {
     EXPECT_FALSE(platform::RegistryGetValue(RegistryRoot::CurrentUser, kQuibexKey, L"Count"));
     EXPECT_FALSE(platform::RegistryGetValue(RegistryRoot::CurrentUser, kQuibexKey, L"Big"));
 
+    // Lists: "\0" separates by default, /s names another separator.
+    for (const auto& [separator, data] :
+         std::vector<std::pair<std::string, std::string>>{{"", "one\\0two"}, {",", "one,two"}}) {
+        std::vector<std::string> args = {"add", "HKCU\\Software\\KeltoSoft\\Quibex",
+                                         "/v",  "List",
+                                         "/t",  "REG_MULTI_SZ",
+                                         "/d",  data,
+                                         "/f"};
+        if (!separator.empty()) {
+            args.insert(args.end(), {"/s", separator});
+        }
+        ASSERT_EQ(reg(args).exitStatus, 0) << data;
+        EXPECT_EQ(reg({"query", "HKCU\\Software\\KeltoSoft\\Quibex", "/v", "List"}).out,
+                  "\nHKEY_CURRENT_USER\\Software\\KeltoSoft\\Quibex\n"
+                  "    List    REG_MULTI_SZ    one\\0two\n\n")
+            << data;
+    }
+
     auto removed = reg({"delete", "HKCU\\Software\\KeltoSoft", "/f"});
     EXPECT_EQ(removed.exitStatus, 0);
     EXPECT_FALSE(platform::RegistryKeyExists(RegistryRoot::CurrentUser, kQuibexKey));
@@ -137,6 +155,10 @@ TEST_F(RegToolTest, ErrorsAreReportedLikeWindows) {
         {{"frobnicate"}, "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n"},
         {{}, "ERROR: Invalid syntax.\nType \"REG /?\" for usage.\n"},
         {{"delete", "HKCU\\Software\\Nothing", "/f"}, notFound},
+        {{"add", "HKCU\\Software", "/v", "M", "/t", "REG_MULTI_SZ", "/s", "", "/d", "a", "/f"},
+         "ERROR: Invalid syntax.\nType \"REG ADD /?\" for usage.\n"},
+        {{"add", "HKCU\\Software", "/v", "M", "/t", "REG_MULTI_SZ", "/s", "ab", "/d", "a", "/f"},
+         "ERROR: Invalid syntax.\nType \"REG ADD /?\" for usage.\n"},
     };
     platform::RegistryCreateKey(RegistryRoot::CurrentUser, L"Software");
     for (const auto& c : kCases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -214,6 +215,28 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesAReadableStore) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "HKCU.reg" || name == "HKCU.reg.lock") << "left over: " << name;
     }
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsNotReplaced) {
+    ASSERT_TRUE(platform::RegistrySetValue(RegistryRoot::CurrentUser, kQuibexKey, L"InstallPath",
+                                           platform::RegistryStringValue(L"C:\\Quibex", false)));
+    const std::string before = readFile(store());
+    std::vector<std::string> argv = {quibex::test::BuiltProgram("tests/platform/registry_writer"),
+                                     "values", "Lost", "1"};
+    // Root reads any file: its writer runs without the power to ignore permissions.
+    const std::string kSetpriv = "/usr/bin/setpriv";
+    if (geteuid() == 0) {
+        if (!fs::exists(kSetpriv)) {
+            GTEST_SKIP() << "running as root without setpriv to drop the file-access override";
+        }
+        argv.insert(argv.begin(), {kSetpriv, "--bounding-set", "-dac_override,-dac_read_search"});
+    }
+    fs::permissions(store(), fs::perms::none);
+    const auto result = quibex::test::RunProcess(argv);
+    fs::permissions(store(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(result.err.find("setpriv:"), std::string::npos) << result.err;
+    EXPECT_EQ(result.exitStatus, 1) << "a write into an unreadable store reported success";
+    EXPECT_EQ(readFile(store()), before) << "the unreadable store was replaced";
 }
 
 TEST_F(RegistryTest, ConcurrentWritersLoseNoValue) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
+#include <vector>
 
 #include "FreshMachine.h"
 #include "platform/SystemInfo.h"
@@ -121,6 +123,99 @@ TEST_F(SystemInfoTest, ConnectivityCanBeSimulated) {
                 host.flags == platform::kConnectivityIpv4LocalNetwork ||
                 host.flags == platform::kConnectivityIpv4Internet);
     EXPECT_EQ(host.connectedToInternet, host.flags == platform::kConnectivityIpv4Internet);
+}
+
+TEST_F(SystemInfoTest, ConnectivityFollowsInterfacesAndDefaultRoutes) {
+    struct Interface {
+        const char* name;
+        const char* operstate;
+        const char* carrier;
+    };
+    struct RouteCase {
+        const char* what;
+        std::vector<Interface> interfaces;
+        std::string routes;   // lines of proc/net/route after its title line
+        std::string routes6;  // proc/net/ipv6_route
+        uint32_t flags;
+    };
+    const std::string kDefault = "\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+    const std::string kSubnet = "\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
+    const std::string kDefault6 =
+        "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+        "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 ";
+    const RouteCase kCases[] = {
+        {"only the loopback",
+         {{"lo", "unknown", "1"}},
+         "lo" + kDefault,
+         "",
+         platform::kConnectivityDisconnected},
+        {"a cable unplugged",
+         {{"eth0", "down", "0"}},
+         "eth0" + kDefault,
+         "",
+         platform::kConnectivityDisconnected},
+        {"up on a subnet without a way out",
+         {{"eth0", "up", "1"}},
+         "eth0" + kSubnet,
+         "",
+         platform::kConnectivityIpv4LocalNetwork},
+        {"up with a default route",
+         {{"eth0", "up", "1"}},
+         "eth0" + kSubnet + "eth0" + kDefault,
+         "",
+         platform::kConnectivityIpv4Internet},
+        {"the default route on an interface that is down",
+         {{"eth0", "up", "1"}, {"wlan0", "down", "0"}},
+         "wlan0" + kDefault,
+         "",
+         platform::kConnectivityIpv4LocalNetwork},
+        {"a tunnel that reports no state but carries",
+         {{"tun0", "unknown", "1"}},
+         "tun0" + kDefault,
+         "",
+         platform::kConnectivityIpv4Internet},
+        {"a tunnel without carrier",
+         {{"tun0", "unknown", "0"}},
+         "tun0" + kDefault,
+         "",
+         platform::kConnectivityDisconnected},
+        {"an IPv6 default route only",
+         {{"eth0", "up", "1"}},
+         "",
+         kDefault6 + "eth0\n",
+         platform::kConnectivityIpv4Internet},
+        {"no route tables at all",
+         {{"eth0", "up", "1"}},
+         "",
+         "",
+         platform::kConnectivityIpv4LocalNetwork},
+    };
+    setEnv("QUIBEX_NETWORK", std::nullopt);
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const auto& c = kCases[i];
+        const auto root = sysroot() / ("network-" + std::to_string(i));
+        std::filesystem::create_directories(root / "sys" / "class" / "net");
+        for (const auto& nic : c.interfaces) {
+            const auto folder = root / "sys" / "class" / "net" / nic.name;
+            writeFile(folder / "operstate", std::string(nic.operstate) + "\n");
+            writeFile(folder / "carrier", std::string(nic.carrier) + "\n");
+        }
+        if (!c.routes.empty()) {
+            writeFile(root / "proc" / "net" / "route",
+                      "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU"
+                      "\tWindow\tIRTT\n" +
+                          c.routes);
+        }
+        if (!c.routes6.empty()) {
+            writeFile(root / "proc" / "net" / "ipv6_route", c.routes6);
+        }
+        setEnv("QUIBEX_NETWORK_ROOT", root.string());
+        const Connectivity result = platform::QueryConnectivity();
+        EXPECT_TRUE(result.managerAvailable) << c.what;
+        EXPECT_EQ(result.flags, c.flags) << c.what;
+        EXPECT_EQ(result.connectedToInternet, c.flags == platform::kConnectivityIpv4Internet)
+            << c.what;
+    }
 }
 
 TEST_F(SystemInfoTest, LocaleComesFromTheLocaleVariables) {

@@ -183,6 +183,10 @@ int Add(const std::vector<std::string>& args, const Streams& s) {
         std::fputs(kDone, s.out);
         return 0;
     }
+    // A separator is one character; an empty one would split the data for ever.
+    if (switches->separator && switches->separator->size() != 1) {
+        return Syntax(s, "ADD ");
+    }
     auto type = ParseTypeName(switches->type.value_or(L"REG_SZ"));
     if (!type) {
         std::fputs("ERROR: Invalid syntax. Specify a valid registry data type.\n", s.err);

@@ -2,7 +2,8 @@
 // The process-wide crash filter (SetUnhandledExceptionFilter): on a fatal
 // signal (segmentation fault, bus error, illegal instruction, floating-point
 // error, abort) the filter runs once on the crashing thread, then the process
-// ends as it would have without it (the signal's default action).
+// ends as it would have without it (the signal's default action). A crash on
+// another thread while the filter runs waits for it, so the report is whole.
 
 #include <cstdint>
 

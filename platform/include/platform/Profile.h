@@ -27,7 +27,8 @@ std::wstring GetProfileString(std::wstring_view section, std::wstring_view key,
 uint32_t GetProfileInt(std::wstring_view section, std::wstring_view key, int32_t defaultValue,
                        std::wstring_view file);
 // WritePrivateProfileString: creates file, section and key as needed; a null
-// `value` deletes the key, a null `key` deletes the section.
+// `value` deletes the key, a null `key` deletes the section. A line break in
+// any of them is refused (kErrorInvalidParameter): it would forge lines.
 bool WriteProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                         std::wstring_view file);
 

@@ -61,7 +61,8 @@ struct Connectivity {
     bool connectedToInternet = false;
 };
 // No interface up: no connectivity; up but no default route: local network
-// only; otherwise the Internet.
+// only; otherwise the Internet. QUIBEX_NETWORK_ROOT names a folder holding
+// sys/class/net and proc/net files read in place of the host's (tests).
 Connectivity QueryConnectivity();
 
 // Locale: ISO 639 language ("zh") and ISO 3166 country ("CN") of the user.
