@@ -19,6 +19,8 @@ constexpr long kKeepAliveSeconds = 10;
 constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 5;
 constexpr double kBytesPerMiB = 1048576.0;
+// A redirect loop ends as a failed request instead of going round for ever.
+constexpr long kMaxRedirects = 30;
 constexpr size_t kReasonBufferChars = 200;
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) {
@@ -101,6 +103,7 @@ int CurlClient::Start() {
         curl_easy_setopt(handle_, CURLOPT_TIMEOUT, 0L);
         // Time-outs must not use signals on a worker thread.
         curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, kMaxRedirects);
 
         int options = 0;
         options |= curl_easy_setopt(handle_, CURLOPT_URL, realUrl_.c_str());
@@ -148,6 +151,7 @@ CURL* CurlClient::Head(const std::string& url) {
     }
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -188,6 +192,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& url) {
     if (CURL* handle = curl_easy_init()) {
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
