@@ -172,13 +172,16 @@ TEST_F(CCurlDownloaderTest, ADroppedConnectionResumesFromThePartFile) {
 
 TEST_F(CCurlDownloaderTest, MoreBytesThanAnnouncedShowNoProgressAboveTheWhole) {
     std::string bytes = addPackage(2 * 1048576);
-    addFault("method=HEAD&head_length=1048576");
+    // The header request announces one byte above 1 MiB: the percent counts
+    // against that length and passes 100 once the first MiB is in.
+    addFault("method=HEAD&head_length=1048577");
     addFault("method=GET&rate=1000000");
     EventRecorder events;
     CCurlDownloader downloader(events.callback(), productUrl(), packagePath());
     downloader.Start();
     ASSERT_TRUE(events.waitForEnds(1));
     EXPECT_EQ(events.milestones(), (Milestones{L"1001:", L"1003:LibCurl"}));
+    EXPECT_FALSE(events.progress().empty()) << "the first second is below the whole";
     ExpectForwardOnly(events.progress());
     EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
 }
