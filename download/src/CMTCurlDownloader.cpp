@@ -205,6 +205,10 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& url) {
     options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
     options |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     options |= curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A server that accepts the request and never answers fails it instead
+    // of holding the run for ever.
+    options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+    options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     if (options != 0 || curl_easy_perform(handle) != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);

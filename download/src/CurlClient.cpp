@@ -16,6 +16,7 @@ constexpr long kConnectTimeoutSeconds = 60;
 constexpr long kKeepAliveSeconds = 10;
 // A transfer slower than 1 byte per second for this long fails, so that a
 // stalled connection becomes a failed attempt that resumes instead of a hang.
+// A header request that gets no answer for as long fails the same way.
 constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 5;
 constexpr double kBytesPerMiB = 1048576.0;
@@ -25,6 +26,11 @@ constexpr size_t kReasonBufferChars = 200;
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) {
     return size * count;
+}
+
+void LimitStall(CURL* handle) {
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
 }
 
 size_t AppendToPartFile(char* data, size_t size, size_t count, void* file) {
@@ -156,6 +162,7 @@ CURL* CurlClient::Head(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    LimitStall(handle);
     int code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
         QUIBEX_LOG(L"CurlClient::Head", L"error:%d:%s", code, CurlText(code));
@@ -197,6 +204,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& url) {
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        LimitStall(handle);
         int code = curl_easy_perform(handle);
         if (code != CURLE_OK) {
             QUIBEX_LOG(L"CurlClient::GetRealUrl_Str", L"error:%d:%s", code, CurlText(code));
@@ -220,6 +228,7 @@ double CurlClient::GetDownloadFileLength_Str(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    LimitStall(handle);
     (void)curl_easy_perform(handle);
     curl_off_t length = -1;
     double fileLength = -1.0;

@@ -118,6 +118,35 @@ TEST_F(BrokenAnswersTest, TheSystemDownloaderGivesUpOnALoopOrNoHttp) {
     }
 }
 
+TEST_F(BrokenAnswersTest, AServerThatNeverAnswersTheHeaderRequestsIsGivenUp) {
+    CannedHttpServer silent("");
+    const std::wstring url =
+        Widen(silent.url("/0123456789abcdef0123456789abcdef/Quibex_setup.exe"));
+    {
+        CurlClient client(url, packagePath(), nullptr, nullptr);
+        EXPECT_EQ(client.Start(), CurlClient::kLengthRefused)
+            << "each header request times out, so no length is known";
+    }
+    size_t timedOut = 0;
+    for (const std::string& line : logLines("error:28:")) {
+        for (size_t at = line.find("error:28:"); at != std::string::npos;
+             at = line.find("error:28:", at + 1)) {
+            ++timedOut;
+        }
+    }
+    EXPECT_EQ(timedOut, 3u) << "Head (two messages), then GetRealUrl_Str time out";
+    EXPECT_EQ(reports().size(), 2u) << "no status from either length request";
+
+    EventRecorder events;
+    {
+        CMTCurlDownloader downloader(events.callback(), url, packagePath());
+        downloader.Start();
+        ASSERT_TRUE(events.waitForEnds(1));
+    }
+    EXPECT_EQ(events.milestones(), (Milestones{L"1001:", L"1004:LibCurl"}));
+    EXPECT_EQ(events.events().back().value, 0.0);
+}
+
 TEST_F(BrokenAnswersTest, AnAddressWithoutAPathFindsNoPackage) {
     addPackage(1048576);
     const std::wstring url = Widen(server().url());

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace quibex::test {
@@ -73,6 +74,9 @@ void CannedHttpServer::answer(int connection) {
         request.append(buffer, static_cast<size_t>(got));
     }
     ++requests_;
+    while (answer_.empty() && !stopping_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
     size_t sent = 0;
     while (sent < answer_.size()) {
         ssize_t put =

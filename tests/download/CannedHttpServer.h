@@ -2,7 +2,9 @@
 // A loopback server that answers every connection with the same fixed bytes
 // and then closes it: for the replies a well-behaved HTTP library would never
 // send (broken header lines, lengths out of range, a redirect to itself, no
-// HTTP at all). Serves on a thread of its own until destroyed.
+// HTTP at all). With an empty answer it reads the request and then says
+// nothing until it stops, and answers no further connection (a server that
+// has hung). Serves on a thread of its own until destroyed.
 
 #include <atomic>
 #include <string>
