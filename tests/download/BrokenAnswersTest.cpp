@@ -193,6 +193,31 @@ TEST_F(BrokenAnswersTest, AnAddressWithoutAPathFindsNoPackage) {
     }
 }
 
+TEST_F(BrokenAnswersTest, AnAddressThatIsNoAddressFindsNoPackage) {
+    const std::wstring kAddresses[] = {L"", L"http://", L"no address at all", L"ht!tp://x/y/z.exe"};
+    for (const std::wstring& url : kAddresses) {
+        const std::string shown(url.begin(), url.end());
+        EventRecorder single, multi, system;
+        {
+            CCurlDownloader one(single.callback(), url, packagePath());
+            CMTCurlDownloader three(multi.callback(), url, packagePath());
+            CWinDownloader two(system.callback(), url, packagePath());
+            one.Start();
+            three.Start();
+            two.Start();
+            ASSERT_TRUE(single.waitForEnds(1) && multi.waitForEnds(1) && system.waitForEnds(1))
+                << shown;
+        }
+        EXPECT_EQ(single.milestones(), (Milestones{L"1001:", L"1004:LibCurl"})) << shown;
+        EXPECT_EQ(single.events().back().value, kLengthRefused) << shown;
+        EXPECT_EQ(multi.milestones(), (Milestones{L"1001:", L"1004:LibCurl"})) << shown;
+        EXPECT_EQ(multi.events().back().value, 0.0) << shown;
+        EXPECT_EQ(system.milestones(), (Milestones{L"1001:", L"1004:URLDownloadToFile"})) << shown;
+        EXPECT_LT(system.events().back().value, 0.0) << shown << ": a failing HRESULT";
+    }
+    EXPECT_TRUE(server().requests().empty());
+}
+
 TEST_F(BrokenAnswersTest, ADigestSegmentThatIsNotHexadecimalIsAMismatch) {
     const std::string bytes = addPackage(1048576 + 1);
     const std::wstring url =
