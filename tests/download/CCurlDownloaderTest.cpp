@@ -172,13 +172,40 @@ TEST_F(CCurlDownloaderTest, ADroppedConnectionResumesFromThePartFile) {
 
 TEST_F(CCurlDownloaderTest, MoreBytesThanAnnouncedShowNoProgressAboveTheWhole) {
     std::string bytes = addPackage(2 * 1048576);
-    addFault("method=HEAD&head_length=1048576");
+    // The header request announces one byte above 1 MiB: the percent counts
+    // against that length and passes 100 once the first MiB is in.
+    addFault("method=HEAD&head_length=1048577");
     addFault("method=GET&rate=1000000");
     EventRecorder events;
     CCurlDownloader downloader(events.callback(), productUrl(), packagePath());
     downloader.Start();
     ASSERT_TRUE(events.waitForEnds(1));
     EXPECT_EQ(events.milestones(), (Milestones{L"1001:", L"1003:LibCurl"}));
+    EXPECT_FALSE(events.progress().empty()) << "the first second is below the whole";
+    ExpectForwardOnly(events.progress());
+    EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
+}
+
+TEST_F(CCurlDownloaderTest, StalledSecondsAreLoggedButSendNoProgress) {
+    std::string bytes = addPackage(3 * 1048576);
+    // The resumed request gets its headers and then nothing: its percent
+    // counts the resumed bytes while the speed stays 0.
+    addFault("method=GET&range=bytes=300000-&times=1&stall_after=0&stall_seconds=600");
+    addFault("method=GET&times=1&close_after=300000");
+    addFault("method=GET&rate=1000000");  // the rest takes seconds that move
+    EventRecorder events;
+    CCurlDownloader downloader(events.callback(), productUrl(), packagePath());
+    downloader.Start();
+    ASSERT_TRUE(events.waitForEnds(1));
+    EXPECT_EQ(events.milestones(), (Milestones{L"1001:", L"1003:LibCurl"}));
+    EXPECT_FALSE(events.progress().empty());
+    EXPECT_EQ(logLines("CurlDownLoader Code=").size(), 2u) << "dropped, then stalled";
+    EXPECT_EQ(logLines("CurlDownLoader Code=28").size(), 1u);
+    const size_t logged = logLines("(CurlClient::ProgressCallback)").size();
+    const size_t stalled = logLines("speed:0.000000 ").size();
+    ASSERT_GE(stalled, 1u) << "the stalled seconds are logged";
+    EXPECT_EQ(events.progress().size(), logged - stalled)
+        << "every logged second with a speed sends progress, no stalled one does";
     ExpectForwardOnly(events.progress());
     EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
 }

@@ -10,6 +10,7 @@
 #include "PackageFiles.h"
 #include "download/CMTCurlDownloader.h"
 #include "package_server/TlsCertificate.h"
+#include "settings/InstallerSettings.h"
 
 namespace quibex::test {
 namespace {
@@ -159,6 +160,21 @@ TEST_F(CMTCurlDownloaderTest, AHeaderStepThatFailsEndsTheRun) {
         EXPECT_EQ(events.events().back().value, 0.0);
         EXPECT_TRUE(packageGets().empty()) << c.rule;
     }
+}
+
+TEST_F(CMTCurlDownloaderTest, WithoutLibcurlAtStartUpNoRequestIsMade) {
+    addPackage(kMiB);
+    InstallerSettings::Instance().CurlReady = false;
+    EventRecorder events;
+    {
+        CMTCurlDownloader downloader(events.callback(), productUrl(), packagePath());
+        downloader.Start();
+        ASSERT_TRUE(events.waitForEnds(1));
+    }
+    InstallerSettings::Instance().CurlReady = true;
+    EXPECT_EQ(events.milestones(), (Milestones{L"1001:", L"1004:LibCurl"}));
+    EXPECT_EQ(events.events().back().value, 0.0);
+    EXPECT_TRUE(server().requests().empty());
 }
 
 TEST_F(CMTCurlDownloaderTest, LengthsOfTwoGibibytesAndMoreGiveRangesOfSixtyFourBits) {

@@ -159,6 +159,27 @@ TEST_F(CurlClientTest, FileUrlsNameWindowsPathsOfTheMachine) {
     EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
 }
 
+TEST_F(CurlClientTest, HttpAddressesGoAsUtf8AndFileAddressesInTheAnsiCodePage) {
+    setEnv("QUIBEX_ACP", "936");
+    std::string bytes = addPackage(1048576);
+    {
+        CurlClient client(Widen(server().url("/")) + L"\u5b89\u88c5/" + Widen(kPackageName),
+                          packagePath(), nullptr, nullptr);
+        EXPECT_EQ(client.Start(), 0);
+    }
+    ASSERT_FALSE(server().requests().empty());
+    EXPECT_EQ(server().requests().back().path,
+              "/\xe5\xae\x89\xe8\xa3\x85/" + std::string(kPackageName))
+        << "the folder name travels as UTF-8";
+    EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
+
+    std::filesystem::remove(packageHostPath());
+    std::string local = WritePackage(driveC() / "\xe5\x8c\x85 a" / "Quibex_setup.exe", 1048576 + 9);
+    CurlClient client(L"file:///C:/\u5305 a/Quibex_setup.exe", packagePath(), nullptr, nullptr);
+    EXPECT_EQ(client.Start(), 0) << "the Windows path of the address, read in the code page 936";
+    EXPECT_TRUE(ReadBytes(packageHostPath()) == local);
+}
+
 TEST_F(CurlClientTest, DestructionDeletesThePartFile) {
     addPackage(2 * 1048576);
     addFault("method=GET&close_after=1000");

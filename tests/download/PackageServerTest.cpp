@@ -30,10 +30,11 @@ protected:
     static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
 
     void SetUp() override {
-        folder_ =
-            std::filesystem::temp_directory_path() /
-            ("package-server-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // The process id keeps runs of the same case apart (parallel builds
+        // on one machine run the same test names at the same time).
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("package-server-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         bytes_ = WritePackage(folder_ / kFileName, kPackageSize);
         server_ = std::make_unique<PackageServer>(folder_);
