@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RunWorker.h"
+#include "TransferLimits.h"
 #include "TransferUrl.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -20,11 +21,6 @@ constexpr int kPartialTransfer = 18;
 constexpr int kNoPartFile = -2;
 constexpr int kToFetch = -1;
 constexpr int64_t kMinLength = 256;
-constexpr long kConnectTimeoutSeconds = 60;
-// A redirect loop ends as a failed request instead of going round for ever.
-constexpr long kMaxRedirects = 30;
-constexpr long kLowSpeedBytesPerSecond = 1;
-constexpr long kLowSpeedSeconds = 5;
 constexpr uint32_t kRetryPauseMs = 400;
 constexpr uint32_t kPartStartPauseMs = 100;
 constexpr uint32_t kJoinPollMs = 200;
@@ -200,15 +196,9 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& url) {
     options |= curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     options |= curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     options |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    options |= curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     options |= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
-    options |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    options |= curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    // A server that accepts the request and never answers fails it instead
-    // of holding the run for ever.
-    options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-    options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    options |= LimitTransfer(handle);
     if (options != 0 || curl_easy_perform(handle) != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
@@ -240,20 +230,16 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode& node) {
     const std::string range = std::to_string(node.position) + "-" + std::to_string(node.end);
     CURL* handle = node.handle;
     int options = 0;
-    options |= curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     options |= curl_easy_setopt(handle, CURLOPT_URL, node.url.c_str());
     options |= curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
     options |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    options |= curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WritePart);
     options |= curl_easy_setopt(handle, CURLOPT_WRITEDATA, &node);
     options |= curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     options |= curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ProgressHook);
     options |= curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
     options |= curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    options |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-    options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    options |= LimitTransfer(handle);
     options |= curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
     if (options != 0) {
         return options;

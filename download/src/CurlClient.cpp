@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "TransferLimits.h"
 #include "TransferUrl.h"
 #include "download/TransferReports.h"
 #include "platform/Files.h"
@@ -12,25 +13,12 @@
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 60;
 constexpr long kKeepAliveSeconds = 10;
-// A transfer slower than 1 byte per second for this long fails, so that a
-// stalled connection becomes a failed attempt that resumes instead of a hang.
-// A header request that gets no answer for as long fails the same way.
-constexpr long kLowSpeedBytesPerSecond = 1;
-constexpr long kLowSpeedSeconds = 5;
 constexpr double kBytesPerMiB = 1048576.0;
-// A redirect loop ends as a failed request instead of going round for ever.
-constexpr long kMaxRedirects = 30;
 constexpr size_t kReasonBufferChars = 200;
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) {
     return size * count;
-}
-
-void LimitStall(CURL* handle) {
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
 }
 
 size_t AppendToPartFile(char* data, size_t size, size_t count, void* file) {
@@ -107,11 +95,10 @@ int CurlClient::Start() {
         curl_easy_setopt(handle_, CURLOPT_TCP_KEEPIDLE, kKeepAliveSeconds);
         curl_easy_setopt(handle_, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
         curl_easy_setopt(handle_, CURLOPT_TIMEOUT, 0L);
-        // Time-outs must not use signals on a worker thread.
-        curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, kMaxRedirects);
 
         int options = 0;
+        // A stalled body becomes a failed attempt that resumes, not a hang.
+        options |= LimitTransfer(handle_);
         options |= curl_easy_setopt(handle_, CURLOPT_URL, realUrl_.c_str());
         options |= curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
         options |= curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &AppendToPartFile);
@@ -120,9 +107,6 @@ int CurlClient::Start() {
         options |= curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
         options |= curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
         options |= curl_easy_setopt(handle_, CURLOPT_FAILONERROR, 1L);
-        options |= curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        options |= curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-        options |= curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
 
         resumeOffset_ = PartFileSize(partPath);
         if (resumeOffset_ > 0) {
@@ -157,12 +141,9 @@ CURL* CurlClient::Head(const std::string& url) {
     }
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    LimitStall(handle);
+    LimitTransfer(handle);
     int code = curl_easy_perform(handle);
     if (code != CURLE_OK) {
         QUIBEX_LOG(L"CurlClient::Head", L"error:%d:%s", code, CurlText(code));
@@ -199,12 +180,9 @@ std::string CurlClient::GetRealUrl_Str(const std::string& url) {
     if (CURL* handle = curl_easy_init()) {
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        LimitStall(handle);
+        LimitTransfer(handle);
         int code = curl_easy_perform(handle);
         if (code != CURLE_OK) {
             QUIBEX_LOG(L"CurlClient::GetRealUrl_Str", L"error:%d:%s", code, CurlText(code));
@@ -226,9 +204,7 @@ double CurlClient::GetDownloadFileLength_Str(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    LimitStall(handle);
+    LimitTransfer(handle);
     (void)curl_easy_perform(handle);
     curl_off_t length = -1;
     double fileLength = -1.0;
