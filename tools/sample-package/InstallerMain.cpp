@@ -17,6 +17,8 @@
 #include "SelfPath.h"
 #include "StatusOutput.h"
 #include "Switches.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -176,7 +178,12 @@ int main(int argc, char** argv) {
         WriteFile(*host / "config.ini",
                   "[Install]\nLanguage=" + (language.empty() ? "en-US" : language) + "\n", false);
     if (switches.value("-override").value_or("") == "false") {
-        written = written && WriteFile(*host / "set.ini", "[Uninstall]\nIsOverride=false\n", false);
+        // The installer writes its own keys into set.ini meanwhile: add the
+        // key under the profile file's lock instead of replacing the file.
+        const std::wstring setIni =
+            platform::MultiByteToWide(folder, platform::kCodePageUtf8) + L"\\set.ini";
+        written =
+            written && platform::WriteProfileString(L"Uninstall", L"IsOverride", L"false", setIni);
     }
     manifest += "install.ini\nconfig.ini\n";
     written = written && WriteFile(*host / kManifestName, manifest + kManifestName + "\n", false);
