@@ -93,6 +93,17 @@ protected:
 
     void releaseMutex() { writeFile(releaseFile_, "go"); }
 
+    // While another installer holds the mutex: 255, and nothing on any output.
+    void expectSilentSecondInstaller(const std::string& debugFileName) {
+        const std::filesystem::path debugFile = sysroot() / debugFileName;
+        const ProcessResult second = runSetup({{"QUIBEX_DEBUG_OUTPUT", debugFile.string()}});
+        EXPECT_EQ(second.exitStatus, 255);
+        EXPECT_EQ(second.out, "");
+        EXPECT_EQ(second.err, "");
+        EXPECT_FALSE(std::filesystem::exists(debugFile) && !readFile(debugFile).empty())
+            << "the second installer goes silently: " << readFile(debugFile);
+    }
+
     quibex::test::LoopbackHttpServer collector_;
     std::filesystem::path releaseFile_;
 };
@@ -105,14 +116,8 @@ TEST_F(QuibexSetup, AloneItRunsAndExitsWithZero) {
 }
 
 TEST_F(QuibexSetup, ASecondInstallerExitsWith255AndShowsNothing) {
-    const std::filesystem::path debugFile = sysroot() / "debug.txt";
     auto holder = holdMutex();
-    const ProcessResult second = runSetup({{"QUIBEX_DEBUG_OUTPUT", debugFile.string()}});
-    EXPECT_EQ(second.exitStatus, 255);
-    EXPECT_EQ(second.out, "");
-    EXPECT_EQ(second.err, "");
-    EXPECT_FALSE(std::filesystem::exists(debugFile) && !readFile(debugFile).empty())
-        << "the second installer goes silently: " << readFile(debugFile);
+    expectSilentSecondInstaller("debug.txt");
 
     // The first is unaffected: it still holds the mutex.
     EXPECT_EQ(runSetup().exitStatus, 255);
@@ -130,13 +135,7 @@ TEST_F(QuibexSetup, WhileAnInstallerRunsASecondExitsWith255AndTheFirstGoesOn) {
     ASSERT_TRUE(endpoint.waitForRequest())
         << "the first installer never reached its download: " << first.output();
 
-    const std::filesystem::path debugFile = sysroot() / "second-debug.txt";
-    const ProcessResult second = runSetup({{"QUIBEX_DEBUG_OUTPUT", debugFile.string()}});
-    EXPECT_EQ(second.exitStatus, 255);
-    EXPECT_EQ(second.out, "");
-    EXPECT_EQ(second.err, "");
-    EXPECT_FALSE(std::filesystem::exists(debugFile) && !readFile(debugFile).empty())
-        << "the second installer goes silently: " << readFile(debugFile);
+    expectSilentSecondInstaller("second-debug.txt");
 
     // The first ends as it would have alone: its download fails.
     endpoint.release();
