@@ -67,6 +67,18 @@ protected:
         return reports;
     }
 
+    // A run that crashed after its "开始下载大包" left its reports for the next
+    // start, which sends them, in order, before its own.
+    void ExpectTheCrashSentAtTheNextStart() {
+        Collector collector;
+        ASSERT_GT(collector.Start(), 0);
+        const ProcessResult next = Run(collector.UploadUrl(), {"task=下载器启动"});
+        ASSERT_EQ(next.exitStatus, 0) << Describe(next);
+        EXPECT_EQ(Reports(collector),
+                  (std::vector<std::string>{"task:开始下载大包", "task:崩溃退出", "crash:崩溃",
+                                            "task:下载器启动"}));
+    }
+
     // The tracker's storage folder "...\KTLocal\Quibex.downloader", when it exists.
     bool TrackerFolderExists() const {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
@@ -142,12 +154,7 @@ TEST_F(InstallerProcess, CrashWhileTheCollectorIsDownIsSentAtTheNextStart) {
     EXPECT_FALSE(crashed.timedOut) << "the dying process must not hang";
     EXPECT_NE(crashed.exitStatus, 0) << Describe(crashed);
 
-    Collector collector;
-    ASSERT_GT(collector.Start(), 0);
-    const ProcessResult next = Run(collector.UploadUrl(), {"task=下载器启动"});
-    ASSERT_EQ(next.exitStatus, 0) << Describe(next);
-    EXPECT_EQ(Reports(collector), (std::vector<std::string>{"task:开始下载大包", "task:崩溃退出",
-                                                            "crash:崩溃", "task:下载器启动"}));
+    ExpectTheCrashSentAtTheNextStart();
 }
 
 TEST_F(InstallerProcess, CrashWhileTheCollectorHangsIsSentAtTheNextStart) {
@@ -161,12 +168,7 @@ TEST_F(InstallerProcess, CrashWhileTheCollectorHangsIsSentAtTheNextStart) {
     EXPECT_NE(crashed.exitStatus, 0) << Describe(crashed);
     hanging.Stop();
 
-    Collector collector;
-    ASSERT_GT(collector.Start(), 0);
-    const ProcessResult next = Run(collector.UploadUrl(), {"task=下载器启动"});
-    ASSERT_EQ(next.exitStatus, 0) << Describe(next);
-    EXPECT_EQ(Reports(collector), (std::vector<std::string>{"task:开始下载大包", "task:崩溃退出",
-                                                            "crash:崩溃", "task:下载器启动"}));
+    ExpectTheCrashSentAtTheNextStart();
 }
 
 }  // namespace
