@@ -171,11 +171,12 @@ TEST_F(CCurlDownloaderTest, ADroppedConnectionResumesFromThePartFile) {
 }
 
 TEST_F(CCurlDownloaderTest, MoreBytesThanAnnouncedShowNoProgressAboveTheWhole) {
-    std::string bytes = addPackage(2 * 1048576);
-    // The header request announces one byte above 1 MiB: the percent counts
-    // against that length and passes 100 once the first MiB is in.
-    addFault("method=HEAD&head_length=1048577");
-    addFault("method=GET&rate=1000000");
+    std::string bytes = addPackage(3 * 1048576);
+    // The header request announces one byte above 2 MiB: the percent counts
+    // against that length and passes 100 once two MiB are in. At half a MB
+    // a second the first second stays far below that, however late it ends.
+    addFault("method=HEAD&head_length=2097153");
+    addFault("method=GET&rate=500000");
     EventRecorder events;
     CCurlDownloader downloader(events.callback(), productUrl(), packagePath());
     downloader.Start();
