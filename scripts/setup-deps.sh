@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libjsoncpp-dev libarchive-dev libstb-dev
   libssl-dev libcpp-httplib-dev
   libx11-dev libxext-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei
-  p7zip-full
+  p7zip-full librsvg2-bin
   googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick
   curl
 )
