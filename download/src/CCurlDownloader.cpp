@@ -1,5 +1,6 @@
 #include "download/CCurlDownloader.h"
 
+#include "DigestFollower.h"
 #include "RunWorker.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
@@ -23,13 +24,16 @@ CCurlDownloader::CCurlDownloader(DownloadEventCallback callback, std::wstring ur
       path_(std::move(path)),
       url_(std::move(url)),
       client_(url_, path_, this, &CCurlDownloader::ForwardProgress),
+      digest_(std::make_unique<DigestFollower>()),
       worker_(std::make_unique<RunWorker>()) {
+    client_.SetPartFileObserver(this);
     platform::RemoveFileNarrow(Utils::WideToMultiByte(client_.GetFilePath(true)).c_str());
 }
 
-// The worker is joined before the client it uses goes away.
+// The worker is joined before the client and the digest it uses go away.
 CCurlDownloader::~CCurlDownloader() {
     worker_.reset();
+    digest_.reset();
 }
 
 void CCurlDownloader::Start() {
@@ -55,13 +59,42 @@ void CCurlDownloader::ForwardProgress(void* owner, double speed, double, double 
     }
 }
 
+void CCurlDownloader::PartFileOpened(const std::string& ansiPath, int64_t size,
+                                     const std::string& realUrl) {
+    if (Utils::UrlDigestSegment(realUrl).size() != kDigestLength) {
+        digest_->Abandon();  // nothing to check it against
+        return;
+    }
+    // A resumed attempt appends to the file being followed; its first bytes
+    // came from earlier attempts or runs and are hashed from disk.
+    if (!digest_->Following()) {
+        digest_->Begin({ansiPath});
+    }
+    digest_->Written(0, size);
+}
+
+void CCurlDownloader::PartFileWritten(int64_t size) {
+    digest_->Written(0, size);
+}
+
+std::string CCurlDownloader::PackageDigest() {
+    const std::string path = Utils::WideToMultiByte(path_);
+    platform::FileStatus status;
+    const int64_t length =
+        platform::StatFile(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.size) : -1;
+    std::string digest = digest_->Finish({length});
+    return digest.empty() ? Utils::FileMd5(path) : digest;
+}
+
 void CCurlDownloader::dlThreadFun() {
+    digest_->Abandon();  // each run writes a new part file
     Send(DL_CODE_START, 1.0, L"");
     int budget = kAttemptBudget;
     int result = client_.Start();
     while (result != 0) {
         budget -= result == kPartialTransfer ? 1 : 2;
         if (budget <= 0) {
+            digest_->Abandon();
             Send(DL_CODE_FAIL, static_cast<double>(result), kMethod);
             return;
         }
@@ -71,11 +104,12 @@ void CCurlDownloader::dlThreadFun() {
     }
     std::string expected = Utils::UrlDigestSegment(client_.RealUrl());
     if (expected.size() != kDigestLength) {
+        digest_->Abandon();
         Send(DL_CODE_REASON, 0.0, L"curl获取url-md5失败");
         Send(DL_CODE_SUCCESS, 0.0, kMethod);
         return;
     }
-    std::string actual = Utils::FileMd5(Utils::WideToMultiByte(path_));
+    std::string actual = PackageDigest();
     if (actual.size() != kDigestLength || actual == expected) {
         Send(DL_CODE_SUCCESS, 0.0, kMethod);
         return;

@@ -16,13 +16,27 @@ namespace {
 constexpr long kKeepAliveSeconds = 10;
 constexpr double kBytesPerMiB = 1048576.0;
 constexpr size_t kReasonBufferChars = 200;
+// Large receive chunks: fewer callbacks and writes per byte on a fast link.
+constexpr long kReceiveBufferBytes = 512 * 1024;
+
+// Flips one byte of a file in place; a fault of the disk, for tests.
+void SpoilByteOnDisk(const std::string& ansiPath, int64_t offset) {
+    FILE* file = platform::OpenFile(ansiPath.c_str(), "rb+");
+    if (file == nullptr) {
+        return;
+    }
+    int byte = EOF;
+    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
+        byte = std::fgetc(file);
+    }
+    if (byte != EOF && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
+        std::fputc(byte ^ 0xFF, file);
+    }
+    std::fclose(file);
+}
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) {
     return size * count;
-}
-
-size_t AppendToPartFile(char* data, size_t size, size_t count, void* file) {
-    return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
 }
 
 std::wstring CurlText(int code) {
@@ -85,8 +99,12 @@ int CurlClient::Start() {
             result = kNoHandle;
         } else if ((partFile = platform::OpenFile(partPath.c_str(), "ab+")) == nullptr) {
             result = kPartFileUnavailable;
+        } else {
+            // Every write reaches the file at once, where the digest reads it.
+            std::setvbuf(partFile, nullptr, _IONBF, 0);
         }
     }
+    PartWriter writer{this, partFile, &partPath, 0};
     if (result == 0) {
         headers = curl_slist_append(headers, "Connection: keep-alive");
         headers = curl_slist_append(headers, "Accept-Encoding: gzip, deflate");
@@ -102,7 +120,8 @@ int CurlClient::Start() {
         options |= curl_easy_setopt(handle_, CURLOPT_URL, realUrl_.c_str());
         options |= curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
         options |= curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &AppendToPartFile);
-        options |= curl_easy_setopt(handle_, CURLOPT_WRITEDATA, partFile);
+        options |= curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &writer);
+        options |= curl_easy_setopt(handle_, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
         options |= curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
         options |= curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
         options |= curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
@@ -112,6 +131,10 @@ int CurlClient::Start() {
         if (resumeOffset_ > 0) {
             options |= curl_easy_setopt(handle_, CURLOPT_RESUME_FROM_LARGE,
                                         static_cast<curl_off_t>(resumeOffset_));
+        }
+        writer.size = resumeOffset_ > 0 ? resumeOffset_ : 0;
+        if (observer_ != nullptr && options == 0) {
+            observer_->PartFileOpened(partPath, writer.size, realUrl_);
         }
         result = options == 0 ? curl_easy_perform(handle_) : options;
     }
@@ -132,6 +155,22 @@ int CurlClient::Start() {
     }
     QUIBEX_LOG(L"CurlClient::Start", L"end download\r\n");
     return result;
+}
+
+size_t CurlClient::AppendToPartFile(char* data, size_t size, size_t count, void* target) {
+    auto* writer = static_cast<PartWriter*>(target);
+    const size_t written = std::fwrite(data, 1, size * count, writer->file);
+    const int64_t before = writer->size;
+    writer->size += static_cast<int64_t>(written);
+    CurlClient* client = writer->client;
+    if (client->corruptOffset_ >= before && client->corruptOffset_ < writer->size) {
+        SpoilByteOnDisk(*writer->path, client->corruptOffset_);
+        client->corruptOffset_ = -1;
+    }
+    if (client->observer_ != nullptr) {
+        client->observer_->PartFileWritten(writer->size);
+    }
+    return written;
 }
 
 CURL* CurlClient::Head(const std::string& url) {

@@ -1,8 +1,5 @@
 #include "utils/Folders.h"
 
-#include <openssl/evp.h>
-
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -10,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "utils/Md5Stream.h"
 
 namespace Utils {
 
@@ -38,10 +36,6 @@ bool EnsureDirectory(const std::wstring& path) {
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
-};
-
-struct DigestContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
 }  // namespace
@@ -88,14 +82,11 @@ std::string FileMd5(const std::string& ansiPath) {
     if (!file) {
         return {};
     }
-    std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
-        return {};
-    }
+    Md5Stream digest;
     std::vector<unsigned char> block(kMd5BlockBytes);
     size_t got = 0;
     while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
-        if (EVP_DigestUpdate(context.get(), block.data(), got) != 1) {
+        if (!digest.Update(block.data(), got)) {
             return {};
         }
     }
@@ -103,18 +94,7 @@ std::string FileMd5(const std::string& ansiPath) {
     if (std::ferror(file.get()) != 0) {
         return {};
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
-    unsigned int digestLength = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &digestLength) != 1) {
-        return {};
-    }
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < digestLength; ++i) {
-        hex.push_back(kHexDigits[digest[i] >> 4]);
-        hex.push_back(kHexDigits[digest[i] & 0x0F]);
-    }
-    return hex;
+    return digest.Hex();
 }
 
 }  // namespace Utils

@@ -2,6 +2,9 @@
 // The single-stream downloader: runs CurlClient on a worker thread, retries
 // failed transfers within a budget (resuming from the part file), and checks
 // the finished file against the MD5 digest in the real URL's last directory.
+// The digest is computed while the file arrives, on a thread of its own that
+// reads the part file behind the transfer; the file is read back whole only
+// when that digest cannot vouch for every byte.
 // Created once and owned by the orchestrator; Start may be called again from
 // inside this downloader's own DL_CODE_RETRY event.
 
@@ -12,8 +15,9 @@
 #include "download/CurlClient.h"
 
 class RunWorker;
+class DigestFollower;
 
-class CCurlDownloader : public CDownloader {
+class CCurlDownloader : public CDownloader, private PartFileObserver {
 public:
     // Deletes a leftover "<path>.part", so each downloader starts from nothing.
     CCurlDownloader(DownloadEventCallback callback, std::wstring url, std::wstring path);
@@ -23,7 +27,20 @@ public:
 
     void Start() override;
 
+    // Spoils the package's byte at `offset` on disk right after it is written,
+    // once, behind the digest's back.
+    void CorruptByteOnDiskForTesting(int64_t offset) {
+        client_.CorruptByteOnDiskForTesting(offset);
+    }
+
 private:
+    void PartFileOpened(const std::string& ansiPath, int64_t size,
+                        const std::string& realUrl) override;
+    void PartFileWritten(int64_t size) override;
+    // The digest of the finished file: the one computed in stream, or the
+    // file read back.
+    std::string PackageDigest();
+
     // One run, on the worker thread.
     void dlThreadFun();
     static void ForwardProgress(void* owner, double speed, double unused, double percent);
@@ -33,6 +50,7 @@ private:
     std::wstring path_;
     std::wstring url_;
     CurlClient client_;
+    std::unique_ptr<DigestFollower> digest_;
     std::unique_ptr<RunWorker> worker_;
     bool digestRetried_ = false;
 };

@@ -13,6 +13,19 @@
 #include <cstdint>
 #include <string>
 
+// Told what reaches the part file, on the thread of the transfer: its path
+// and size when a transfer opens it (bytes from earlier transfers included),
+// then its size after every write.
+class PartFileObserver {
+public:
+    virtual void PartFileOpened(const std::string& ansiPath, int64_t size,
+                                const std::string& realUrl) = 0;
+    virtual void PartFileWritten(int64_t size) = 0;
+
+protected:
+    ~PartFileObserver() = default;
+};
+
 class CurlClient {
 public:
     // Called with (owner, download speed in bytes per second, 0.0, percent 0..100).
@@ -37,6 +50,12 @@ public:
 
     std::wstring GetFilePath(bool part) const;
 
+    // Set before Start; null for none. Not owned.
+    void SetPartFileObserver(PartFileObserver* observer) { observer_ = observer; }
+    // Spoils the byte at `offset` of the part file on disk right after the
+    // transfer wrote it, once, as a failing disk would.
+    void CorruptByteOnDiskForTesting(int64_t offset) { corruptOffset_ = offset; }
+
     // A header-only request that follows redirects; the caller reads the
     // handle and cleans it up. Null when no handle can be made.
     CURL* Head(const std::string& url);
@@ -59,6 +78,13 @@ public:
     double FileLength() const { return fileLength_; }
 
 private:
+    struct PartWriter {
+        CurlClient* client;
+        FILE* file;
+        const std::string* path;
+        int64_t size;
+    };
+    static size_t AppendToPartFile(char* data, size_t size, size_t count, void* writer);
     void ReportLengthStatus(long status);
 
     std::wstring url_;
@@ -71,4 +97,6 @@ private:
     int64_t lastProgressSecond_ = 0;
     std::atomic<bool> abort_{false};
     std::string realUrl_;
+    PartFileObserver* observer_ = nullptr;
+    int64_t corruptOffset_ = -1;
 };
