@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "DigestFollower.h"
+#include "DiskFaults.h"
+#include "PartJoin.h"
 #include "RunWorker.h"
 #include "TransferLimits.h"
 #include "TransferUrl.h"
@@ -23,8 +26,8 @@ constexpr int kToFetch = -1;
 constexpr int64_t kMinLength = 256;
 constexpr uint32_t kRetryPauseMs = 400;
 constexpr uint32_t kPartStartPauseMs = 100;
-constexpr uint32_t kJoinPollMs = 200;
-constexpr size_t kJoinBlockBytes = 1024;
+// Large receive chunks: fewer callbacks and writes per byte on a fast link.
+constexpr long kReceiveBufferBytes = 512 * 1024;
 constexpr size_t kDigestLength = 32;
 constexpr wchar_t kMethod[] = L"LibCurl";
 
@@ -52,6 +55,7 @@ CMTCurlDownloader::CMTCurlDownloader(DownloadEventCallback callback, std::wstrin
     : callback_(std::move(callback)),
       path_(std::move(path)),
       url_(std::move(url)),
+      digest_(std::make_unique<DigestFollower>()),
       worker_(std::make_unique<RunWorker>()) {
     platform::RemoveFileNarrow(Utils::WideToMultiByte(path_).c_str());
     DeletePartFiles();
@@ -62,6 +66,7 @@ CMTCurlDownloader::~CMTCurlDownloader() {
     while (detachedThreads_.load() > 0) {
         platform::Sleep(10);
     }
+    digest_.reset();
     ReleaseNodes();
 }
 
@@ -129,6 +134,7 @@ void CMTCurlDownloader::Start_Down() {
         const int64_t first = i * partSize;
         const int64_t size = partSize + (i == count - 1 ? fileLength_ % count : 0);
         node->owner = this;
+        node->index = static_cast<size_t>(i);
         node->url = realUrl_;
         node->partPath = narrowPath + "_" + std::to_string(i);
         const int64_t already = FileSizeOf(node->partPath);
@@ -143,10 +149,14 @@ void CMTCurlDownloader::Start_Down() {
             node->file = platform::OpenFile(node->partPath.c_str(), "ab+");
             if (node->file == nullptr) {
                 node->status = kNoPartFile;
+            } else {
+                // Every write reaches the file at once, where the digest reads it.
+                std::setvbuf(node->file, nullptr, _IONBF, 0);
             }
         }
         parts_.push_back(std::move(node));
     }
+    FollowDigest();
     for (auto& node : parts_) {
         if (node->status != kToFetch) {
             continue;
@@ -241,6 +251,7 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode& node) {
     options |= curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     options |= LimitTransfer(handle);
     options |= curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
+    options |= curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     if (options != 0) {
         return options;
     }
@@ -273,8 +284,18 @@ size_t CMTCurlDownloader::WritePart(char* data, size_t size, size_t count, void*
     const size_t allowed =
         std::min(size * count, static_cast<size_t>(node->end - node->position + 1));
     const size_t written = std::fwrite(data, 1, allowed, node->file);
+    const int64_t before = node->position;
     node->position += static_cast<int64_t>(written);
-    node->done += static_cast<int64_t>(written);
+    const int64_t done =
+        node->done.fetch_add(static_cast<int64_t>(written)) + static_cast<int64_t>(written);
+    CMTCurlDownloader* owner = node->owner;
+    int64_t spoil = owner->corruptOffset_.load();
+    if (spoil >= before && spoil < node->position &&
+        owner->corruptOffset_.compare_exchange_strong(spoil, -1)) {
+        // The part file starts at the range's first byte.
+        SpoilByteOnDiskForTesting(node->partPath, spoil - (node->position - done));
+    }
+    owner->digest_->Written(node->index, done);
     return written;
 }
 
@@ -291,7 +312,39 @@ void CMTCurlDownloader::downloadThreadFun(DownloadPartNode& node) {
         std::fclose(node.file);
         node.file = nullptr;
     }
-    runningParts_.fetch_sub(1, std::memory_order_release);
+    PartEnded();
+}
+
+void CMTCurlDownloader::PartEnded() {
+    if (runningParts_.fetch_sub(1) == 1) {
+        std::lock_guard<std::mutex> lock(partsMutex_);
+        partsEnded_.notify_all();
+    }
+}
+
+void CMTCurlDownloader::FollowDigest() {
+    if (expectedDigest_.size() != kDigestLength) {
+        digest_->Abandon();  // nothing to check it against
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const auto& node : parts_) {
+        paths.push_back(node->partPath);
+    }
+    digest_->Begin(paths);
+    // Bytes kept from an earlier run are read from disk like new ones.
+    for (const auto& node : parts_) {
+        digest_->Written(node->index, node->done.load());
+    }
+}
+
+std::string CMTCurlDownloader::PackageDigest() {
+    std::vector<int64_t> lengths;
+    for (const auto& node : parts_) {
+        lengths.push_back(node->done.load());
+    }
+    std::string digest = digest_->Finish(lengths);
+    return digest.empty() ? Utils::FileMd5(Utils::WideToMultiByte(path_)) : digest;
 }
 
 int CMTCurlDownloader::ProgressHook(void* downloader, curl_off_t, curl_off_t, curl_off_t,
@@ -337,6 +390,7 @@ void CMTCurlDownloader::ReleaseNodes() {
 }
 
 void CMTCurlDownloader::ReportFailedRun(int status) {
+    digest_->Abandon();
     ReleaseNodes();
     if (lastPercent_.load() == 0.0) {
         DeletePartFiles();
@@ -351,30 +405,15 @@ void CMTCurlDownloader::ReportFailedRun(int status) {
 }
 
 bool CMTCurlDownloader::JoinParts() {
-    FILE* joined = platform::OpenFile(PartPath(0).c_str(), "ab+");
-    if (joined == nullptr) {
-        return false;
+    std::vector<std::string> paths;
+    for (const auto& node : parts_) {
+        paths.push_back(node->partPath);
     }
-    bool copied = true;
-    char block[kJoinBlockBytes];
-    for (size_t i = 1; i < parts_.size() && copied; ++i) {
-        FILE* part = platform::OpenFile(parts_[i]->partPath.c_str(), "rb+");
-        if (part == nullptr) {
-            copied = false;
-            break;
-        }
-        while (size_t got = std::fread(block, 1, sizeof block, part)) {
-            if (std::fwrite(block, 1, got, joined) != got) {
-                copied = false;
-                break;
-            }
-        }
-        copied = copied && !std::ferror(part);
-        std::fclose(part);
+    // Read the joined span back only when a digest of the parts stands for it.
+    bool copied = AppendPartFiles(paths, digest_->Following(), [this](size_t i) {
         QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun", L"partPath::%s\r\n",
                    Utils::MultiByteToWide(parts_[i]->partPath));
-    }
-    copied = std::fclose(joined) == 0 && copied;
+    });
     const std::string packagePath = Utils::WideToMultiByte(path_);
     if (!copied || platform::RenameFileNarrow(PartPath(0).c_str(), packagePath.c_str()) != 0) {
         return false;
@@ -384,8 +423,9 @@ bool CMTCurlDownloader::JoinParts() {
 }
 
 void CMTCurlDownloader::waitForFinishThreadFun() {
-    while (runningParts_.load(std::memory_order_acquire) > 0) {
-        platform::Sleep(kJoinPollMs);
+    {
+        std::unique_lock<std::mutex> lock(partsMutex_);
+        partsEnded_.wait(lock, [this] { return runningParts_.load() <= 0; });
     }
     for (const auto& node : parts_) {
         if (node->status != 0) {
@@ -403,7 +443,7 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         Send(DL_CODE_REASON, 0.0, L"mtcurl获取url-md5失败");
     } else {
         const std::string packagePath = Utils::WideToMultiByte(path_);
-        const std::string actual = Utils::FileMd5(packagePath);
+        const std::string actual = PackageDigest();
         if (actual.size() == kDigestLength && actual != expectedDigest_) {
             Send(DL_CODE_REASON, 0.0, L"mtcurl文件md5校验失败");
             platform::RemoveFileNarrow(packagePath.c_str());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "DiskFaults.h"
 #include "TransferLimits.h"
 #include "TransferUrl.h"
 #include "download/TransferReports.h"
@@ -18,22 +19,6 @@ constexpr double kBytesPerMiB = 1048576.0;
 constexpr size_t kReasonBufferChars = 200;
 // Large receive chunks: fewer callbacks and writes per byte on a fast link.
 constexpr long kReceiveBufferBytes = 512 * 1024;
-
-// Flips one byte of a file in place; a fault of the disk, for tests.
-void SpoilByteOnDisk(const std::string& ansiPath, int64_t offset) {
-    FILE* file = platform::OpenFile(ansiPath.c_str(), "rb+");
-    if (file == nullptr) {
-        return;
-    }
-    int byte = EOF;
-    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
-        byte = std::fgetc(file);
-    }
-    if (byte != EOF && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
-        std::fputc(byte ^ 0xFF, file);
-    }
-    std::fclose(file);
-}
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) {
     return size * count;
@@ -164,7 +149,7 @@ size_t CurlClient::AppendToPartFile(char* data, size_t size, size_t count, void*
     writer->size += static_cast<int64_t>(written);
     CurlClient* client = writer->client;
     if (client->corruptOffset_ >= before && client->corruptOffset_ < writer->size) {
-        SpoilByteOnDisk(*writer->path, client->corruptOffset_);
+        SpoilByteOnDiskForTesting(*writer->path, client->corruptOffset_);
         client->corruptOffset_ = -1;
     }
     if (client->observer_ != nullptr) {

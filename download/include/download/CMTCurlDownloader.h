@@ -7,6 +7,13 @@
 // mismatch asks once per downloader for a retry (DL_CODE_RETRY); the part
 // files stay for that run, which resumes them.
 //
+// The digest is computed while the parts arrive, on a thread of its own that
+// reads the first part file behind its transfer and then the second as far
+// as it is written; part files kept from an earlier run are hashed from disk.
+// The join reads every block it appends back from the package and compares
+// it, so the digest of the parts is the digest of the package; when the
+// digest cannot vouch for every byte, the package is read back whole.
+//
 // Start is called by the owner only when no run is in flight, or from inside
 // this downloader's own DL_CODE_RETRY event. Destruction waits for the run's
 // threads.
@@ -14,15 +21,18 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "download/CDownloader.h"
 
 class CMTCurlDownloader;
+class DigestFollower;
 class RunWorker;
 
 // One byte range of the package and its part file. Position and status are
@@ -38,6 +48,7 @@ struct DownloadPartNode {
     int status = -1;  // 0 complete, -1 to fetch, -2 no part file, else a libcurl code
     std::atomic<int64_t> done{0};
     CMTCurlDownloader* owner = nullptr;
+    size_t index = 0;  // 0 or 1: the range's place in the package
 };
 
 class CMTCurlDownloader : public CDownloader {
@@ -53,6 +64,10 @@ public:
 
     void Start() override;
 
+    // Spoils the package's byte at `offset` in its part file on disk right
+    // after it is written, once, behind the digest's back.
+    void CorruptByteOnDiskForTesting(int64_t offset) { corruptOffset_ = offset; }
+
 private:
     void Start_Down();
     [[nodiscard]] bool getRealDownloadUrl(const std::string& url);
@@ -64,6 +79,11 @@ private:
     static int ProgressHook(void* downloader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     [[nodiscard]] bool JoinParts();
+    void FollowDigest();
+    // The digest of the joined package: the one computed in stream, or the
+    // package read back.
+    std::string PackageDigest();
+    void PartEnded();
     void ReportFailedRun(int status);
     void ReleaseNodes();
     std::string PartPath(int index) const;
@@ -85,5 +105,10 @@ private:
     bool retried_ = false;
     // Detached threads of the run still touching this downloader.
     std::atomic<int> detachedThreads_{0};
+    // The finishing thread waits here for the last part worker.
+    std::mutex partsMutex_;
+    std::condition_variable partsEnded_;
+    std::atomic<int64_t> corruptOffset_{-1};
+    std::unique_ptr<DigestFollower> digest_;
     std::unique_ptr<RunWorker> worker_;
 };
