@@ -1,6 +1,6 @@
 #include "download/CCurlDownloader.h"
 
-#include "DigestFollower.h"
+#include "download/DigestFollower.h"
 #include "RunWorker.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DigestFollower.h"
+#include "download/DigestFollower.h"
 #include "DiskFaults.h"
 #include "PartJoin.h"
 #include "RunWorker.h"

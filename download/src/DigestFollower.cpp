@@ -1,4 +1,4 @@
-#include "DigestFollower.h"
+#include "download/DigestFollower.h"
 
 #include <algorithm>
 
