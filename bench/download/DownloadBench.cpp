@@ -1,6 +1,7 @@
 // download-bench: one package on the local package server, fetched by the
 // installer's downloaders (types 1, 3 and 2) and by curl, wget and aria2c,
-// each several times; prints the medians and the ratios against the peers.
+// with and without verifying the digest, each several times in turns; prints
+// the medians and one `ratio <name> <value>` line per comparison.
 // Not a test: run it with bench/download/run.sh.
 
 #include <fcntl.h>
@@ -33,9 +34,11 @@ struct Measure {
     bool ok = false;
 };
 
+// One way to get the package: one or more commands run one after another
+// (a download, then a check), measured together.
 struct Tool {
     std::string name;
-    std::vector<std::string> argv;
+    std::vector<std::vector<std::string>> steps;
     fs::path output;
 };
 
@@ -45,6 +48,13 @@ struct Summary {
     double peakMiB = 0.0;
     bool ok = false;
 };
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -175,6 +185,7 @@ int main(int argc, char** argv) {
     setenv("QUIBEX_SYSROOT", sysroot.c_str(), 1);
     unsetenv("QUIBEX_DEBUG_OUTPUT");
 
+    const std::string loadBefore = LoadAverage();
     const size_t size = sizeMiB * 1048576;
     const fs::path package = root / "server" / "Quibex_setup.exe";
     std::cout << "writing a " << sizeMiB << " MiB package..." << std::endl;
@@ -193,52 +204,88 @@ int main(int argc, char** argv) {
     const std::string plainUrl = "http://127.0.0.1:" + std::to_string(port) + "/Quibex_setup.exe";
     const fs::path ours = sysroot / "drive_c" / "bench" / "pkg.exe";
     const fs::path peer = root / "peers" / "pkg.exe";
+    const std::string aria2Folder = (root / "peers").string();
+    const std::vector<std::string> aria2 = {"aria2c",
+                                            "-q",
+                                            "-x2",
+                                            "-s2",
+                                            "--allow-overwrite=true",
+                                            "--auto-file-renaming=false",
+                                            "-d",
+                                            aria2Folder,
+                                            "-o",
+                                            "pkg.exe"};
+    auto aria2With = [&aria2](std::vector<std::string> extra) {
+        std::vector<std::string> argv = aria2;
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return argv;
+    };
     const std::vector<Tool> tools = {
-        {"type 1 (CCurlDownloader)", {runner, "1", url, "C:\\bench\\pkg.exe"}, ours},
-        {"type 3 (CMTCurlDownloader)", {runner, "3", url, "C:\\bench\\pkg.exe"}, ours},
-        {"type 2 (CWinDownloader)", {runner, "2", url, "C:\\bench\\pkg.exe"}, ours},
-        {"type 1, transfer only", {runner, "1", plainUrl, "C:\\bench\\pkg.exe"}, ours},
-        {"type 3, transfer only", {runner, "3", plainUrl, "C:\\bench\\pkg.exe"}, ours},
-        {"curl -o", {"curl", "-s", "-L", "-o", peer.string(), url}, peer},
-        {"wget -O", {"wget", "-q", "-O", peer.string(), url}, peer},
-        {"aria2c -x2 -s2",
-         {"aria2c", "-q", "-x2", "-s2", "--allow-overwrite=true", "--auto-file-renaming=false",
-          "-d", (root / "peers").string(), "-o", "pkg.exe", url},
+        {"type 1 (CCurlDownloader)", {{runner, "1", url, "C:\\bench\\pkg.exe"}}, ours},
+        {"type 3 (CMTCurlDownloader)", {{runner, "3", url, "C:\\bench\\pkg.exe"}}, ours},
+        {"type 2 (CWinDownloader)", {{runner, "2", url, "C:\\bench\\pkg.exe"}}, ours},
+        {"type 1, transfer only", {{runner, "1", plainUrl, "C:\\bench\\pkg.exe"}}, ours},
+        {"type 3, transfer only", {{runner, "3", plainUrl, "C:\\bench\\pkg.exe"}}, ours},
+        {"curl -o", {{"curl", "-s", "-L", "-o", peer.string(), url}}, peer},
+        {"curl -o; md5sum",
+         {{"curl", "-s", "-L", "-o", peer.string(), url}, {"md5sum", peer.string()}},
          peer},
+        {"wget -O", {{"wget", "-q", "-O", peer.string(), url}}, peer},
+        {"aria2c -x2 -s2", {aria2With({url})}, peer},
+        {"aria2c --checksum", {aria2With({"--checksum=md5=" + md5, url})}, peer},
     };
 
-    std::map<std::string, Summary> results;
-    for (const Tool& tool : tools) {
-        std::vector<double> seconds, cpu, peak;
-        bool ok = true;
-        for (int run = 0; run < runs; ++run) {
+    // In turns, so that a busy moment of the machine spreads over all tools.
+    std::map<std::string, std::vector<Measure>> measures;
+    std::vector<double> md5sumSeconds, md5sumCpu, fileMd5Seconds;
+    fs::copy_file(package, sysroot / "drive_c" / "bench" / "ref.exe");
+    for (int run = 0; run < runs; ++run) {
+        for (const Tool& tool : tools) {
             fs::remove(tool.output);
-            Measure measure = Run(tool.argv);
-            bool intact = measure.ok && fs::exists(tool.output) &&
-                          fs::file_size(tool.output) == size && Md5OfFile(tool.output) == md5;
-            ok = ok && intact;
-            seconds.push_back(measure.seconds);
-            cpu.push_back(measure.cpuSeconds);
-            peak.push_back(measure.peakMiB);
+            Measure total;
+            total.ok = true;
+            for (const std::vector<std::string>& step : tool.steps) {
+                Measure measure = Run(step);
+                total.seconds += measure.seconds;
+                total.cpuSeconds += measure.cpuSeconds;
+                total.peakMiB = std::max(total.peakMiB, measure.peakMiB);
+                total.ok = total.ok && measure.ok;
+            }
+            total.ok = total.ok && fs::exists(tool.output) && fs::file_size(tool.output) == size &&
+                       Md5OfFile(tool.output) == md5;
+            measures[tool.name].push_back(total);
             fs::remove(tool.output);
         }
-        results[tool.name] = {Median(seconds), Median(cpu),
-                              *std::max_element(peak.begin(), peak.end()), ok};
+        // One MD5 stream over the package, from the page cache: the limit of
+        // any verified download on this machine.
+        Md5OfFile(package);
+        Measure alone = Run({"md5sum", package.string()});
+        md5sumSeconds.push_back(alone.seconds);
+        md5sumCpu.push_back(alone.cpuSeconds);
+        fileMd5Seconds.push_back(Run({runner, "md5", "C:\\bench\\ref.exe"}).seconds);
     }
     kill(serverPid, SIGTERM);
     waitpid(serverPid, nullptr, 0);
 
-    // MD5 of the package: the installer's digest against md5sum.
-    fs::copy_file(package, sysroot / "drive_c" / "bench" / "ref.exe");
-    std::vector<double> oursMd5, md5sum;
-    for (int run = 0; run < runs; ++run) {
-        oursMd5.push_back(Run({runner, "md5", "C:\\bench\\ref.exe"}).seconds);
-        md5sum.push_back(Run({"md5sum", package.string()}).seconds);
+    std::map<std::string, Summary> results;
+    for (const auto& [name, list] : measures) {
+        std::vector<double> seconds, cpu, peak;
+        bool ok = true;
+        for (const Measure& m : list) {
+            seconds.push_back(m.seconds);
+            cpu.push_back(m.cpuSeconds);
+            peak.push_back(m.peakMiB);
+            ok = ok && m.ok;
+        }
+        results[name] = {Median(seconds), Median(cpu), *std::max_element(peak.begin(), peak.end()),
+                         ok};
     }
 
     const double mib = static_cast<double>(size) / 1048576.0;
-    std::printf("\n%zu MiB package, %d runs each, medians (peak memory: the largest run)\n\n",
+    std::printf("\n%zu MiB package, %d runs each, medians (peak memory: the largest run)\n",
                 sizeMiB, runs);
+    std::printf("load average before: %s, after: %s\n\n", loadBefore.c_str(),
+                LoadAverage().c_str());
     std::printf("%-28s %9s %10s %9s %12s %10s  %s\n", "downloader", "seconds", "MiB/s", "CPU s",
                 "CPU ns/byte", "peak MiB", "result");
     for (const Tool& tool : tools) {
@@ -247,36 +294,62 @@ int main(int argc, char** argv) {
                     mib / s.seconds, s.cpuSeconds, s.cpuSeconds * 1e9 / static_cast<double>(size),
                     s.peakMiB, s.ok ? "intact" : "FAILED");
     }
+    const double md5sumAlone = Median(md5sumSeconds);
+    std::printf("%-28s %9.3f %10.1f %9.3f %12.3f\n", "md5sum alone", md5sumAlone, mib / md5sumAlone,
+                Median(md5sumCpu), Median(md5sumCpu) * 1e9 / static_cast<double>(size));
+
     const Summary& one = results["type 1 (CCurlDownloader)"];
     const Summary& three = results["type 3 (CMTCurlDownloader)"];
     const Summary& two = results["type 2 (CWinDownloader)"];
-    const Summary& curl = results["curl -o"];
-    const Summary& aria = results["aria2c -x2 -s2"];
-    const Summary& wget = results["wget -O"];
-    auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    double r1 = curl.seconds / one.seconds;
-    double r3 = aria.seconds / three.seconds;
-    double cpu1 = one.cpuSeconds / curl.cpuSeconds;
-    double md5Ratio = Median(md5sum) / Median(oursMd5);
-    std::printf("\nratios (throughput of ours / peer's; CPU of ours / peer's)\n");
-    std::printf("  type 1 / curl throughput    %6.3f  (target >= 0.95: %s)\n", r1,
-                verdict(r1 >= 0.95));
-    std::printf("  type 3 / aria2c throughput  %6.3f  (target >= 1.00: %s)\n", r3,
-                verdict(r3 >= 1.0));
-    std::printf("  type 2 / wget throughput    %6.3f\n", wget.seconds / two.seconds);
     const Summary& oneAlone = results["type 1, transfer only"];
     const Summary& threeAlone = results["type 3, transfer only"];
-    std::printf("  without the MD5 check (the peers check nothing):\n");
-    std::printf("    type 1 / curl throughput  %6.3f, CPU per byte %6.3f\n",
-                curl.seconds / oneAlone.seconds, oneAlone.cpuSeconds / curl.cpuSeconds);
-    std::printf("    type 3 / aria2c throughput %5.3f\n", aria.seconds / threeAlone.seconds);
-    std::printf("  type 1 / curl CPU per byte  %6.3f  (target <= 1.10: %s)\n", cpu1,
-                verdict(cpu1 <= 1.1));
-    double peakMax = std::max({one.peakMiB, two.peakMiB, three.peakMiB});
-    std::printf("  peak memory of ours         %6.1f MiB  (target < 32: %s)\n", peakMax,
-                verdict(peakMax < 32.0));
-    std::printf("  MD5: Utils::FileMd5 %.3f s, md5sum %.3f s, ratio %.3f  (target >= 0.90: %s)\n",
-                Median(oursMd5), Median(md5sum), md5Ratio, verdict(md5Ratio >= 0.9));
+    const Summary& curl = results["curl -o"];
+    const Summary& curlMd5 = results["curl -o; md5sum"];
+    const Summary& aria = results["aria2c -x2 -s2"];
+    const Summary& ariaChecked = results["aria2c --checksum"];
+    const Summary& wget = results["wget -O"];
+
+    // Throughput ratios are the peer's seconds over ours (above 1: we are
+    // faster); CPU ratios are ours over the peer's (below 1: we use less).
+    struct Ratio {
+        const char* name;
+        double value;
+        const char* target;  // empty: shown for comparison only
+        bool met;
+    };
+    const double peakMax = std::max({one.peakMiB, two.peakMiB, three.peakMiB});
+    const std::vector<Ratio> ratios = {
+        {"type1_verified_vs_curl_md5sum", curlMd5.seconds / one.seconds, ">= 1.3",
+         curlMd5.seconds / one.seconds >= 1.3},
+        {"type1_verified_vs_md5sum_alone", md5sumAlone / one.seconds, ">= 0.85",
+         md5sumAlone / one.seconds >= 0.85},
+        {"type1_verified_cpu_vs_curl_md5sum", one.cpuSeconds / curlMd5.cpuSeconds, "<= 1.1",
+         one.cpuSeconds / curlMd5.cpuSeconds <= 1.1},
+        {"type1_verified_vs_curl", curl.seconds / one.seconds, "", true},
+        {"type1_verified_vs_aria2c_checksum", ariaChecked.seconds / one.seconds, "", true},
+        {"type3_verified_vs_aria2c_checksum", ariaChecked.seconds / three.seconds, ">= 1.2",
+         ariaChecked.seconds / three.seconds >= 1.2},
+        {"type3_verified_vs_curl_md5sum", curlMd5.seconds / three.seconds, "", true},
+        {"type3_verified_vs_curl", curl.seconds / three.seconds, "", true},
+        {"type3_verified_vs_md5sum_alone", md5sumAlone / three.seconds, "", true},
+        {"type1_transfer_vs_curl", curl.seconds / oneAlone.seconds, ">= 0.95",
+         curl.seconds / oneAlone.seconds >= 0.95},
+        {"type1_transfer_cpu_vs_curl", oneAlone.cpuSeconds / curl.cpuSeconds, "", true},
+        {"type3_transfer_vs_aria2c", aria.seconds / threeAlone.seconds, ">= 1.0",
+         aria.seconds / threeAlone.seconds >= 1.0},
+        {"type2_vs_wget", wget.seconds / two.seconds, "", true},
+        {"peak_mib_of_ours_vs_32", peakMax / 32.0, "< 1.0", peakMax < 32.0},
+        {"filemd5_vs_md5sum", md5sumAlone / Median(fileMd5Seconds), ">= 0.9",
+         md5sumAlone / Median(fileMd5Seconds) >= 0.9},
+    };
+    std::printf("\nratios (throughput: peer's seconds / ours; cpu: ours / peer's)\n");
+    for (const Ratio& ratio : ratios) {
+        std::printf("ratio %s %.3f", ratio.name, ratio.value);
+        if (*ratio.target != '\0') {
+            std::printf("  (target %s: %s)", ratio.target, ratio.met ? "met" : "MISSED");
+        }
+        std::printf("\n");
+    }
     fs::remove_all(root);
     bool intact = true;
     for (const auto& [name, summary] : results) {

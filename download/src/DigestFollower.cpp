@@ -1,6 +1,7 @@
 #include "download/DigestFollower.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/Files.h"
 #include "utils/Md5Stream.h"
@@ -58,6 +59,10 @@ void DigestFollower::Written(size_t index, int64_t bytes) {
             failed_ = true;  // the file lost bytes it had: rewritten behind us
         } else {
             segment.written = bytes;
+            // Wake the hashing thread only when it has enough to read.
+            if (index != wakeSegment_ || bytes < wakeAt_) {
+                return;
+            }
         }
     }
     changed_.notify_one();
@@ -124,10 +129,12 @@ void DigestFollower::Fail() {
 int64_t DigestFollower::WaitForBytes(size_t index, int64_t hashed) {
     std::unique_lock<std::mutex> lock(mutex_);
     const Segment& segment = segments_[index];
+    wakeSegment_ = index;
+    wakeAt_ = hashed + kWakeBytes;
     changed_.wait(lock, [&] {
-        return stopping_ || failed_ || segment.length >= 0 ||
-               segment.written - hashed >= kWakeBytes;
+        return stopping_ || failed_ || segment.length >= 0 || segment.written >= wakeAt_;
     });
+    wakeAt_ = INT64_MAX;
     if (stopping_ || failed_) {
         return -1;
     }

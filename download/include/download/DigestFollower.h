@@ -70,6 +70,9 @@ private:
     bool stopping_ = false;
     bool failed_ = false;
     bool active_ = false;
+    // What the waiting hashing thread needs before it is woken.
+    size_t wakeSegment_ = 0;
+    int64_t wakeAt_ = INT64_MAX;
     std::string digest_;
     std::thread hasher_;
 };
