@@ -216,9 +216,9 @@ int main(int argc, char** argv) {
                                             "-o",
                                             "pkg.exe"};
     auto aria2With = [&aria2](std::vector<std::string> extra) {
-        std::vector<std::string> argv = aria2;
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        return argv;
+        std::vector<std::string> command = aria2;
+        command.insert(command.end(), extra.begin(), extra.end());
+        return command;
     };
     const std::vector<Tool> tools = {
         {"type 1 (CCurlDownloader)", {{runner, "1", url, "C:\\bench\\pkg.exe"}}, ours},
