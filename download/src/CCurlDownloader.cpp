@@ -1,7 +1,7 @@
 #include "download/CCurlDownloader.h"
 
-#include "download/DigestFollower.h"
 #include "RunWorker.h"
+#include "download/DigestFollower.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "utils/Folders.h"

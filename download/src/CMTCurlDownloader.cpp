@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "download/DigestFollower.h"
 #include "DiskFaults.h"
 #include "PartJoin.h"
 #include "RunWorker.h"
 #include "TransferLimits.h"
 #include "TransferUrl.h"
+#include "download/DigestFollower.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
@@ -312,6 +312,10 @@ void CMTCurlDownloader::downloadThreadFun(DownloadPartNode& node) {
         std::fclose(node.file);
         node.file = nullptr;
     }
+    if (result == 0) {
+        // The digest goes on to the next range while this one is joined.
+        digest_->Ended(node.index, node.done.load());
+    }
     PartEnded();
 }
 
@@ -335,6 +339,9 @@ void CMTCurlDownloader::FollowDigest() {
     // Bytes kept from an earlier run are read from disk like new ones.
     for (const auto& node : parts_) {
         digest_->Written(node->index, node->done.load());
+        if (node->status == 0) {
+            digest_->Ended(node->index, node->done.load());
+        }
     }
 }
 

@@ -68,6 +68,18 @@ void DigestFollower::Written(size_t index, int64_t bytes) {
     changed_.notify_one();
 }
 
+void DigestFollower::Ended(size_t index, int64_t length) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!active_ || index >= segments_.size()) {
+            return;
+        }
+        segments_[index].length = length;
+        failed_ = failed_ || length < segments_[index].written;
+    }
+    changed_.notify_one();
+}
+
 std::string DigestFollower::Finish(const std::vector<int64_t>& lengths) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -78,8 +90,11 @@ std::string DigestFollower::Finish(const std::vector<int64_t>& lengths) {
             failed_ = true;
         } else {
             for (size_t i = 0; i < lengths.size(); ++i) {
-                segments_[i].length = lengths[i];
-                failed_ = failed_ || lengths[i] < 0;
+                Segment& segment = segments_[i];
+                // A segment said to be complete must not have changed since.
+                failed_ = failed_ || lengths[i] < 0 ||
+                          (segment.length >= 0 && segment.length != lengths[i]);
+                segment.length = lengths[i];
             }
         }
         finishing_ = true;

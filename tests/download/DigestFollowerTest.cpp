@@ -77,8 +77,11 @@ TEST_F(DigestFollowerTest, TheDigestOfTheSegmentsAsWrittenIsTheDigestOfTheirByte
         std::vector<std::thread> writers;
         for (size_t i = 0; i < c.sizes.size(); ++i) {
             digest.Written(i, static_cast<int64_t>(c.already[i]));
-            writers.emplace_back(
-                [&, i] { WriteInChunks(digest, i, paths[i], contents[i], c.already[i], c.chunk); });
+            writers.emplace_back([&, i] {
+                WriteInChunks(digest, i, paths[i], contents[i], c.already[i], c.chunk);
+                // As a range worker does: the next range need not wait for Finish.
+                digest.Ended(i, static_cast<int64_t>(c.sizes[i]));
+            });
         }
         for (std::thread& writer : writers) {
             writer.join();
@@ -95,12 +98,15 @@ TEST_F(DigestFollowerTest, FilesThatDoNotGiveTheirBytesGiveNoDigest) {
         int64_t published;  // a last publication after the whole was written
         int64_t length;     // what Finish is told
         bool fileExists;
+        int64_t ended = -1;  // what the writer said when it ended, -1 nothing
     };
     const Case kCases[] = {
         {"a file that lost bytes it had", 2 * kMiB, kMiB, 2 * kMiB, true},
         {"a length beyond the file's end", kMiB, kMiB, kMiB + 1, true},
         {"an unknown length", kMiB, kMiB, -1, true},
         {"a file that cannot be opened", kMiB, kMiB, kMiB, false},
+        {"a segment ended before its last byte", kMiB + 1, kMiB + 1, kMiB + 1, true, kMiB},
+        {"a segment ended shorter than written", kMiB, kMiB, kMiB, true, kMiB - 1},
     };
     for (const Case& c : kCases) {
         std::filesystem::remove_all(driveC() / "digest");
@@ -114,6 +120,9 @@ TEST_F(DigestFollowerTest, FilesThatDoNotGiveTheirBytesGiveNoDigest) {
             WriteInChunks(digest, 0, segmentPath(0), bytes, 0, 65536);
         }
         digest.Written(0, c.published);
+        if (c.ended >= 0) {
+            digest.Ended(0, c.ended);
+        }
         EXPECT_EQ(digest.Finish({c.length}), "") << c.what;
     }
 }

@@ -40,6 +40,9 @@ public:
     bool Following() const;
     // The first `bytes` of segment `index` are in its file.
     void Written(size_t index, int64_t bytes);
+    // Segment `index` is complete with `length` bytes: the hashing thread
+    // reads it to its end and goes on to the next one without waiting.
+    void Ended(size_t index, int64_t length);
     // The writers are done and segment i holds exactly lengths[i] bytes: waits
     // for the hashing and returns the digest (32 lower-case hexadecimal
     // digits), or empty when the files did not give those bytes.
