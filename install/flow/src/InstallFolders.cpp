@@ -1,0 +1,28 @@
+#include "flow/InstallFolders.h"
+
+#include <algorithm>
+
+#include "platform/Paths.h"
+
+namespace quibex {
+
+namespace {
+
+constexpr wchar_t kProductFolder[] = L"\\Quibex";
+constexpr wchar_t kSameFolder[] = L".";
+
+}  // namespace
+
+std::wstring CustomInstallFolder(const std::wstring& defaultFolder, const std::wstring& editText) {
+    if (platform::RelativePathTo(defaultFolder, editText) == std::wstring(kSameFolder)) {
+        return defaultFolder;
+    }
+    std::wstring folder = editText;
+    std::replace(folder.begin(), folder.end(), L'/', L'\\');
+    while (!folder.empty() && folder.back() == L'\\') {
+        folder.pop_back();
+    }
+    return folder + kProductFolder;
+}
+
+}  // namespace quibex
