@@ -172,6 +172,7 @@ FinishOutcome InstallFlow::FinishInstall(const std::function<void()>& beforeProd
     // in there must not finish again.
     finishPending_ = false;
     WriteFinishRecords(facts_);
+    outcome.recorded = true;
     outcome.folder = facts_.folder;
     outcome.productExePath = facts_.productExePath;
     if (facts_.startupStyle == kStartupWhenInstalled) {

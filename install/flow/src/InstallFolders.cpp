@@ -14,11 +14,12 @@ constexpr wchar_t kSameFolder[] = L".";
 }  // namespace
 
 std::wstring CustomInstallFolder(const std::wstring& defaultFolder, const std::wstring& editText) {
-    if (platform::RelativePathTo(defaultFolder, editText) == std::wstring(kSameFolder)) {
-        return defaultFolder;
-    }
     std::wstring folder = editText;
     std::replace(folder.begin(), folder.end(), L'/', L'\\');
+    // The default folder typed with "/" is still the default folder.
+    if (platform::RelativePathTo(defaultFolder, folder) == std::wstring(kSameFolder)) {
+        return defaultFolder;
+    }
     while (!folder.empty() && folder.back() == L'\\') {
         folder.pop_back();
     }

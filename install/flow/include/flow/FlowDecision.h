@@ -58,6 +58,7 @@ struct FlowDecision {
 
 // What FinishInstall did, and the two timers the window starts.
 struct FinishOutcome {
+    bool recorded = false;            // the registry record and "set.ini" were written
     std::wstring folder;              // recorded in the registry and "set.ini"
     bool productStartWanted = false;  // the package asked to start the product now
     bool productStarted = false;

@@ -6,8 +6,8 @@
 
 namespace quibex {
 
-// `defaultFolder` when `editText` names that same folder; otherwise the text
-// with "/" as "\", without trailing separators, followed by "\Quibex"
+// With "/" read as "\": `defaultFolder` when `editText` names that same
+// folder; otherwise the text without trailing separators, followed by "\Quibex"
 // ("C:\" gives "C:\Quibex", never "C:\\Quibex").
 std::wstring CustomInstallFolder(const std::wstring& defaultFolder, const std::wstring& editText);
 

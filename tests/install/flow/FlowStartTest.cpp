@@ -1,0 +1,188 @@
+// The install button, the connectivity answer, the "install" notification
+// and the network prompt's answers: refusals, one installation at a time,
+// the start page, and the folder of a retry. Started runs are real: they
+// download the machine's package and fail to install it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FlowMachine.h"
+#include "WizardDriver.h"
+#include "download/DownloadEvent.h"
+#include "install/InstallEvents.h"
+#include "platform/Paths.h"
+#include "settings/InstallerSettings.h"
+#include "utils/Network.h"
+
+namespace quibex::test {
+namespace {
+
+TEST_F(FlowMachine, TheDefaultButtonStartsOneRunOnThePageOfProgress) {
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.ClickInstall();
+    EXPECT_EQ(wizard.view.page, kProgressPage);
+    EXPECT_TRUE(flow->busy());
+    EXPECT_EQ(flow->facts().folder, flow->DefaultFolder());
+    ASSERT_TRUE(WaitForRealRuns(1));
+    EXPECT_EQ(realEvents.count(DL_CODE_START), 1u);
+}
+
+TEST_F(FlowMachine, ASecondRequestDuringTheConnectivityCheckIsIgnored) {
+    InstallerSettings::Instance().IsCheckNet = true;
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.ClickInstall();
+    ASSERT_TRUE(wizard.view.connectivityCheckStarted);
+    wizard.view.connectivityCheckStarted = false;
+    wizard.ClickInstall();  // a double click while the check runs
+    EXPECT_FALSE(wizard.view.connectivityCheckStarted) << "no second check, no second start";
+    wizard.Apply(flow->OnConnectivityResult(0));
+    EXPECT_EQ(wizard.view.page, kProgressPage);
+    // A second "install" notification, handled while page 2 shows.
+    wizard.Apply(flow->OnInstallNotify(true, wizard.view.page));
+    EXPECT_EQ(flow->startPage(), kStartPage);
+    ASSERT_TRUE(WaitForRealRuns(1));
+    EXPECT_EQ(realEvents.count(DL_CODE_START), 1u) << "the pipeline ran once";
+    // The run's failure leads back to the page the installation began on.
+    wizard.networkAnswer = 1;
+    wizard.Event(DL_CODE_FAIL, 28.0, L"curl");
+    EXPECT_EQ(wizard.view.page, kStartPage);
+}
+
+TEST_F(FlowMachine, NoConnectionRefusesAndTheButtonWorksAgain) {
+    InstallerSettings::Instance().IsCheckNet = true;
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.ClickInstall();
+    FlowDecision answer = flow->OnConnectivityResult(Utils::kNetworkReasonNoInternet << 16);
+    wizard.Apply(answer);
+    EXPECT_EQ(PromptLines(wizard.view.prompts),
+              std::vector<std::wstring>{
+                  L"MessageBox2:温馨提示:当前网络环境较差，请在网络通畅时进行安装"});
+    EXPECT_EQ(wizard.view.page, kStartPage);
+    EXPECT_FALSE(flow->busy());
+    wizard.Apply(flow->OnConnectivityResult(0));  // a late answer starts nothing
+    EXPECT_EQ(wizard.view.page, kStartPage);
+    EXPECT_EQ(realEvents.count(DL_CODE_START), 0u);
+}
+
+struct RefusalCase {
+    const char* what;
+    const wchar_t* folder;
+    const char* diskFree;
+    const wchar_t* prompt;
+};
+
+TEST_F(FlowMachine, RefusalsShowTheirMessageAndStartNothing) {
+    const RefusalCase cases[] = {
+        {"a folder on no drive", L"Apps\\Quibex", "10737418240", L"MessageBox2:温馨提示:无效路径"},
+        {"less than 1 GiB free", L"C:\\Apps\\Quibex", "1073741823",
+         L"MessageBox2:温馨提示:磁盘空间不足，安装至少需要1GB可用空间"},
+    };
+    for (const RefusalCase& c : cases) {
+        setEnv("QUIBEX_DISK_FREE", c.diskFree);
+        auto flow = MakeFlow();
+        WizardDriver wizard(*flow);
+        wizard.Apply(flow->RequestInstall(c.folder, true, true));
+        EXPECT_EQ(PromptLines(wizard.view.prompts), std::vector<std::wstring>{c.prompt}) << c.what;
+        EXPECT_EQ(wizard.view.page, kStartPage) << c.what;
+        EXPECT_FALSE(flow->busy()) << c.what;
+        EXPECT_FALSE(wizard.view.closed) << c.what;
+    }
+    EXPECT_EQ(realEvents.count(DL_CODE_START), 0u);
+}
+
+struct AnswerCase {
+    bool earlier;
+    int answer;
+    bool closed;
+    int page;
+};
+
+TEST_F(FlowMachine, TheNetworkPromptRetriesWaitsOrCloses) {
+    const AnswerCase cases[] = {
+        {false, 0, false, kProgressPage}, {false, 1, false, kStartPage},
+        {false, 2, false, kStartPage},    {true, 0, false, kProgressPage},
+        {true, 1, true, kStartPage},      {true, 2, false, kStartPage},
+    };
+    size_t runs = 0;
+    for (const AnswerCase& c : cases) {
+        if (c.earlier) {
+            RecordEarlierInstallation();
+        }
+        auto flow = MakeFlow();
+        ASSERT_EQ(flow->earlierInstallationFound(), c.earlier);
+        WizardDriver wizard(*flow);
+        wizard.networkAnswer = c.answer;
+        wizard.Event(DL_CODE_FAIL, 28.0, L"curl");
+        EXPECT_EQ(wizard.view.closed, c.closed)
+            << "answer " << c.answer << " earlier " << c.earlier;
+        EXPECT_EQ(wizard.view.page, c.page) << "answer " << c.answer << " earlier " << c.earlier;
+        EXPECT_EQ(flow->busy(), c.answer == 0);
+        if (c.answer == 0) {
+            ASSERT_TRUE(WaitForRealRuns(++runs));
+        }
+    }
+}
+
+struct RetryFolderCase {
+    int startPage;
+    const wchar_t* editText;
+    const wchar_t* folder;  // nullptr: the default folder
+};
+
+TEST_F(FlowMachine, ARetryInstallsIntoTheFolderOfItsStartPage) {
+    const RetryFolderCase cases[] = {
+        {kStartPage, L"C:\\Apps", nullptr},
+        {kCustomPage, L"C:\\Apps", L"C:\\Apps\\Quibex"},
+        {kCustomPage, L"C:/Tools/", L"C:\\Tools\\Quibex"},
+    };
+    size_t runs = 0;
+    for (const RetryFolderCase& c : cases) {
+        auto flow = MakeFlow();
+        WizardDriver wizard(*flow);
+        wizard.view.page = c.startPage;
+        wizard.Apply(flow->RequestInstall(L"C:\\First\\Quibex", true, true));
+        ASSERT_EQ(flow->startPage(), c.startPage);
+        ASSERT_TRUE(WaitForRealRuns(++runs));
+        wizard.networkAnswer = 0;
+        wizard.customPage.folderText = c.editText;
+        wizard.Event(DL_CODE_FAIL, 28.0, L"curl");
+        EXPECT_EQ(flow->facts().folder, c.folder ? std::wstring(c.folder) : flow->DefaultFolder());
+        EXPECT_EQ(wizard.view.page, kProgressPage);
+        EXPECT_EQ(flow->startPage(), c.startPage);
+        ASSERT_TRUE(WaitForRealRuns(++runs));
+    }
+}
+
+TEST_F(FlowMachine, SmoothingIsKeptAcrossARetry) {
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.ClickInstall();
+    ASSERT_TRUE(WaitForRealRuns(1));
+    wizard.Event(IST_CODE_PROGRESS, 0.0);
+    wizard.Event(IST_CODE_PROGRESS, 0.0);
+    wizard.Event(IST_CODE_FAIL, 1000.0, L"");
+    ASSERT_EQ(wizard.view.page, kStartPage);
+    ASSERT_EQ(wizard.view.percent, 0) << "the failure reset the bar";
+    wizard.ClickInstall();
+    ASSERT_EQ(wizard.view.page, kProgressPage);
+    ASSERT_TRUE(WaitForRealRuns(2));
+    wizard.Event(IST_CODE_PROGRESS, 0.0);
+    EXPECT_EQ(wizard.view.percent, 83) << "the third step of the smoothed share, 0.45";
+}
+
+TEST_F(FlowMachine, AnEarlierInstallationThatCannotBeRemovedClosesTheWindow) {
+    RecordEarlierInstallation();
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.Event(UNIST_CODE_ERROR, 1000.0, L"");
+    EXPECT_TRUE(wizard.view.closed);
+    EXPECT_EQ(flow->verdict(), RunVerdict::EarlierNotRemoved);
+}
+
+}  // namespace
+}  // namespace quibex::test
