@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -14,7 +15,11 @@
 #include "WizardDriver.h"
 #include "download/DownloadEvent.h"
 #include "install/InstallEvents.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
 #include "settings/InstallerSettings.h"
+#include "settings/RegistryHelpers.h"
 
 namespace quibex::test {
 namespace {
@@ -428,6 +433,87 @@ TEST_F(FlowMachine, FinishTimersFollowThePackagesDelays) {
         FinishOutcome outcome = flow->FinishInstall();
         EXPECT_EQ(outcome.bringToFrontDelay, c.bringToFront);
         EXPECT_EQ(outcome.closeDelay, c.close);
+    }
+}
+
+std::wstring Recorded(const wchar_t* value) {
+    std::wstring text;
+    return Utils::RegReadString(value, text) ? text : L"<none>";
+}
+
+TEST_F(FlowMachine, TheInstallersStartWritesSetIniIntoTheReportedFolder) {
+    std::filesystem::create_directories(*platform::ToHostPath(L"C:\\Reported\\Quibex"));
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.Event(IST_CODE_INST_PATH, 0.0, L"C:\\Reported\\Quibex");
+    wizard.Event(IST_CODE_START);
+    EXPECT_EQ(platform::GetProfileString(L"Install", L"AppName", L"<none>",
+                                         L"C:\\Reported\\Quibex\\set.ini"),
+              L"Quibex");
+    EXPECT_EQ(Recorded(L"InstallPath"), L"<none>") << "the record waits for the success";
+}
+
+struct FinishFactsCase {
+    const char* what;
+    std::vector<Step> facts;
+    const wchar_t* installPath;
+    const wchar_t* uninstallEntryPoint;
+    int shellOpens;  // start address and product
+};
+
+TEST_F(FlowMachine, TheFinishRecordsAndStartsWhatThePackageReported) {
+    const FinishFactsCase cases[] = {
+        {"folder and entry point reported",
+         {{IST_CODE_INST_PATH, 0.0, L"C:\\Apps\\Quibex"},
+          {IST_CODE_UNINST_EP, 0.0, L"C:\\Apps\\Quibex\\uninst.ep"}},
+         L"C:\\Apps\\Quibex",
+         L"C:\\Apps\\Quibex\\uninst.ep",
+         0},
+        {"a missing entry point is not recorded",
+         {{IST_CODE_INST_PATH, 0.0, L"C:\\Apps\\Quibex"},
+          {IST_CODE_UNINST_EP, 0.0, L"C:\\Apps\\Quibex\\gone.ep"}},
+         L"C:\\Apps\\Quibex",
+         L"<none>",
+         0},
+        {"start address and product",
+         {{IST_CODE_INST_PATH, 0.0, L"C:\\Apps\\Quibex"},
+          kExe,
+          {IST_CODE_START_URL, 0.0, L"https://quibex.invalid/welcome"},
+          kAutoStart},
+         L"C:\\Apps\\Quibex",
+         L"C:\\Apps\\Quibex\\uninst.ep",
+         2},
+        {"an address of five characters is not opened",
+         {{IST_CODE_INST_PATH, 0.0, L"C:\\Apps\\Quibex"},
+          kExe,
+          {IST_CODE_START_URL, 0.0, L"a.b/c"},
+          kAutoStart},
+         L"C:\\Apps\\Quibex",
+         L"C:\\Apps\\Quibex\\uninst.ep",
+         1},
+        {"a startup style that is no number starts nothing",
+         {{IST_CODE_INST_PATH, 0.0, L"C:\\Apps\\Quibex"}, kExe, {IST_CODE_STARTUP_STYLE, kNaN}},
+         L"C:\\Apps\\Quibex",
+         L"C:\\Apps\\Quibex\\uninst.ep",
+         0},
+    };
+    PlaceFile(kProductExe);
+    PlaceFile(L"C:\\Apps\\Quibex\\uninst.ep");
+    int opensBefore = 0;
+    for (const FinishFactsCase& c : cases) {
+        auto flow = MakeFlow();
+        WizardDriver wizard(*flow);
+        for (const Step& fact : c.facts) {
+            wizard.Event(fact.code, fact.value, fact.text);
+        }
+        wizard.Event(IST_CODE_SUCCESS, 1.0);
+        EXPECT_EQ(Recorded(L"InstallPath"), c.installPath) << c.what;
+        EXPECT_EQ(Recorded(L"UnInstallEp"), c.uninstallEntryPoint) << c.what;
+        EXPECT_EQ(ProductStartsLogged() - opensBefore, c.shellOpens) << c.what;
+        opensBefore = ProductStartsLogged();
+        // The next case starts without an entry point on record.
+        static_cast<void>(platform::RegistryDeleteValue(
+            platform::RegistryRoot::CurrentUser, L"Software\\KeltoSoft\\Quibex", L"UnInstallEp"));
     }
 }
 
