@@ -6,6 +6,7 @@
 #include "analytics/installer/InstallerAnalytics.h"
 #include "flow/InstallFolders.h"
 #include "install/CDownloadInstaller.h"
+#include "platform/Shell.h"
 #include "platform/Time.h"
 #include "settings/InstallRecords.h"
 #include "settings/InstallerSettings.h"
@@ -27,6 +28,7 @@ constexpr ClickName kClickNames[] = {
     {L"openProduceBtn", L"立即体验"},
 };
 
+constexpr wchar_t kProductExeName[] = L"Quibex.exe";
 constexpr int32_t kStartupWhenInstalled = 1;
 constexpr int32_t kStartupOnRequest = 2;
 
@@ -54,6 +56,39 @@ InstallFlow::InstallFlow(DownloadEventCallback forward, FlowOptions options)
 }
 
 InstallFlow::~InstallFlow() = default;
+
+FlowDecision InstallFlow::OnWindowReady() {
+    FlowDecision decision;
+    if (!earlierInstallationFound()) {
+        return decision;
+    }
+    const bool insNew = InstallerSettings::Instance().InsNew;
+    if (!insNew && IsProcessNameRunning(kProductExeName)) {
+        decision.prompt = ProductRunningPrompt();
+        decision.closeWindow = true;
+        return decision;
+    }
+    if (insNew) {
+        return RequestInstall(earlierFolder_, true, true);
+    }
+    decision.prompt = Prompt{PromptWindow::InstalledPathTip, L"", L""};
+    return decision;
+}
+
+FlowDecision InstallFlow::OnEarlierInstallationAnswer(int answer) {
+    constexpr int kInstallNewest = 0;
+    constexpr int kOpenInstalled = 1;
+    if (answer == kInstallNewest) {
+        return RequestInstall(earlierFolder_, true, true);
+    }
+    if (answer == kOpenInstalled) {
+        facts_.productExePath = earlierFolder_ + L"\\" + kProductExeName;
+        static_cast<void>(platform::ShellOpen(facts_.productExePath, L"", earlierFolder_));
+    }
+    FlowDecision decision;
+    decision.closeWindow = true;
+    return decision;
+}
 
 std::wstring InstallFlow::DefaultFolder() {
     rights_ = QueryAdminRights();

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FlowMachine.h"
+#include "ProcessRunner.h"
 #include "WizardDriver.h"
 #include "download/DownloadEvent.h"
 #include "install/InstallEvents.h"
@@ -182,6 +187,84 @@ TEST_F(FlowMachine, AnEarlierInstallationThatCannotBeRemovedClosesTheWindow) {
     wizard.Event(UNIST_CODE_ERROR, 1000.0, L"");
     EXPECT_TRUE(wizard.view.closed);
     EXPECT_EQ(flow->verdict(), RunVerdict::EarlierNotRemoved);
+}
+
+}  // namespace
+}  // namespace quibex::test
+
+namespace quibex::test {
+namespace {
+
+struct EarlierCase {
+    const char* what;
+    bool insNew;
+    std::optional<int> answer;  // InstalledPathTip answer
+    std::vector<std::wstring> prompts;
+    bool closed;
+    int page;
+    int shellOpens;  // the installed product opened
+};
+
+TEST_F(FlowMachine, AnEarlierInstallationAsksWhetherToOpenItOrInstallTheNewest) {
+    const EarlierCase cases[] = {
+        {"install the newest", false, 0, {L"InstalledPathTip::"}, false, kProgressPage, 0},
+        {"open the installed one", false, 1, {L"InstalledPathTip::"}, true, kStartPage, 1},
+        {"question closed", false, 2, {L"InstalledPathTip::"}, true, kStartPage, 0},
+        {"InsNew installs at once", true, std::nullopt, {}, false, kProgressPage, 0},
+    };
+    RecordEarlierInstallation();
+    size_t runs = 0;
+    int opensBefore = 0;
+    for (const EarlierCase& c : cases) {
+        InstallerSettings::Instance().InsNew = c.insNew;
+        auto flow = MakeFlow();
+        WizardDriver wizard(*flow);
+        wizard.earlierAnswer = c.answer;
+        wizard.Apply(flow->OnWindowReady());
+        EXPECT_EQ(PromptLines(wizard.view.prompts), c.prompts) << c.what;
+        EXPECT_EQ(wizard.view.closed, c.closed) << c.what;
+        EXPECT_EQ(wizard.view.page, c.page) << c.what;
+        EXPECT_EQ(ProductStartsLogged() - opensBefore, c.shellOpens) << c.what;
+        opensBefore = ProductStartsLogged();
+        if (c.page == kProgressPage) {
+            EXPECT_EQ(flow->facts().folder, kEarlierFolder) << c.what;
+            ASSERT_TRUE(WaitForRealRuns(++runs)) << c.what;
+        }
+    }
+}
+
+TEST_F(FlowMachine, WithoutAnEarlierInstallationTheWindowAsksNothing) {
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.Apply(flow->OnWindowReady());
+    EXPECT_TRUE(wizard.view.prompts.empty());
+    EXPECT_FALSE(wizard.view.closed);
+    EXPECT_FALSE(flow->busy());
+}
+
+TEST_F(FlowMachine, ARunningProductClosesTheWindowOfAnEarlierInstallation) {
+    RecordEarlierInstallation();
+    auto product = sysroot() / "running" / "Quibex.exe";
+    std::filesystem::create_directories(product.parent_path());
+    std::filesystem::copy_file(BuiltProgram("tools/sample-package/Quibex.exe"), product);
+    BackgroundProcess running({product.string()});
+    for (int i = 0; i < 200 && !std::filesystem::exists(product.parent_path() / "Quibex.trace");
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.Apply(flow->OnWindowReady());
+    EXPECT_EQ(PromptLines(wizard.view.prompts),
+              std::vector<std::wstring>{
+                  L"MessageBox1:温馨提示:安装程序检测到Quibex\r\n正在运行，请退出程序后再安装"});
+    EXPECT_TRUE(wizard.view.closed);
+    // The install button refuses in the same way, and closes the window too.
+    wizard.view.closed = false;
+    wizard.Apply(flow->RequestInstall(L"C:\\Apps\\Quibex", true, true));
+    EXPECT_TRUE(wizard.view.closed);
+    EXPECT_FALSE(flow->busy());
+    EXPECT_EQ(realEvents.count(DL_CODE_START), 0u);
 }
 
 }  // namespace

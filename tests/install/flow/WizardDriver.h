@@ -38,6 +38,8 @@ public:
     // The network prompt's answer (0 retry, 1 later, 2 closed); none: the prompt stays unanswered.
     std::optional<int> networkAnswer;
     CustomPageChoices customPage;
+    // The InstalledPathTip answer (0 install the newest, 1 open the installed one, 2 closed).
+    std::optional<int> earlierAnswer;
     // Runs while the product start pumps the window's messages.
     std::function<void()> duringProductStart;
 

@@ -18,7 +18,8 @@ namespace quibex {
 enum class PromptWindow {
     MessageBox1,       // "MessageBox1Wnd.xml": caption and text given
     MessageBox2,       // "MessageBox2Wnd.xml": caption and text given
-    InstalledPathTip,  // "InstalledPathTipWnd.xml": texts of the skin
+    InstalledPathTip,  // "InstalledPathTipWnd.xml": texts of the skin; answer to
+                       // OnEarlierInstallationAnswer
     NetworkTip,        // "NetworkTipWnd.xml": texts of the skin; answer to OnNetworkPromptAnswer
     ExitTip,           // "ExitTipWnd.xml": texts of the skin
 };

@@ -72,6 +72,13 @@ public:
     bool earlierInstallationFound() const { return !earlierFolder_.empty(); }
     const std::wstring& earlierFolder() const { return earlierFolder_; }
 
+    // The window is built and shown: what an earlier installation asks for
+    // (a running product closes the window, InsNew installs at once, else the
+    // InstalledPathTip question). Nothing without an earlier installation.
+    FlowDecision OnWindowReady();
+    // The InstalledPathTip answer (0 "安装最新版本", 1 "打开软件", 2 closed).
+    FlowDecision OnEarlierInstallationAnswer(int answer);
+
     // The proposed folder (asks the administrator rights anew).
     std::wstring DefaultFolder();
     // The custom page's folder from the edit's text.
