@@ -230,6 +230,23 @@ bool InstallFlow::StartProductOnRequest(const std::function<void()>& beforeProdu
     return RunProduct(facts_, beforeProductStart);
 }
 
+FlowDecision InstallFlow::OnCloseButton(int shownPage) const {
+    FlowDecision decision;
+    if (shownPage == kFinishedPage) {
+        decision.closeWindow = true;
+    } else {
+        decision.prompt = Prompt{PromptWindow::ExitTip, L"", L""};
+    }
+    return decision;
+}
+
+FlowDecision InstallFlow::OnExitAnswer(int answer) const {
+    constexpr int kYes = 0;
+    FlowDecision decision;
+    decision.closeWindow = answer == kYes;
+    return decision;
+}
+
 void InstallFlow::OnLauncherMessage() {
     reporter_->OnLauncherMessage();
 }

@@ -269,3 +269,32 @@ TEST_F(FlowMachine, ARunningProductClosesTheWindowOfAnEarlierInstallation) {
 
 }  // namespace
 }  // namespace quibex::test
+
+namespace quibex::test {
+namespace {
+
+struct CloseCase {
+    int page;
+    std::optional<int> answer;
+    std::vector<std::wstring> prompts;
+    bool closed;
+};
+
+TEST_F(FlowMachine, TheCloseButtonAsksBeforeTheFinishedPage) {
+    const CloseCase cases[] = {
+        {kStartPage, 0, {L"ExitTip::"}, true},   {kStartPage, 1, {L"ExitTip::"}, false},
+        {kCustomPage, 2, {L"ExitTip::"}, false}, {kProgressPage, 0, {L"ExitTip::"}, true},
+        {kFinishedPage, std::nullopt, {}, true},
+    };
+    auto flow = MakeFlow();
+    for (const CloseCase& c : cases) {
+        WizardDriver wizard(*flow);
+        wizard.exitAnswer = c.answer;
+        wizard.Apply(flow->OnCloseButton(c.page));
+        EXPECT_EQ(PromptLines(wizard.view.prompts), c.prompts) << "page " << c.page;
+        EXPECT_EQ(wizard.view.closed, c.closed) << "page " << c.page;
+    }
+}
+
+}  // namespace
+}  // namespace quibex::test

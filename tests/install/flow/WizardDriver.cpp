@@ -37,6 +37,9 @@ void WizardDriver::Apply(const FlowDecision& decision) {
         if (decision.prompt->window == PromptWindow::NetworkTip && networkAnswer) {
             Apply(flow_.OnNetworkPromptAnswer(*networkAnswer, customPage));
         }
+        if (decision.prompt->window == PromptWindow::ExitTip && exitAnswer) {
+            Apply(flow_.OnExitAnswer(*exitAnswer));
+        }
         if (decision.prompt->window == PromptWindow::InstalledPathTip && earlierAnswer) {
             Apply(flow_.OnEarlierInstallationAnswer(*earlierAnswer));
         }

@@ -40,6 +40,8 @@ public:
     CustomPageChoices customPage;
     // The InstalledPathTip answer (0 install the newest, 1 open the installed one, 2 closed).
     std::optional<int> earlierAnswer;
+    // The ExitTip answer (0 "是", 1 "否", 2 closed).
+    std::optional<int> exitAnswer;
     // Runs while the product start pumps the window's messages.
     std::function<void()> duringProductStart;
 

@@ -21,7 +21,7 @@ enum class PromptWindow {
     InstalledPathTip,  // "InstalledPathTipWnd.xml": texts of the skin; answer to
                        // OnEarlierInstallationAnswer
     NetworkTip,        // "NetworkTipWnd.xml": texts of the skin; answer to OnNetworkPromptAnswer
-    ExitTip,           // "ExitTipWnd.xml": texts of the skin
+    ExitTip,           // "ExitTipWnd.xml": texts of the skin; answer to OnExitAnswer
 };
 
 struct Prompt {

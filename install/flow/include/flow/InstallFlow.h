@@ -104,6 +104,12 @@ public:
     // openProduceBtn: starts the product when the package asked to be started on request.
     bool StartProductOnRequest(const std::function<void()>& beforeProductStart = {});
 
+    // "closebtn" clicked while `shownPage` shows: the finished page closes,
+    // any other asks first (ExitTipWnd, answer to OnExitAnswer).
+    FlowDecision OnCloseButton(int shownPage) const;
+    // The ExitTipWnd answer: 0 "是" closes, anything else stays.
+    FlowDecision OnExitAnswer(int answer) const;
+
     // The launcher's private message 0x4C8.
     void OnLauncherMessage();
     // A click on a wizard button, reported before the button acts.
