@@ -1,6 +1,6 @@
 #include "ScreenSize.h"
 
-#include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <map>
@@ -28,6 +28,53 @@ std::optional<ScreenSize> FromVariable() {
     return ScreenSize{width, height};
 }
 
+// The display's size through libX11 loaded when first asked: programs that
+// never draw (the unattended mode, the installation flow) need no X11 library
+// to start, and a machine without one simply has no screen to measure.
+class X11Screen {
+public:
+    X11Screen() {
+        library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library_ == nullptr) {
+            return;
+        }
+        open_ = reinterpret_cast<OpenDisplay>(dlsym(library_, "XOpenDisplay"));
+        close_ = reinterpret_cast<CloseDisplay>(dlsym(library_, "XCloseDisplay"));
+        screen_ = reinterpret_cast<DefaultScreen>(dlsym(library_, "XDefaultScreen"));
+        width_ = reinterpret_cast<DisplayLength>(dlsym(library_, "XDisplayWidth"));
+        height_ = reinterpret_cast<DisplayLength>(dlsym(library_, "XDisplayHeight"));
+    }
+    X11Screen(const X11Screen&) = delete;
+    X11Screen& operator=(const X11Screen&) = delete;
+
+    ScreenSize Measure(const std::string& name) const {
+        if (!open_ || !close_ || !screen_ || !width_ || !height_) {
+            return {};
+        }
+        void* display = open_(name.c_str());
+        if (display == nullptr) {
+            return {};
+        }
+        const int screen = screen_(display);
+        ScreenSize size{width_(display, screen), height_(display, screen)};
+        close_(display);
+        return size;
+    }
+
+private:
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using DefaultScreen = int (*)(void*);
+    using DisplayLength = int (*)(void*, int);
+
+    void* library_ = nullptr;  // kept loaded for the rest of the process
+    OpenDisplay open_ = nullptr;
+    CloseDisplay close_ = nullptr;
+    DefaultScreen screen_ = nullptr;
+    DisplayLength width_ = nullptr;
+    DisplayLength height_ = nullptr;
+};
+
 // Asked once per display name: opening a display is slow.
 ScreenSize FromDisplay(const std::string& name) {
     static std::mutex mutex;
@@ -37,12 +84,8 @@ ScreenSize FromDisplay(const std::string& name) {
     if (found != known.end()) {
         return found->second;
     }
-    ScreenSize size;
-    if (Display* display = XOpenDisplay(name.c_str())) {
-        const int screen = DefaultScreen(display);
-        size = ScreenSize{DisplayWidth(display, screen), DisplayHeight(display, screen)};
-        XCloseDisplay(display);
-    }
+    static const X11Screen x11;
+    const ScreenSize size = x11.Measure(name);
     known.emplace(name, size);
     return size;
 }

@@ -200,7 +200,7 @@ TEST_F(Unattended, AnEarlierInstallationThatCannotBeRemovedExitsWithThree) {
 
 struct VerdictCase {
     const char* fault;  // what the package says right behind "State=Success"
-    int status;         // the exit status: the last verdict decides
+    int status;         // the exit status: the first verdict of the run decides
     EventLine after;    // the event printed after 2003
 };
 
@@ -222,7 +222,7 @@ TEST_P(UnattendedVerdict, PrintsWhatThePackageSaidAfterItsVerdict) {
 INSTANTIATE_TEST_SUITE_P(Table, UnattendedVerdict,
                          ::testing::Values(VerdictCase{"afterword", 0, {2002, "1", ""}},
                                            VerdictCase{
-                                               "recant", 2, {2004, "1000", "安装后校验失败"}}));
+                                               "recant", 0, {2004, "1000", "安装后校验失败"}}));
 
 TEST_F(Unattended, ARunningProductRefusesTheInstallationWithFour) {
     auto product = sysroot() / "running" / "Quibex.exe";

@@ -1,30 +1,19 @@
 #include "unattended/RunUnattended.h"
 
 #include <iostream>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "EventQueue.h"
-#include "analytics/installer/InstallEventReporter.h"
-#include "download/DownloadEvent.h"
-#include "install/CDownloadInstaller.h"
-#include "install/InstallEvents.h"
+#include "flow/InstallFlow.h"
 #include "install/InstallPreparation.h"
-#include "install/InstallationFacts.h"
-#include "install/PackageFolderProbe.h"
-#include "settings/InstallRecords.h"
-#include "settings/InstallerSettings.h"
 #include "unattended/EventLine.h"
+#include "utils/CommandLine.h"
 #include "utils/Log.h"
-#include "utils/Network.h"
-#include "utils/Text.h"
 
 namespace {
 
 constexpr wchar_t kUnattendedOption[] = L"-unattended";
 constexpr wchar_t kInstallDirOption[] = L"-installdir";
-constexpr int kStartupWhenInstalled = 1;
 
 // "-installdir" as a folder the installer's helpers take: "\" separates
 // levels, no separator at the end.
@@ -40,136 +29,85 @@ std::wstring NormalizedFolder(std::wstring folder) {
     return folder;
 }
 
-// The exit status an event ends the run with, or none while it goes on.
-std::optional<int> FinalStatus(int code) {
-    switch (code) {
-        case IST_CODE_SUCCESS:
-            return kUnattendedInstalled;
-        case DL_CODE_FAIL:
-            return kUnattendedDownloadFailed;
-        case IST_CODE_FAIL:
-            return kUnattendedInstallFailed;
-        case UNIST_CODE_FAIL:
-        case UNIST_CODE_ERROR:
-            return kUnattendedEarlierNotRemoved;
-        default:
-            return std::nullopt;
-    }
-}
-
-DownloadFailureFacts FactsOfDownloadFailure(const std::wstring& packagePath) {
-    PackageFolderFacts folder = ProbePackageFolder(packagePath);
-    uint32_t connectivity = 0;
-    CheckInternet(&connectivity);
-    DownloadFailureFacts facts;
-    facts.freeGiB = folder.freeGiB;
-    facts.writable = folder.writable;
-    facts.networkCode = static_cast<int32_t>(connectivity);
-    return facts;
-}
-
 class UnattendedRun {
 public:
     explicit UnattendedRun(std::ostream& out)
-        : out_(out), reporter_(InstallerSettings::Instance().GetAbGroup()) {}
+        : out_(out),
+          flow_([this](int code, double value,
+                       const wchar_t* text) { events_.Push(code, value, text); },
+                quibex::FlowOptions{false, {}, {}}) {}
     int Run(const CommandLineOptions& options);
 
 private:
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
-    int Refuse(const std::wstring& text) {
-        Print(FormatTextLine("refused", text));
-        return kUnattendedRefused;
+    // The refusal a decision holds, printed; false when it holds none.
+    bool Refused(const quibex::FlowDecision& decision) {
+        if (!decision.prompt) {
+            return false;
+        }
+        Print(FormatTextLine("refused", decision.prompt->text));
+        return true;
     }
-    // Handles one event as the window would; the exit status when it ends the run.
-    std::optional<int> Handle(const EventRecord& event);
+    void Handle(const EventRecord& event);
     void Finish();
 
     std::ostream& out_;
-    InstallEventReporter reporter_;
     EventQueue events_;
-    InstallationFacts facts_;
-    std::wstring packagePath_;
-    bool finished_ = false;
+    quibex::InstallFlow flow_;
 };
 
 int UnattendedRun::Run(const CommandLineOptions& options) {
-    const InstallerSettings& settings = InstallerSettings::Instance();
-    std::wstring earlierFolder;
-    std::wstring earlierUninstaller;
-    ReadInstallRecord(earlierFolder, earlierUninstaller);
-    AdminRights rights = QueryAdminRights();
-
     std::wstring folder = NormalizedFolder(Utils::GetOptionText(options, kInstallDirOption));
     if (folder.empty()) {
-        folder = DefaultInstallDir(earlierFolder, earlierUninstaller, rights);
+        folder = flow_.DefaultFolder();
     }
     Print(FormatTextLine("folder", folder));
 
-    InstallRefusal refusal = CheckInstallStart(folder, settings.InsNew);
-    if (refusal != InstallRefusal::None) {
-        return Refuse(RefusalText(refusal, kNotEnoughSpaceFallbackText));
+    quibex::FlowDecision decision = flow_.RequestInstall(folder, true, true);
+    if (Refused(decision)) {
+        return kUnattendedRefused;
     }
-    if (settings.IsCheckNet && !CheckInternet()) {
-        return Refuse(kNoNetworkText);
-    }
-    std::wstring toRemove = EarlierUninstallerToRemove(earlierFolder, earlierUninstaller, folder);
-    if (!toRemove.empty()) {
-        Print(FormatTextLine("earlier", toRemove));
-    }
-
-    facts_.folder = folder;
-    auto pipeline = std::make_unique<CDownloadInstaller>(
-        [this](int code, double value, const wchar_t* text) { events_.Push(code, value, text); },
-        L"", L"", L"", true, true, true);
-    pipeline->SetOptions(settings.DownloadUrl, toRemove, folder, true, true,
-                         rights.consoleUserIsAdmin, rights.processIsAdmin, L"");
-    pipeline->Start();
-    packagePath_ = pipeline->PackagePath();
-
-    std::optional<int> status;
-    while (!status) {
-        status = Handle(events_.Pop());
-    }
-    // The stages end (a child installer that lingers after its verdict
-    // included); what they still said is printed too, and as with the
-    // status lines, the last verdict decides.
-    pipeline.reset();
-    while (auto event = events_.TryPop()) {
-        if (auto later = Handle(*event)) {
-            status = later;
+    if (decision.runConnectivityCheck) {
+        uint32_t connectivity = 0;
+        static_cast<void>(CheckInternet(&connectivity));
+        if (Refused(flow_.OnConnectivityResult(connectivity))) {
+            return kUnattendedRefused;
         }
     }
-    Print("result " + std::to_string(*status));
-    return *status;
+    if (!flow_.uninstallerToRemove().empty()) {
+        Print(FormatTextLine("earlier", flow_.uninstallerToRemove()));
+    }
+    static_cast<void>(flow_.OnInstallNotify(true, quibex::kStartPage));
+
+    while (!flow_.verdict()) {
+        Handle(events_.Pop());
+    }
+    // The stages end (a child installer that lingers after its verdict
+    // included); what they still said is printed too, but the first verdict
+    // of the run stands.
+    flow_.EndPipeline();
+    while (auto event = events_.TryPop()) {
+        Handle(*event);
+    }
+    const int status = static_cast<int>(*flow_.verdict());
+    Print("result " + std::to_string(status));
+    return status;
 }
 
-std::optional<int> UnattendedRun::Handle(const EventRecord& event) {
-    DownloadFailureFacts failureFacts;
-    if (event.code == DL_CODE_FAIL) {
-        failureFacts = FactsOfDownloadFailure(packagePath_);
-    }
-    reporter_.OnEvent(event.code, event.value, event.text, failureFacts);
+void UnattendedRun::Handle(const EventRecord& event) {
+    quibex::FlowDecision decision = flow_.OnPipelineEvent(event.code, event.value, event.text);
     Print(FormatEventLine(event.code, event.value, event.text));
-    facts_.Take(event.code, event.value, event.text);
-    if (event.code == IST_CODE_START) {
-        WriteSetIni(facts_.folder);
-    }
-    if (event.code == IST_CODE_SUCCESS && !finished_) {
-        finished_ = true;
+    if (decision.finish) {
         Finish();
     }
-    return FinalStatus(event.code);
 }
 
 void UnattendedRun::Finish() {
-    WriteFinishRecords(facts_);
-    Print(FormatTextLine("recorded", facts_.folder));
-    if (facts_.startupStyle == kStartupWhenInstalled) {
-        if (RunProduct(facts_, {})) {
-            Print(FormatTextLine("started", facts_.productExePath));
-        } else {
-            Print(FormatTextLine("not-started", facts_.productExePath));
-        }
+    quibex::FinishOutcome outcome = flow_.FinishInstall();
+    Print(FormatTextLine("recorded", outcome.folder));
+    if (outcome.productStartWanted) {
+        Print(FormatTextLine(outcome.productStarted ? "started" : "not-started",
+                             outcome.productExePath));
     }
 }
 

@@ -1,0 +1,127 @@
+// What each pipeline event means for the wizard.
+#include "analytics/installer/InstallEventReporter.h"
+#include "download/DownloadEvent.h"
+#include "flow/InstallFlow.h"
+#include "install/InstallEvents.h"
+#include "install/PackageFolderProbe.h"
+#include "settings/InstallRecords.h"
+#include "settings/InstallerSettings.h"
+
+namespace quibex {
+
+namespace {
+
+constexpr wchar_t kMessageCaption[] = L"消息";
+constexpr wchar_t kInstallFailedText[] = L"安装失败";
+
+DownloadFailureFacts FactsOfDownloadFailure(const std::wstring& packagePath) {
+    PackageFolderFacts folder = ProbePackageFolder(packagePath);
+    uint32_t connectivity = 0;
+    static_cast<void>(CheckInternet(&connectivity));
+    DownloadFailureFacts facts;
+    facts.freeGiB = folder.freeGiB;
+    facts.writable = folder.writable;
+    facts.networkCode = static_cast<int32_t>(connectivity);
+    return facts;
+}
+
+}  // namespace
+
+uint64_t InstallFlow::MsSinceDownloadStart() const {
+    if (!downloadStartMs_) {
+        return 0;
+    }
+    return options_.clockMs() - *downloadStartMs_;
+}
+
+void InstallFlow::ReportEvent(int code, double value, const std::wstring& text) {
+    DownloadFailureFacts failureFacts;
+    if (code == DL_CODE_FAIL) {
+        failureFacts = FactsOfDownloadFailure(PackagePath());
+    }
+    const bool startReportedBefore = reporter_->downloaderStartReported();
+    reporter_->OnEvent(code, value, text, failureFacts);
+    if (!startReportedBefore && reporter_->downloaderStartReported()) {
+        abGroup_ = InstallerSettings::Instance().GetAbGroup();
+    }
+}
+
+FlowDecision InstallFlow::OnPipelineEvent(int code, double value, const std::wstring& text) {
+    ReportEvent(code, value, text);
+    facts_.Take(code, value, text);
+    FlowDecision decision;
+    if (runDecided_) {
+        return decision;  // the run's verdict is in: reported only
+    }
+    switch (code) {
+        case DL_CODE_START:
+            downloadStartMs_ = options_.clockMs();
+            break;
+        case DL_CODE_PROGRESS:
+            decision.progress = progress_.OnDownloadProgress(value, MsSinceDownloadStart());
+            break;
+        case DL_CODE_FAIL:
+            return OnDownloadFailed();
+        case IST_CODE_START:
+            WriteSetIni(facts_.folder);
+            break;
+        case IST_CODE_PROGRESS:
+            decision.progress = progress_.OnInstallProgress(value, MsSinceDownloadStart());
+            break;
+        case IST_CODE_SUCCESS:
+            decision = Decide(RunVerdict::Installed);
+            decision.progress = progress_.OnInstalled(MsSinceDownloadStart());
+            decision.showProductName = true;
+            decision.page = kFinishedPage;
+            decision.finish = true;
+            finishPending_ = true;
+            break;
+        case IST_CODE_FAIL:
+            return OnInstallFailed(text);
+        case IST_CODE_MESSAGE:
+            decision.prompt = Prompt{PromptWindow::MessageBox1, kMessageCaption, text};
+            break;
+        case UNIST_CODE_FAIL:
+        case UNIST_CODE_ERROR:
+            return OnRemovalFailed();
+        default:
+            break;
+    }
+    return decision;
+}
+
+FlowDecision InstallFlow::Decide(RunVerdict verdict) {
+    runDecided_ = true;
+    verdict_ = verdict;
+    state_ = verdict == RunVerdict::Installed ? State::Installed : State::Idle;
+    return {};
+}
+
+FlowDecision InstallFlow::OnDownloadFailed() {
+    FlowDecision decision = Decide(RunVerdict::DownloadFailed);
+    // The page follows the answer (OnNetworkPromptAnswer).
+    decision.prompt = Prompt{PromptWindow::NetworkTip, L"", L""};
+    return decision;
+}
+
+FlowDecision InstallFlow::OnInstallFailed(const std::wstring& text) {
+    FlowDecision decision = Decide(RunVerdict::InstallFailed);
+    decision.prompt = Prompt{PromptWindow::MessageBox2, kPromptCaption,
+                             text.empty() ? std::wstring(kInstallFailedText) : text};
+    ProgressDisplay reset;
+    if (progress_.ResetAfterInstallFailure(reset)) {
+        decision.progress = reset;
+    }
+    decision.page = kStartPage;
+    return decision;
+}
+
+FlowDecision InstallFlow::OnRemovalFailed() {
+    FlowDecision decision = Decide(RunVerdict::EarlierNotRemoved);
+    decision.prompt = Prompt{PromptWindow::MessageBox1, kPromptCaption, kProductRunningText};
+    decision.page = startPage_;
+    decision.closeWindow = earlierInstallationFound();
+    return decision;
+}
+
+}  // namespace quibex
