@@ -1,7 +1,7 @@
+#include "utils/pump/PumpMessages.h"
 #include "platform/Time.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
-#include "utils/Messages.h"
 
 namespace Utils {
 
