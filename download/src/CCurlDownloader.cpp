@@ -1,10 +1,10 @@
 #include "download/CCurlDownloader.h"
 
-#include "RunWorker.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "utils/Folders.h"
 #include "utils/Log.h"
+#include "utils/RunWorker.h"
 #include "utils/Text.h"
 
 namespace {
@@ -23,7 +23,7 @@ CCurlDownloader::CCurlDownloader(DownloadEventCallback callback, std::wstring ur
       path_(std::move(path)),
       url_(std::move(url)),
       client_(url_, path_, this, &CCurlDownloader::ForwardProgress),
-      worker_(std::make_unique<RunWorker>()) {
+      worker_(std::make_unique<quibex::RunWorker>()) {
     platform::RemoveFileNarrow(Utils::WideToMultiByte(client_.GetFilePath(true)).c_str());
 }
 

@@ -36,10 +36,6 @@ bool EnsureDirectory(const std::wstring& path) {
     return platform::CreateDirectory(folder) || platform::DirectoryExists(folder);
 }
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
 struct DigestContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
@@ -84,7 +80,7 @@ std::string FileMd5(const std::string& ansiPath) {
     if (ansiPath.empty()) {
         return {};
     }
-    std::unique_ptr<FILE, FileCloser> file(platform::OpenFile(ansiPath.c_str(), "rb"));
+    platform::OwnedFile file(platform::OpenFile(ansiPath.c_str(), "rb"));
     if (!file) {
         return {};
     }

@@ -1,4 +1,4 @@
-#include "unattended/RunUnattended.h"
+#include "app/unattended/RunUnattended.h"
 
 #include <iostream>
 #include <memory>
@@ -7,15 +7,15 @@
 
 #include "EventQueue.h"
 #include "analytics/installer/InstallEventReporter.h"
+#include "app/settings/InstallRecords.h"
+#include "app/settings/InstallerSettings.h"
+#include "app/unattended/EventLine.h"
 #include "download/DownloadEvent.h"
 #include "install/CDownloadInstaller.h"
 #include "install/InstallEvents.h"
 #include "install/InstallPreparation.h"
 #include "install/InstallationFacts.h"
 #include "install/PackageFolderProbe.h"
-#include "settings/InstallRecords.h"
-#include "settings/InstallerSettings.h"
-#include "unattended/EventLine.h"
 #include "utils/Log.h"
 #include "utils/Network.h"
 #include "utils/Text.h"

@@ -11,7 +11,9 @@
 #include "download/CDownloader.h"
 #include "download/CurlClient.h"
 
+namespace quibex {
 class RunWorker;
+}
 
 class CCurlDownloader : public CDownloader {
 public:
@@ -33,6 +35,6 @@ private:
     std::wstring path_;
     std::wstring url_;
     CurlClient client_;
-    std::unique_ptr<RunWorker> worker_;
+    std::unique_ptr<quibex::RunWorker> worker_;
     bool digestRetried_ = false;
 };

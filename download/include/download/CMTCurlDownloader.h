@@ -23,7 +23,9 @@
 #include "download/CDownloader.h"
 
 class CMTCurlDownloader;
+namespace quibex {
 class RunWorker;
+}
 
 // One byte range of the package and its part file. Position and status are
 // written only by the range's worker; done is read by the progress hook on
@@ -85,5 +87,5 @@ private:
     bool retried_ = false;
     // Detached threads of the run still touching this downloader.
     std::atomic<int> detachedThreads_{0};
-    std::unique_ptr<RunWorker> worker_;
+    std::unique_ptr<quibex::RunWorker> worker_;
 };
