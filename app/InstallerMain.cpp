@@ -5,10 +5,10 @@
 #include "LibraryHardening.h"
 #include "analytics/installer/CrashReporter.h"
 #include "analytics/installer/InstallerAnalytics.h"
+#include "app/settings/InstallerSettings.h"
+#include "app/unattended/RunUnattended.h"
 #include "download/TransferReports.h"
 #include "platform/Process.h"
-#include "settings/InstallerSettings.h"
-#include "unattended/RunUnattended.h"
 #include "utils/Log.h"
 #include "utils/ProcessMutex.h"
 

@@ -4,14 +4,17 @@
 // not in the installer yet do nothing, and say which code fills them.
 
 #include "platform/Modules.h"
+#include "platform/ui/Styles.h"
 
 // Main window creation: no parent, title "Quibex", visible overlapped
 // window with caption, system menu, sizing frame and the minimise and
 // maximise boxes, default position and size.
 inline constexpr const wchar_t* kMainWindowTitle = L"Quibex";
-inline constexpr unsigned kMainWindowStyle = 0x10CF0000;
-inline constexpr unsigned kMainWindowExStyle = 0;
-inline constexpr int kUseDefaultPosition = static_cast<int>(0x80000000);
+inline constexpr std::uint32_t kMainWindowStyle =
+    platform::ui::kStyleOverlappedWindow | platform::ui::kStyleVisible;
+inline constexpr std::uint32_t kMainWindowExStyle = 0;
+inline constexpr int kUseDefaultPosition = platform::ui::kUseDefault;
+static_assert(kMainWindowStyle == 0x10CF0000, "the main window's style bits");
 
 // The module the framework loads its skin from.
 using ModuleInstance = platform::Module;

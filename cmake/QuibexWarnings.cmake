@@ -9,6 +9,12 @@ function(quibex_warnings target)
     target_compile_options(${target} PRIVATE -Werror -Wno-error=maybe-uninitialized
                            -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow)
   endif()
+  if(QUIBEX_SANITIZE)
+    # The sanitizers' instrumentation makes GCC warn of maybe-uninitialized
+    # values inside the standard library's regex headers by the screenful;
+    # silenced for this build only, so a real warning stands out.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 # A GoogleTest executable with its ctest label: quibex_test(<name> <label> SOURCES... LIBS...).

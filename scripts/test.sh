@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 
+echo "== format check"
+bash scripts/check-format.sh
+
 jobs=$(nproc 2>/dev/null || echo 2)
 
 run_suite() {

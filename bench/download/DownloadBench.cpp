@@ -5,11 +5,11 @@
 // Not a test: run it with bench/download/run.sh.
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Md5.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,28 +59,6 @@ std::string LoadAverage() {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-std::string Md5OfFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_md5(), nullptr);
-    std::vector<char> buffer(1 << 20);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        EVP_DigestUpdate(context, buffer.data(), static_cast<size_t>(in.gcount()));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(context, digest, &size);
-    EVP_MD_CTX_free(context);
-    char hex[3];
-    std::string text;
-    for (unsigned int i = 0; i < size; ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-        text += hex;
-    }
-    return text;
 }
 
 Measure Run(const std::vector<std::string>& argv, bool quiet = true) {
@@ -190,7 +168,7 @@ int main(int argc, char** argv) {
     const fs::path package = root / "server" / "Quibex_setup.exe";
     std::cout << "writing a " << sizeMiB << " MiB package..." << std::endl;
     WritePackage(package, size);
-    const std::string md5 = Md5OfFile(package);
+    const std::string md5 = quibex::tools::Md5OfFile(package);
 
     auto started = StartServer(server, root / "server");
     if (!started) {
@@ -252,13 +230,13 @@ int main(int argc, char** argv) {
                 total.ok = total.ok && measure.ok;
             }
             total.ok = total.ok && fs::exists(tool.output) && fs::file_size(tool.output) == size &&
-                       Md5OfFile(tool.output) == md5;
+                       quibex::tools::Md5OfFile(tool.output) == md5;
             measures[tool.name].push_back(total);
             fs::remove(tool.output);
         }
         // One MD5 stream over the package, from the page cache: the limit of
         // any verified download on this machine.
-        Md5OfFile(package);
+        quibex::tools::Md5OfFile(package);
         Measure alone = Run({"md5sum", package.string()});
         md5sumSeconds.push_back(alone.seconds);
         md5sumCpu.push_back(alone.cpuSeconds);

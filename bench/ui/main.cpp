@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Text.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Picture.h"
@@ -117,21 +118,7 @@ struct DirectScene {
         font = pango_font_description_from_string("WenQuanYi Micro Hei");
         pango_font_description_set_absolute_size(font, 14 * PANGO_SCALE);
         for (const wchar_t* t : kTexts) {
-            std::string utf8;
-            for (const wchar_t* c = t; *c; ++c) {
-                auto cp = static_cast<std::uint32_t>(*c);
-                if (cp < 0x80) {
-                    utf8 += static_cast<char>(cp);
-                } else if (cp < 0x800) {
-                    utf8 += static_cast<char>(0xC0 | (cp >> 6));
-                    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-                } else {
-                    utf8 += static_cast<char>(0xE0 | (cp >> 12));
-                    utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-                }
-            }
-            texts.push_back(utf8);
+            texts.push_back(platform::WideToUtf8(t));
         }
     }
     ~DirectScene() {

@@ -1,11 +1,11 @@
 #include "download/CCurlDownloader.h"
 
-#include "RunWorker.h"
 #include "download/DigestFollower.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "utils/Folders.h"
 #include "utils/Log.h"
+#include "utils/RunWorker.h"
 #include "utils/Text.h"
 
 namespace {
@@ -25,7 +25,7 @@ CCurlDownloader::CCurlDownloader(DownloadEventCallback callback, std::wstring ur
       url_(std::move(url)),
       client_(url_, path_, this, &CCurlDownloader::ForwardProgress),
       digest_(std::make_unique<DigestFollower>()),
-      worker_(std::make_unique<RunWorker>()) {
+      worker_(std::make_unique<quibex::RunWorker>()) {
     client_.SetPartFileObserver(this);
     platform::RemoveFileNarrow(Utils::WideToMultiByte(client_.GetFilePath(true)).c_str());
 }

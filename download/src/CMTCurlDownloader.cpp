@@ -4,17 +4,18 @@
 
 #include "DiskFaults.h"
 #include "PartJoin.h"
-#include "RunWorker.h"
 #include "TransferLimits.h"
 #include "TransferUrl.h"
+#include "app/settings/InstallerSettings.h"
 #include "download/DigestFollower.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
 #include "platform/Time.h"
-#include "settings/InstallerSettings.h"
+#include "platform/Url.h"
 #include "utils/Folders.h"
 #include "utils/Log.h"
+#include "utils/RunWorker.h"
 #include "utils/Text.h"
 
 namespace {
@@ -56,7 +57,7 @@ CMTCurlDownloader::CMTCurlDownloader(DownloadEventCallback callback, std::wstrin
       path_(std::move(path)),
       url_(std::move(url)),
       digest_(std::make_unique<DigestFollower>()),
-      worker_(std::make_unique<RunWorker>()) {
+      worker_(std::make_unique<quibex::RunWorker>()) {
     platform::RemoveFileNarrow(Utils::WideToMultiByte(path_).c_str());
     DeletePartFiles();
 }
@@ -113,9 +114,9 @@ void CMTCurlDownloader::Start_Down() {
     Send(DL_CODE_START, 1.0, L"");
     QUIBEX_LOG(L"CMTCurlDownloader::Start_Down", L"start download\r\n");
     const std::string narrowPath = Utils::WideToMultiByte(path_);
-    const std::string narrowUrl =
-        TransferUrl(IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
-                                    : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
+    const std::string narrowUrl = TransferUrl(
+        platform::IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
+                                  : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
     platform::RemoveFileNarrow(narrowPath.c_str());
     if (lastPercent_.load() == 0.0) {
         DeletePartFiles();

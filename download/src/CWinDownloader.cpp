@@ -1,7 +1,7 @@
 #include "download/CWinDownloader.h"
 
-#include "RunWorker.h"
 #include "platform/Threads.h"
+#include "utils/RunWorker.h"
 #include "utils/Text.h"
 #include "utils/Thread.h"
 
@@ -90,7 +90,7 @@ CWinDownloader::CWinDownloader(DownloadEventCallback callback, std::wstring url,
       path_(std::move(path)),
       url_(std::move(url)),
       worker_(std::make_unique<Utils::Thread>(this, kWorkerName, &RunDownload)),
-      runs_(std::make_unique<RunWorker>()) {}
+      runs_(std::make_unique<quibex::RunWorker>()) {}
 
 CWinDownloader::~CWinDownloader() {
     if (worker_ && worker_->handle() != platform::kNoHandle) {

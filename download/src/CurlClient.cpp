@@ -9,6 +9,7 @@
 #include "download/TransferReports.h"
 #include "platform/Files.h"
 #include "platform/Time.h"
+#include "platform/Url.h"
 #include "utils/Log.h"
 #include "utils/Text.h"
 
@@ -55,9 +56,9 @@ int CurlClient::Start() {
     QUIBEX_LOG(L"CurlClient::Start", L"start download\r\n");
     const std::string partPath = Utils::WideToMultiByte(GetFilePath(true));
     const std::string finalPath = Utils::WideToMultiByte(GetFilePath(false));
-    const std::string narrowUrl =
-        TransferUrl(IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
-                                    : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
+    const std::string narrowUrl = TransferUrl(
+        platform::IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
+                                  : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
     int result = 0;
     FILE* partFile = nullptr;
     curl_slist* headers = nullptr;

@@ -3,39 +3,10 @@
 #include <optional>
 
 #include "platform/Paths.h"
-#include "utils/Text.h"
+#include "platform/Text.h"
+#include "platform/Url.h"
 
 namespace {
-
-constexpr char kFileScheme[] = "file:///";
-constexpr size_t kFileSchemeLength = sizeof(kFileScheme) - 1;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string PercentDecode(const std::string& text) {
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
-}
 
 // Every byte but the unreserved ones and "/" as %XX, so libcurl reads the
 // path back exactly.
@@ -59,15 +30,11 @@ std::string PercentEncodePath(const std::string& path) {
 
 }  // namespace
 
-bool IsFileUrl(const std::wstring& url) {
-    return url.rfind(L"file:///", 0) == 0;
-}
-
 std::string TransferUrl(const std::string& url) {
-    if (url.rfind(kFileScheme, 0) != 0) {
+    if (!platform::IsFileUrl(url)) {
         return url;
     }
-    std::wstring windowsPath = Utils::MultiByteToWide(PercentDecode(url.substr(kFileSchemeLength)));
+    std::wstring windowsPath = platform::FileUrlPath(url, platform::kCodePageAnsi);
     std::optional<std::string> host = platform::ToHostPath(windowsPath);
     if (!host) {
         return url;

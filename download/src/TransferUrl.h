@@ -8,6 +8,3 @@
 // "file://" and the escaped host path. A path the machine cannot map stays as
 // it is, so the transfer fails to open it.
 std::string TransferUrl(const std::string& url);
-
-// Whether a wide address is a "file:///" one.
-bool IsFileUrl(const std::wstring& url);

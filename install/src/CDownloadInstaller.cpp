@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/settings/InstallerSettings.h"
 #include "download/CCurlDownloader.h"
 #include "download/CMTCurlDownloader.h"
 #include "download/CWinDownloader.h"
@@ -10,7 +11,6 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Threads.h"
-#include "settings/InstallerSettings.h"
 #include "utils/Folders.h"
 #include "utils/Log.h"
 

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "app/settings/InstallerSettings.h"
 #include "install/CommandLines.h"
 #include "install/InstallEvents.h"
 #include "platform/Handles.h"
 #include "platform/Process.h"
 #include "platform/Threads.h"
-#include "settings/InstallerSettings.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 
@@ -23,7 +23,8 @@ CInstaller::CInstaller(DownloadEventCallback callback, std::wstring packageComma
                        std::wstring folder)
     : callback_(std::move(callback)),
       packageCommand_(std::move(packageCommand)),
-      folder_(std::move(folder)) {}
+      folder_(std::move(folder)),
+      worker_(std::make_unique<quibex::RunWorker>(L"ABDEF")) {}
 
 CInstaller::~CInstaller() {
     // The run's worker uses the child and the fields: it ends first.
@@ -55,21 +56,14 @@ void CInstaller::BuildCommandLine() {
 
 void CInstaller::Start() {
     BuildCommandLine();
-    if (worker_) {
-        worker_->Join();
-        worker_.reset();
-    }
-    worker_ = std::make_unique<Utils::Thread>(this, L"ABDEF", [](void* self) -> uint32_t {
+    const bool started = worker_->StartNew(this, [](void* self) -> uint32_t {
         static_cast<CInstaller*>(self)->Run();
         return 0;
     });
-    if (worker_->handle() == platform::kNoHandle) {
+    if (!started) {
         // Without a worker no run would ever end; say so instead of staying silent.
-        worker_.reset();
         Send(IST_CODE_FAIL, kNotStartedValue, L"");
-        return;
     }
-    worker_->Resume();
 }
 
 void CInstaller::Send(int code, double value, const wchar_t* text) {

@@ -32,7 +32,8 @@ CUnInstaller::CUnInstaller(DownloadEventCallback callback, std::wstring uninstal
                            std::wstring folder)
     : callback_(std::move(callback)),
       uninstallerPath_(std::move(uninstallerPath)),
-      folder_(std::move(folder)) {}
+      folder_(std::move(folder)),
+      worker_(std::make_unique<quibex::RunWorker>(L"UnInstaller")) {}
 
 CUnInstaller::~CUnInstaller() {
     // The run's worker uses the child and the fields: it ends first.
@@ -42,20 +43,13 @@ CUnInstaller::~CUnInstaller() {
 void CUnInstaller::Start() {
     commandLine_ = InstallCommandLines::Uninstaller(uninstallerPath_, ConsoleUserIsAdmin(),
                                                     Utils::IsRunAsAdmin(), folder_);
-    if (worker_) {
-        worker_->Join();
-        worker_.reset();
-    }
-    worker_ = std::make_unique<Utils::Thread>(this, L"UnInstaller", [](void* self) -> uint32_t {
+    const bool started = worker_->StartNew(this, [](void* self) -> uint32_t {
         static_cast<CUnInstaller*>(self)->Run();
         return 0;
     });
-    if (worker_->handle() == platform::kNoHandle) {
-        worker_.reset();
+    if (!started) {
         Send(UNIST_CODE_FAIL, kNotStartedValue, L"");
-        return;
     }
-    worker_->Resume();
 }
 
 void CUnInstaller::Send(int code, double value, const wchar_t* text) {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "app/settings/InstallRecords.h"
 #include "install/InstallEvents.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
-#include "settings/InstallRecords.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "EnvironmentBlock.h"
 #include "ErrnoMapping.h"
 #include "HostFiles.h"
@@ -19,6 +18,7 @@
 #include "Machine.h"
 #include "ProcessObject.h"
 #include "TextCodec.h"
+#include "WindowsCommandLine.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"

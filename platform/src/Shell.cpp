@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "EnvironmentBlock.h"
 #include "HostFiles.h"
 #include "Machine.h"
 #include "ProcessObject.h"
 #include "TextCodec.h"
+#include "WindowsCommandLine.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"

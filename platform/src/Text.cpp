@@ -143,4 +143,12 @@ std::string WideToMultiByte(std::wstring_view text, uint32_t codePage) {
     return WideToGbk(text);
 }
 
+std::string WideToUtf8(std::wstring_view text) {
+    return detail::WideToUtf8Lossy(text);
+}
+
+std::wstring Utf8ToWide(std::string_view bytes) {
+    return detail::Utf8ToWideLossy(bytes);
+}
+
 }  // namespace platform

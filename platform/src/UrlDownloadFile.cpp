@@ -10,51 +10,14 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/Url.h"
 
 namespace platform::url_download {
 
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string PercentDecode(const std::string& text) {
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = HexValue(text[i + 1]);
-            int low = HexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                decoded += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
-    return decoded;
-}
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 HResult DownloadFileUrl(std::wstring_view url, TargetFile& target, Notifier& notifier) {
-    constexpr size_t kSchemeLength = 8;  // "file:///"
-    std::string path = PercentDecode(WideToMultiByte(url.substr(kSchemeLength), kCodePageUtf8));
-    std::wstring windowsPath = MultiByteToWide(path, kCodePageUtf8);
+    std::wstring windowsPath = FileUrlPath(WideToMultiByte(url, kCodePageUtf8), kCodePageUtf8);
     std::optional<std::string> host = ToHostPath(windowsPath);
     if (!notifier.notify(0, 0, kBindStatusFindingResource, windowsPath)) {
         return kEAbort;
@@ -62,7 +25,7 @@ HResult DownloadFileUrl(std::wstring_view url, TargetFile& target, Notifier& not
     if (!host) {
         return kInetEResourceNotFound;
     }
-    std::unique_ptr<FILE, FileCloser> source(std::fopen(host->c_str(), "rb"));
+    OwnedFile source(std::fopen(host->c_str(), "rb"));
     std::optional<uint64_t> size = FileSize(windowsPath);
     if (!source || !size || DirectoryExists(windowsPath)) {
         return kInetEResourceNotFound;

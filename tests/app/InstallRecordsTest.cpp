@@ -6,11 +6,11 @@
 #include <string>
 
 #include "FreshMachine.h"
+#include "app/settings/InstallRecords.h"
+#include "app/settings/RegistryHelpers.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
-#include "settings/InstallRecords.h"
-#include "settings/RegistryHelpers.h"
 
 namespace {
 

@@ -86,7 +86,7 @@ protected:
 
     std::unique_ptr<BackgroundProcess> holdMutex() {
         auto holder = std::make_unique<BackgroundProcess>(std::vector<std::string>{
-            BuiltProgram("tests/app/mutex-holder"), releaseFile_.string()});
+            BuiltProgram("tests/app/installer-mutex-child"), releaseFile_.string()});
         EXPECT_TRUE(holder->waitForOutput("held\n")) << holder->output();
         return holder;
     }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FreshMachine.h"
-#include "settings/InstallerSettings.h"
+#include "app/settings/InstallerSettings.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "DownloadWorld.h"
 #include "EventRecorder.h"
 #include "PackageFiles.h"
+#include "app/settings/InstallerSettings.h"
 #include "download/CMTCurlDownloader.h"
 #include "package_server/TlsCertificate.h"
-#include "settings/InstallerSettings.h"
 
 namespace quibex::test {
 namespace {

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "EventLog.h"
+#include "EventRecorder.h"
 #include "SampleMachine.h"
+#include "app/settings/InstallerSettings.h"
 #include "install/CInstaller.h"
 #include "install/InstallEvents.h"
 #include "install/InstallPreparation.h"
-#include "settings/InstallerSettings.h"
 
 namespace quibex::test {
 namespace {

@@ -12,14 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "EventLog.h"
+#include "EventRecorder.h"
 #include "ProcessRunner.h"
 #include "SampleMachine.h"
+#include "app/settings/InstallerSettings.h"
 #include "install/CDownloadInstaller.h"
 #include "install/InstallEvents.h"
 #include "package_server/PackageServer.h"
 #include "platform/Text.h"
-#include "settings/InstallerSettings.h"
 #include "utils/Folders.h"
 
 namespace quibex::test {

@@ -1,9 +1,9 @@
 #include "SampleMachine.h"
 
 #include "ProcessRunner.h"
+#include "app/settings/InstallerSettings.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "settings/InstallerSettings.h"
 
 namespace quibex::test {
 

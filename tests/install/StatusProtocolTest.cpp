@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EventLog.h"
+#include "EventRecorder.h"
 #include "FreshMachine.h"
 #include "install/CInstaller.h"
 #include "install/CUnInstaller.h"

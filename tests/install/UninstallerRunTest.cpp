@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "EventLog.h"
+#include "EventRecorder.h"
 #include "SampleMachine.h"
 #include "install/CUnInstaller.h"
 #include "install/InstallEvents.h"

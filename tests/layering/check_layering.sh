@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Fails when installer code outside platform/ includes a POSIX, Linux, X11,
-# cairo or pango header. tools/, tests/ and bench/ stand outside the
-# installer; build trees and hidden folders hold no sources of ours. Every
-# other folder is scanned, so a new one is covered without changing this.
+# Fails when the installer's code crosses its layers:
+# - code outside platform/ includes a POSIX, Linux, X11, cairo or pango header;
+# - a folder includes one of our headers from a folder the layer table below
+#   does not allow (our headers are included by their folder: "app/settings/...");
+# - a file includes another folder's src/ (only platform/ui/src includes its
+#   own), or a layer includes the headless backend's test header;
+# - a source file lies in a folder the table does not know.
+# tools/, tests/, bench/ and fuzz/ stand outside the installer; build trees
+# and hidden folders hold no sources of ours.
 #   check_layering.sh <source root>
 set -u
 root=${1:?usage: check_layering.sh <source root>}
@@ -11,28 +16,122 @@ if [ ! -d "$root" ]; then
   exit 2
 fi
 
+# Which folder may include which, lowest first. A folder may also include
+# everything its listed folders may include. "-": only itself.
+layers=$(
+  cat <<'EOF'
+platform             -
+platform/ui          platform
+utils                platform
+utils/pump           utils platform/ui
+app/settings         utils
+download             app/settings
+install              download
+analytics/sdk        platform
+analytics/tracker    analytics/sdk
+analytics/installer  analytics/tracker install
+install/flow         install analytics/installer
+skinui               platform/ui utils
+skin                 -
+ui                   skinui install/flow analytics/installer
+app/unattended       install/flow analytics/installer
+app                  utils/pump app/unattended ui
+EOF
+)
+outside='tools|tests|bench|fuzz'
+
 posix='aio|cpio|dirent|dlfcn|fcntl|fmtmsg|fnmatch|ftw|glob|grp|iconv|langinfo|libgen|monetary'
 posix+='|mqueue|ndbm|netdb|nl_types|poll|pthread|pwd|regex|sched|search|semaphore|spawn|strings'
 posix+='|stropts|syslog|tar|termios|trace|ulimit|unistd|utime|utmpx|wordexp|ifaddrs|execinfo'
 posix+='|ucontext|pty|shadow|mntent|link|elf|malloc|alloca|err|error|features|endian|byteswap'
 folders='sys|netinet|arpa|net|linux|asm|asm-generic|bits|gnu|X11|cairo|pango|fontconfig|glib|gio'
 folders+='|gobject|harfbuzz|freetype2?'
-include='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
-system="<((${posix})\\.h|(${folders})/[^>]+|cairo[^/>]*\\.h)>"
-# Quoted forms of the same folders ("X11/Xlib.h"); a bare quoted name is
-# one of our own headers.
-quoted="\"(${folders})/[^\"]+\""
-pattern="${include}(${system}|${quoted})"
 
-found=$(cd "$root" && find . \
-  \( -path ./platform -o -path ./tools -o -path ./tests -o -path ./bench -o -path './build*' \
-     -o -name '.*' ! -name . \) -prune -o \
+sources=$(cd "$root" && find . \
+  \( -path './build*' -o -name '.*' ! -name . \) -prune -o \
   -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' -o -name '*.hxx' -o -name '*.inl' \
      -o -name '*.ipp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' \) \
-  -print0 | xargs -0 -r grep -EHn "$pattern")
-if [ -n "$found" ]; then
-  echo "operating-system headers outside platform/:"
-  echo "$found"
+  -print | sed 's|^\./||' | sort)
+
+report=$(
+  cd "$root" || exit 2
+  printf '%s\n' "$sources" | grep -Ev "^(${outside})/|^$" | tr '\n' '\0' |
+    xargs -0 -r grep -EHn '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]*[>"]' /dev/null |
+    awk -v table="$layers" -v posix="$posix" -v folders="$folders" -v sources="$sources" \
+             -v outside="$outside" '
+    function owner(path,    best, f) {  # the longest table folder holding path
+      best = ""
+      for (f in allowed) {
+        if (index(path, f "/") == 1 && length(f) > length(best)) best = f
+      }
+      return best
+    }
+    function closure(f,    list, n, i, parts) {  # every folder f may include
+      if (f in done) return reach[f]
+      done[f] = 1
+      reach[f] = " " f " "
+      n = split(allowed[f], parts, " ")
+      for (i = 1; i <= n; i++) {
+        if (parts[i] == "-") continue
+        reach[f] = reach[f] closure(parts[i])
+      }
+      return reach[f]
+    }
+    BEGIN {
+      n = split(table, rows, "\n")
+      for (i = 1; i <= n; i++) {
+        split(rows[i], cols, /[[:space:]]+/)
+        folder = cols[1]
+        rest = rows[i]
+        sub(/^[^[:space:]]+[[:space:]]*/, "", rest)
+        allowed[folder] = rest
+      }
+      system_re = "^<((" posix ")\\.h|(" folders ")/[^>]+|cairo[^/>]*\\.h)>$"
+      quoted_os_re = "^\"(" folders ")/[^\"]+\"$"
+      m = split(sources, files, "\n")
+      for (i = 1; i <= m; i++) {
+        if (files[i] == "" || files[i] ~ ("^(" outside ")/")) continue
+        if (owner(files[i]) == "" && !(files[i] in seen_unknown)) {
+          seen_unknown[files[i]] = 1
+          print "folder not in the layer table: " files[i]
+        }
+      }
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = $0; sub(/^[^:]*:[^:]*:/, "", rest)
+      where = $0; sub(/^[^:]*:/, "", where); sub(/:.*/, "", where)
+      header = rest
+      sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*/, "", header)
+      match(header, /^[<"][^>"]*[>"]/)
+      header = substr(header, 1, RLENGTH)
+      layer = owner(file)
+      name = substr(header, 2, length(header) - 2)
+      place = file ":" where ": " header
+      if (layer != "platform" && layer != "platform/ui" &&
+          (header ~ system_re || header ~ quoted_os_re)) {
+        print "operating-system header outside platform/: " place
+        next
+      }
+      if (substr(header, 1, 1) != "\"") next
+      if (name ~ /(^|\/)src\// && !(layer == "platform/ui" && file ~ /^platform\/ui\/src\//)) {
+        print "another folder'"'"'s src/ included: " place
+        next
+      }
+      if (name ~ /(^|\/)(platform\/ui\/Headless\.h|HeadlessUi\.h)$/ && layer != "platform/ui") {
+        print "the headless test header included by a layer: " place
+        next
+      }
+      target = owner(name)
+      if (target == "" || layer == "" || target == layer) next
+      if (index(closure(layer), " " target " ") == 0) {
+        print layer " may not include " target ": " place
+      }
+    }'
+)
+if [ -n "$report" ]; then
+  echo "layering violations:"
+  echo "$report"
   exit 1
 fi
 echo "layering ok"

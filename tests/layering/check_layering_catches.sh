@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layering check on small trees of its own: code that may include
-# operating-system headers passes, and each kind of violation is caught.
+# operating-system headers or a lower layer's headers passes, and each kind
+# of violation is caught.
 #   check_layering_catches.sh <check_layering.sh>
 set -u
 check=${1:?usage: check_layering_catches.sh <check_layering.sh>}
@@ -27,6 +28,16 @@ clean_tree() {  # the allowed includes, in every place that may hold them
   put "$tree" utils/src/Log.cpp '#include "utils/Log.h"'
   put "$tree" utils/src/Find.cpp '#include "search.h"'
   put "$tree" utils/src/Note.cpp '// #include <unistd.h> is for platform/ only'
+  put "$tree" fuzz/ProfileFuzz.cpp '#include <unistd.h>'
+  put "$tree" platform/ui/src/Windows.cpp '#include "WindowSystem.h"'
+  put "$tree" platform/ui/src/HeadlessControl.cpp '#include "platform/ui/Headless.h"'
+  put "$tree" platform/ui/x11/Backend.cpp '#include "platform/ui/Backend.h"'
+  put "$tree" download/src/Route.cpp '#include "app/settings/InstallerSettings.h"'
+  put "$tree" analytics/installer/src/Reports.cpp '#include "utils/Log.h"'
+  put "$tree" install/flow/src/Flow.cpp '#include "analytics/installer/InstallerAnalytics.h"'
+  put "$tree" ui/MainWnd.cpp '#include "skinui/WindowImplBase.h"'
+  put "$tree" app/main.cpp '#include "ui/MainWnd.h"'
+  put "$tree" tests/ui/MainWndTest.cpp '#include "HeadlessUi.h"'
 }
 
 expect() {  # expect <status> <what>
@@ -55,6 +66,17 @@ violations=(
   'download/src/Net.cpp|#include <netinet/in.h>'
   'newlayer/src/Anything.cpp|#include <dirent.h>'
   'utils/src/Inline.inl|#include <linux/limits.h>'
+  'download/src/Fetch.cpp|#include "install/CInstaller.h"'
+  'platform/src/Files.cpp|#include "utils/Log.h"'
+  'utils/src/Wait.cpp|#include "platform/ui/Window.h"'
+  'analytics/sdk/src/Post.cpp|#include "utils/Log.h"'
+  'skinui/src/Window.cpp|#include "ui/MainWnd.h"'
+  'app/settings/src/Records.cpp|#include "download/CurlClient.h"'
+  'platform/ui/x11/Window.cpp|#include "../src/WindowSystem.h"'
+  'install/src/Runner.cpp|#include "download/src/CurlClient.h"'
+  'ui/MainWnd.cpp|#include "platform/ui/Headless.h"'
+  'skinui/src/Probe.cpp|#include "HeadlessUi.h"'
+  'newlayer/Thing.cpp|#include <string>'
 )
 for entry in "${violations[@]}"; do
   file=${entry%%|*}

@@ -62,7 +62,7 @@ TEST_F(CommandLineTest, AProgramStartedByTheHostSeesItsArgumentsQuotedBack) {
     // No Windows line was handed over: the layer writes one from the arguments.
     const std::vector<std::string> args = {"cmdline", "a b",       "q\"uote", "back\\slash\\",
                                            "",        "tab\there", "\\\"",    "\u5D29"};
-    std::vector<std::string> argv = {quibex::test::BuiltProgram("tests/platform/platform_child")};
+    std::vector<std::string> argv = {quibex::test::BuiltProgram("tests/platform/platform-child")};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto result = quibex::test::RunProcess(argv, {{"QUIBEX_COMMAND_LINE", std::nullopt}});
     ASSERT_EQ(result.exitStatus, 0) << result.err;

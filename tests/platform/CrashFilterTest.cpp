@@ -38,7 +38,7 @@ TEST_F(CrashFilterTest, FilterRunsOnceThenTheProcessEndsByItsSignal) {
             env["CRASH_AGAIN"] = "1";
         }
         auto result = quibex::test::RunProcess(
-            {quibex::test::BuiltProgram("tests/platform/crash_child"), c.how, report.string()},
+            {quibex::test::BuiltProgram("tests/platform/crash-child"), c.how, report.string()},
             env);
         EXPECT_EQ(result.signal, c.signal) << c.how << ": " << result.err;
         EXPECT_EQ(readFile(report), c.line) << c.how;

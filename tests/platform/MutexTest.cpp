@@ -17,7 +17,7 @@ const wchar_t* const kName = L"D1A547DB89C0BC61_Installer_Quibex";
 
 class MutexTest : public quibex::test::FreshMachine {
 protected:
-    std::string holder() const { return BuiltProgram("tests/platform/mutex_holder"); }
+    std::string holder() const { return BuiltProgram("tests/platform/mutex-child"); }
 };
 
 TEST_F(MutexTest, SecondHolderIsRefusedUntilTheFirstIsKilled) {

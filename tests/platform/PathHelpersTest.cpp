@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <string>
 
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-    return std::filesystem::path(text).string();
-}
 
 TEST(PathHelpersTest, RelativePathBetweenTwoFolders) {
     struct RelativeCase {
@@ -30,7 +27,7 @@ TEST(PathHelpersTest, RelativePathBetweenTwoFolders) {
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(platform::RelativePathTo(c.from, c.to), c.expected)
-            << Narrow(c.from) << " -> " << Narrow(c.to);
+            << platform::WideToUtf8(c.from) << " -> " << platform::WideToUtf8(c.to);
     }
 }
 
@@ -52,8 +49,8 @@ TEST(PathHelpersTest, FileNameAndFolderParts) {
         {L"", L"", L""},
     };
     for (const auto& c : kCases) {
-        EXPECT_EQ(platform::FileNamePart(c.path), c.fileName) << Narrow(c.path);
-        EXPECT_EQ(platform::FolderPart(c.path), c.folder) << Narrow(c.path);
+        EXPECT_EQ(platform::FileNamePart(c.path), c.fileName) << platform::WideToUtf8(c.path);
+        EXPECT_EQ(platform::FolderPart(c.path), c.folder) << platform::WideToUtf8(c.path);
     }
 }
 

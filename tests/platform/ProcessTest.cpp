@@ -106,14 +106,14 @@ private:
 class ProcessTest : public quibex::test::FreshMachine {
 protected:
     std::wstring child() const {
-        return platform::FromHostPath(quibex::test::BuiltProgram("tests/platform/platform_child"));
+        return platform::FromHostPath(quibex::test::BuiltProgram("tests/platform/platform-child"));
     }
     std::wstring quotedChild() const { return L"\"" + child() + L"\""; }
     // A copy of the child program under another name, without execute bit.
     std::wstring copyChildAs(const std::wstring& windowsPath) {
         auto host = platform::ToHostPath(windowsPath);
         fs::create_directories(fs::path(*host).parent_path());
-        fs::copy_file(quibex::test::BuiltProgram("tests/platform/platform_child"), *host,
+        fs::copy_file(quibex::test::BuiltProgram("tests/platform/platform-child"), *host,
                       fs::copy_options::overwrite_existing);
         fs::permissions(*host, fs::perms::owner_read | fs::perms::owner_write);
         return windowsPath;
@@ -309,7 +309,7 @@ TEST_F(ProcessTest, OnlyInheritableHandlesReachTheChild) {
 
 TEST_F(ProcessTest, ProgramsWithoutFolderAreFoundBesideTheInstaller) {
     PipedChild process;
-    ASSERT_TRUE(process.Start(L"platform_child print beside")) << process.error();
+    ASSERT_TRUE(process.Start(L"platform-child print beside")) << process.error();
     EXPECT_EQ(process.ReadAll(), "beside");
 }
 

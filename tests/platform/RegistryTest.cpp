@@ -183,7 +183,7 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesAReadableStore) {
                                            platform::RegistryStringValue(L"C:\\Quibex", false)));
     for (int delayMs : {0, 7, 23, 61}) {
         quibex::test::BackgroundProcess writer(
-            {quibex::test::BuiltProgram("tests/platform/registry_writer"), "2000000"});
+            {quibex::test::BuiltProgram("tests/platform/registry-writer-child"), "2000000"});
         ASSERT_TRUE(writer.waitForOutput("ready")) << "the writer did not start";
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         writer.kill(SIGKILL);
@@ -221,8 +221,8 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNotReplaced) {
     ASSERT_TRUE(platform::RegistrySetValue(RegistryRoot::CurrentUser, kQuibexKey, L"InstallPath",
                                            platform::RegistryStringValue(L"C:\\Quibex", false)));
     const std::string before = readFile(store());
-    std::vector<std::string> argv = {quibex::test::BuiltProgram("tests/platform/registry_writer"),
-                                     "values", "Lost", "1"};
+    std::vector<std::string> argv = {
+        quibex::test::BuiltProgram("tests/platform/registry-writer-child"), "values", "Lost", "1"};
     // Root reads any file: its writer runs without the power to ignore permissions.
     const std::string kSetpriv = "/usr/bin/setpriv";
     if (geteuid() == 0) {
@@ -262,7 +262,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoValue) {
 
 TEST_F(RegistryTest, WritersInTwoProcessesLoseNoValue) {
     constexpr int kValues = 40;
-    const std::string writer = quibex::test::BuiltProgram("tests/platform/registry_writer");
+    const std::string writer = quibex::test::BuiltProgram("tests/platform/registry-writer-child");
     quibex::test::BackgroundProcess first({writer, "values", "First", std::to_string(kValues)});
     quibex::test::BackgroundProcess second({writer, "values", "Second", std::to_string(kValues)});
     EXPECT_EQ(first.wait(std::chrono::seconds(60)), 0);

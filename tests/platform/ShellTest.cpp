@@ -31,7 +31,7 @@ TEST_F(ShellTest, RequestsAreLoggedWhenTheLogIsSet) {
 TEST_F(ShellTest, StartsProgramsInTheirFolder) {
     const fs::path folder = driveC() / "Program Files (x86)" / "Quibex";
     fs::create_directories(folder);
-    fs::copy_file(quibex::test::BuiltProgram("tests/platform/platform_child"),
+    fs::copy_file(quibex::test::BuiltProgram("tests/platform/platform-child"),
                   folder / "Quibex.exe");
     const fs::path marker = sysroot() / "started.txt";
     ASSERT_TRUE(platform::ShellOpen(L"C:\\Program Files (x86)\\Quibex\\Quibex.exe",

@@ -11,10 +11,24 @@ namespace {
 
 // Variables that would make a test depend on the host it runs on.
 const char* const kMachineVariables[] = {
-    "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "USERNAME", "USERPROFILE", "ProgramFiles",
-    "ProgramFiles(x86)", "PUBLIC", "QUIBEX_ACP", "QUIBEX_WINDOWS_VERSION", "QUIBEX_WOW64",
-    "QUIBEX_DEBUG_OUTPUT", "QUIBEX_SHELL_OPEN_LOG", "QUIBEX_NETWORK", "QUIBEX_COLLECTOR_URL",
-    "QUIBEX_LOCATION_URL", "QUIBEX_UI_BACKEND",
+    "APPDATA",
+    "LOCALAPPDATA",
+    "TEMP",
+    "TMP",
+    "USERNAME",
+    "USERPROFILE",
+    "ProgramFiles",
+    "ProgramFiles(x86)",
+    "PUBLIC",
+    "QUIBEX_ACP",
+    "QUIBEX_WINDOWS_VERSION",
+    "QUIBEX_WOW64",
+    "QUIBEX_DEBUG_OUTPUT",
+    "QUIBEX_SHELL_OPEN_LOG",
+    "QUIBEX_NETWORK",
+    "QUIBEX_COLLECTOR_URL",
+    "QUIBEX_LOCATION_URL",
+    "QUIBEX_UI_BACKEND",
 };
 
 }  // namespace

@@ -6,7 +6,9 @@ namespace quibex::test {
 
 LoopbackHttpServer::LoopbackHttpServer() = default;
 
-LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stop();
+}
 
 int LoopbackHttpServer::start() {
     port_ = server_.bind_to_any_port("127.0.0.1");

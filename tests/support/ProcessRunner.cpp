@@ -45,8 +45,7 @@ std::vector<std::string> MergedEnvironment(
 
 // Forks and execs; the child's stdin/stdout/stderr are the given descriptors.
 int Spawn(const std::vector<std::string>& argv,
-          const std::map<std::string, std::optional<std::string>>& env, int in, int out,
-          int err) {
+          const std::map<std::string, std::optional<std::string>>& env, int in, int out, int err) {
     if (argv.empty()) {
         throw std::invalid_argument("empty argument vector");
     }

@@ -11,11 +11,11 @@
 namespace quibex::test {
 
 struct ProcessResult {
-    int exitStatus = -1;     // exit status 0..255, or -1 when killed by a signal
-    int signal = 0;          // the signal that ended it, 0 when it exited
-    bool timedOut = false;   // killed because it ran longer than allowed
-    std::string out;         // standard output
-    std::string err;         // standard error
+    int exitStatus = -1;    // exit status 0..255, or -1 when killed by a signal
+    int signal = 0;         // the signal that ended it, 0 when it exited
+    bool timedOut = false;  // killed because it ran longer than allowed
+    std::string out;        // standard output
+    std::string err;        // standard error
 };
 
 // Path of a program built by this build tree (relative to the build folder).

@@ -19,7 +19,7 @@ namespace {
 
 // The child program's Windows path, quoted for a command line.
 std::wstring ChildProgram() {
-    return L"\"" + platform::FromHostPath(quibex::test::BuiltProgram("tests/utils/child-program")) +
+    return L"\"" + platform::FromHostPath(quibex::test::BuiltProgram("tests/utils/utils-child")) +
            L"\"";
 }
 

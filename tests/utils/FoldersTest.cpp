@@ -1,7 +1,7 @@
 // Folders and file digests on the emulated machine.
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
+#include "Md5.h"
 
 #include <filesystem>
 #include <string>
@@ -98,20 +98,6 @@ TEST_F(Folders, TempDirIsThePrivateFolderInsideTemp) {
     EXPECT_EQ(Utils::GetTempDir(), temp) << "a second call finds the same folder";
 }
 
-// MD5 of a byte string, computed in one go as a check on the streamed digest.
-std::string OneShotMd5(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
-}
-
 struct Md5Case {
     const char* name;
     std::string bytes;
@@ -139,7 +125,7 @@ TEST_F(Folders, FileMd5MatchesTheDigestOfTheBytes) {
     for (const Md5Case& c : cases) {
         writeFile(driveC() / "files" / c.name, c.bytes);
         const std::string path = std::string("C:\\files\\") + c.name;
-        EXPECT_EQ(Utils::FileMd5(path), OneShotMd5(c.bytes)) << c.name;
+        EXPECT_EQ(Utils::FileMd5(path), quibex::tools::Md5Hex(c.bytes)) << c.name;
     }
     // Known digests, so the check above is no tautology.
     EXPECT_EQ(Utils::FileMd5("C:\\files\\empty.bin"), "d41d8cd98f00b204e9800998ecf8427e");

@@ -8,7 +8,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/Window.h"
-#include "utils/Messages.h"
+#include "utils/pump/PumpMessages.h"
 
 namespace {
 

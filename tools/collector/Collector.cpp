@@ -1,7 +1,7 @@
 #include "Collector.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
+#include "Md5.h"
 
 #include <cstdio>
 #include <fstream>
@@ -37,21 +37,6 @@ std::string JsonQuoted(const std::string& text) {
         }
     }
     return out + "\"";
-}
-
-std::string Md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-        return "";
-    }
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
 }
 
 bool IsDecimal(const std::string& text) {
@@ -319,8 +304,9 @@ void Collector::HandleLocation(const httplib::Request& request, httplib::Respons
         !IsLowerHex32(seen.credential)) {
         status = kStatusBadRequest;
         reply = R"({"error":"missing or malformed Content-Type, X-HM-Time or X-HM-Credential"})";
-    } else if (!secret.empty() && seen.credential != Md5Hex(std::string(kLocationPath) + "&&" +
-                                                            secret + "&" + seen.time)) {
+    } else if (!secret.empty() &&
+               seen.credential !=
+                   tools::Md5Hex(std::string(kLocationPath) + "&&" + secret + "&" + seen.time)) {
         status = kStatusUnauthorized;
         reply = R"({"error":"credential does not match"})";
     }

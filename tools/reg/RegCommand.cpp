@@ -7,7 +7,7 @@
 #include "RegFormat.h"
 #include "platform/Registry.h"
 
-namespace regtool {
+namespace quibex::reg {
 
 namespace {
 
@@ -317,4 +317,4 @@ int RunRegCommand(const std::vector<std::string>& args, const Streams& streams) 
     return 1;
 }
 
-}  // namespace regtool
+}  // namespace quibex::reg

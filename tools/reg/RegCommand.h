@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace regtool {
+namespace quibex::reg {
 
 struct Streams {
     FILE* out;
@@ -17,4 +17,4 @@ struct Streams {
 // `args` are the words after the program name, UTF-8.
 int RunRegCommand(const std::vector<std::string>& args, const Streams& streams);
 
-}  // namespace regtool
+}  // namespace quibex::reg

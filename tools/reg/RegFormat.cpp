@@ -4,7 +4,7 @@
 
 #include "platform/Text.h"
 
-namespace regtool {
+namespace quibex::reg {
 
 namespace {
 
@@ -84,7 +84,7 @@ std::wstring FromUtf8(const std::string& text) {
 }
 
 std::string ToUtf8(const std::wstring& text) {
-    return platform::WideToMultiByte(text, platform::kCodePageUtf8);
+    return platform::WideToUtf8(text);
 }
 
 std::optional<KeyName> ParseKeyName(const std::wstring& text) {
@@ -234,4 +234,4 @@ std::optional<platform::RegistryValue> ValueFromData(RegistryType type, const st
     return value;
 }
 
-}  // namespace regtool
+}  // namespace quibex::reg

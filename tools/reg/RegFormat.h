@@ -6,7 +6,7 @@
 
 #include "platform/Registry.h"
 
-namespace regtool {
+namespace quibex::reg {
 
 struct KeyName {
     platform::RegistryRoot root;
@@ -31,4 +31,4 @@ std::optional<platform::RegistryValue> ValueFromData(platform::RegistryType type
 std::wstring FromUtf8(const std::string& text);
 std::string ToUtf8(const std::wstring& text);
 
-}  // namespace regtool
+}  // namespace quibex::reg

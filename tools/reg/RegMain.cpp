@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return regtool::RunRegCommand(args, regtool::Streams{stdout, stderr, stdin});
+    return quibex::reg::RunRegCommand(args, quibex::reg::Streams{stdout, stderr, stdin});
 }

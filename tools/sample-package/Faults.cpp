@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace sample {
+namespace quibex::sample {
 
 Faults::Faults(const std::optional<std::string>& fromSwitch, const char* environmentVariable) {
     std::string list;
@@ -21,4 +21,4 @@ Faults::Faults(const std::optional<std::string>& fromSwitch, const char* environ
     }
 }
 
-}  // namespace sample
+}  // namespace quibex::sample

@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-namespace sample {
+namespace quibex::sample {
 
 class Faults {
 public:
@@ -29,4 +29,4 @@ private:
     std::set<std::string> names_;
 };
 
-}  // namespace sample
+}  // namespace quibex::sample

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-namespace sample {
+namespace quibex::sample {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::optional<std::filesystem::path> ToHostPath(const std::string& windowsPath) 
     return host;
 }
 
-}  // namespace sample
+}  // namespace quibex::sample

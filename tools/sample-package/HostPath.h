@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-namespace sample {
+namespace quibex::sample {
 
 std::filesystem::path SystemRoot();
 // Host path for a Windows path; nullopt for a relative or malformed one.
 // Existing components are matched without regard to case, as Windows does.
 std::optional<std::filesystem::path> ToHostPath(const std::string& windowsPath);
 
-}  // namespace sample
+}  // namespace quibex::sample

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace sample {
+namespace quibex::sample {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::optional<std::vector<PayloadFile>> ReadPayload(const std::filesystem::path&
     return files;
 }
 
-}  // namespace sample
+}  // namespace quibex::sample

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sample {
+namespace quibex::sample {
 
 struct PayloadFile {
     std::string name;  // file name inside the installation folder
@@ -24,4 +24,4 @@ std::string EncodePayload(const std::vector<PayloadFile>& files, uint64_t progra
 // The files appended to `package`; nullopt when it carries no valid payload.
 std::optional<std::vector<PayloadFile>> ReadPayload(const std::filesystem::path& package);
 
-}  // namespace sample
+}  // namespace quibex::sample

@@ -7,7 +7,7 @@
 
 #include "HostPath.h"
 
-namespace sample {
+namespace quibex::sample {
 
 std::vector<std::filesystem::path> SelfPathCandidates(const char* argv0) {
     std::vector<std::filesystem::path> candidates;
@@ -29,4 +29,4 @@ std::vector<std::filesystem::path> SelfPathCandidates(const char* argv0) {
     return candidates;
 }
 
-}  // namespace sample
+}  // namespace quibex::sample

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-namespace sample {
+namespace quibex::sample {
 
 // Candidate paths of this program's own file, the most reliable first.
 std::vector<std::filesystem::path> SelfPathCandidates(const char* argv0);
 
-}  // namespace sample
+}  // namespace quibex::sample

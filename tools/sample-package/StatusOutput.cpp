@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-namespace sample {
+namespace quibex::sample {
 
 namespace {
 
@@ -96,4 +96,4 @@ void StatusOutput::sendBursts(bool all) {
     }
 }
 
-}  // namespace sample
+}  // namespace quibex::sample

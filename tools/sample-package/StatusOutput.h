@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sample {
+namespace quibex::sample {
 
 class StatusOutput {
 public:
@@ -42,4 +42,4 @@ bool WriteAll(const std::string& bytes);
 // UTF-8 to GBK; characters GBK lacks become "?".
 std::string Utf8ToGbk(const std::string& utf8Text);
 
-}  // namespace sample
+}  // namespace quibex::sample

@@ -1,6 +1,6 @@
 #include "Switches.h"
 
-namespace sample {
+namespace quibex::sample {
 
 Switches::Switches(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -36,4 +36,4 @@ std::optional<std::string> Switches::value(const std::string& name) const {
     return it->second;
 }
 
-}  // namespace sample
+}  // namespace quibex::sample

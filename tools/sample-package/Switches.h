@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace sample {
+namespace quibex::sample {
 
 class Switches {
 public:
@@ -27,4 +27,4 @@ private:
     std::optional<std::string> destination_;
 };
 
-}  // namespace sample
+}  // namespace quibex::sample

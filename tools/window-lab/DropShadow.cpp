@@ -5,7 +5,7 @@
 
 #include "platform/ui/MessageLoop.h"
 
-namespace windowlab {
+namespace quibex::windowlab {
 
 using namespace platform::ui;
 
@@ -94,4 +94,4 @@ void DropShadow::Follow() {
     }
 }
 
-}  // namespace windowlab
+}  // namespace quibex::windowlab

@@ -5,7 +5,7 @@
 
 #include "platform/ui/Window.h"
 
-namespace windowlab {
+namespace quibex::windowlab {
 
 class DropShadow {
 public:
@@ -21,4 +21,4 @@ private:
     platform::ui::Size lastSize_;
 };
 
-}  // namespace windowlab
+}  // namespace quibex::windowlab

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace windowlab {
+namespace quibex::windowlab {
 
 using namespace platform::ui;
 
@@ -110,4 +110,4 @@ void PaintScene(DeviceContext& dc, const SceneState& state) {
                 Color::rgb(120, 120, 120));
 }
 
-}  // namespace windowlab
+}  // namespace quibex::windowlab

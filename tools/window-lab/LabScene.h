@@ -4,7 +4,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Picture.h"
 
-namespace windowlab {
+namespace quibex::windowlab {
 
 inline constexpr int kWidth = 600;
 inline constexpr int kHeight = 400;
@@ -35,4 +35,4 @@ void PaintScene(platform::ui::DeviceContext& dc, const SceneState& state);
 void PaintButton(platform::ui::DeviceContext& dc, const platform::ui::Rect& rect,
                  const wchar_t* text, ButtonLook look);
 
-}  // namespace windowlab
+}  // namespace quibex::windowlab

@@ -17,6 +17,7 @@
 
 #include "DropShadow.h"
 #include "LabScene.h"
+#include "platform/Text.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Keys.h"
@@ -25,7 +26,7 @@
 #include "platform/ui/Window.h"
 
 using namespace platform::ui;
-using namespace windowlab;
+using namespace quibex::windowlab;
 
 namespace {
 
@@ -59,24 +60,6 @@ void Say(const std::string& line) {
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-std::string Utf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) {
-        auto cp = static_cast<std::uint32_t>(c);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
 }
 
 const char* WindowName(WindowHandle w) {
@@ -365,9 +348,9 @@ MessageResult MainProc(WindowHandle w, MessageId m, WParam wp, LParam lp) {
             return 0;
         case kMsgCommand:
             if (LowWord(wp) == kEditId && HighWord(wp) == kEditNotifyChange) {
-                Say("edit changed " + Utf8(GetWindowText(lab.edit)));
+                Say("edit changed " + platform::WideToUtf8(GetWindowText(lab.edit)));
             } else if (LowWord(wp) == kEditId && HighWord(wp) == kEditNotifyReturn) {
-                Say("edit return " + Utf8(GetWindowText(lab.edit)));
+                Say("edit return " + platform::WideToUtf8(GetWindowText(lab.edit)));
             }
             return 0;
         case kMsgSysCommand:

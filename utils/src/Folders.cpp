@@ -1,7 +1,6 @@
 #include "utils/Folders.h"
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -33,10 +32,6 @@ bool EnsureDirectory(const std::wstring& path) {
     }
     return platform::CreateDirectory(folder) || platform::DirectoryExists(folder);
 }
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -78,7 +73,7 @@ std::string FileMd5(const std::string& ansiPath) {
     if (ansiPath.empty()) {
         return {};
     }
-    std::unique_ptr<FILE, FileCloser> file(platform::OpenFile(ansiPath.c_str(), "rb"));
+    platform::OwnedFile file(platform::OpenFile(ansiPath.c_str(), "rb"));
     if (!file) {
         return {};
     }

@@ -2,7 +2,7 @@
 #include "AnalyticsSwitch.h"
 #include "analytics/installer/InstallerAnalytics.h"
 #include "analytics/tracker/Utf8Text.h"
-#include "settings/InstallerSettings.h"
+#include "app/settings/InstallerSettings.h"
 
 bool AnalyticsEnabled() {
     return InstallerSettings::Instance().IsEnableAppAnalytics;

@@ -13,7 +13,7 @@ std::string NormalizeUtf8(std::string_view text) {
 }
 
 std::string WideToUtf8(std::wstring_view text) {
-    return platform::WideToMultiByte(text, platform::kCodePageUtf8);
+    return platform::WideToUtf8(text);
 }
 
 std::wstring AnsiToWide(std::string_view text) {

@@ -1,13 +1,13 @@
-#include "settings/InstallRecords.h"
+#include "app/settings/InstallRecords.h"
 
 #include <clocale>
 
+#include "app/settings/RegistryHelpers.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Time.h"
-#include "settings/RegistryHelpers.h"
 #include "utils/Account.h"
 #include "utils/Folders.h"
 #include "utils/WideFormat.h"

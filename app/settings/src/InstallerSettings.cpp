@@ -1,4 +1,4 @@
-#include "settings/InstallerSettings.h"
+#include "app/settings/InstallerSettings.h"
 
 #include <limits>
 

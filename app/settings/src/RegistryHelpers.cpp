@@ -1,7 +1,7 @@
-#include "settings/RegistryHelpers.h"
+#include "app/settings/RegistryHelpers.h"
 
+#include "app/settings/InstallRecords.h"
 #include "platform/Registry.h"
-#include "settings/InstallRecords.h"
 
 namespace Utils {
 

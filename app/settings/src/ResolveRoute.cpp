@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "settings/InstallerSettings.h"
+#include "app/settings/InstallerSettings.h"
 #include "utils/Text.h"
 #include "utils/WindowsVersion.h"
 

@@ -1,4 +1,4 @@
-#include "unattended/EventLine.h"
+#include "app/unattended/EventLine.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "unattended/RunUnattended.h"
+#include "app/unattended/RunUnattended.h"
 
 #include <iostream>
 #include <string>
 
 #include "EventQueue.h"
+#include "app/unattended/EventLine.h"
 #include "flow/InstallFlow.h"
 #include "install/InstallPreparation.h"
-#include "unattended/EventLine.h"
 #include "utils/CommandLine.h"
 #include "utils/Log.h"
 

@@ -14,7 +14,9 @@
 #include "download/CDownloader.h"
 #include "download/CurlClient.h"
 
+namespace quibex {
 class RunWorker;
+}
 class DigestFollower;
 
 class CCurlDownloader : public CDownloader, private PartFileObserver {
@@ -51,6 +53,6 @@ private:
     std::wstring url_;
     CurlClient client_;
     std::unique_ptr<DigestFollower> digest_;
-    std::unique_ptr<RunWorker> worker_;
+    std::unique_ptr<quibex::RunWorker> worker_;
     bool digestRetried_ = false;
 };

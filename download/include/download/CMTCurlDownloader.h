@@ -33,7 +33,9 @@
 
 class CMTCurlDownloader;
 class DigestFollower;
+namespace quibex {
 class RunWorker;
+}
 
 // One byte range of the package and its part file. Position and status are
 // written only by the range's worker; done is read by the progress hook on
@@ -110,5 +112,5 @@ private:
     std::condition_variable partsEnded_;
     std::atomic<int64_t> corruptOffset_{-1};
     std::unique_ptr<DigestFollower> digest_;
-    std::unique_ptr<RunWorker> worker_;
+    std::unique_ptr<quibex::RunWorker> worker_;
 };

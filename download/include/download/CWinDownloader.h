@@ -14,7 +14,9 @@
 namespace Utils {
 class Thread;
 }
+namespace quibex {
 class RunWorker;
+}
 
 class CWinDownloader : public CDownloader {
 public:
@@ -69,6 +71,6 @@ private:
     std::wstring url_;
     // Made suspended by the constructor; handed to runs_ by the first Start.
     std::unique_ptr<Utils::Thread> worker_;
-    std::unique_ptr<RunWorker> runs_;
+    std::unique_ptr<quibex::RunWorker> runs_;
     bool destroying_ = false;  // a worker that never ran ends at once
 };

@@ -4,12 +4,12 @@
 
 #include "analytics/installer/InstallEventReporter.h"
 #include "analytics/installer/InstallerAnalytics.h"
+#include "app/settings/InstallRecords.h"
+#include "app/settings/InstallerSettings.h"
 #include "flow/InstallFolders.h"
 #include "install/CDownloadInstaller.h"
 #include "platform/Shell.h"
 #include "platform/Time.h"
-#include "settings/InstallRecords.h"
-#include "settings/InstallerSettings.h"
 #include "utils/Network.h"
 
 namespace quibex {

@@ -1,11 +1,11 @@
 // What each pipeline event means for the wizard.
 #include "analytics/installer/InstallEventReporter.h"
+#include "app/settings/InstallRecords.h"
+#include "app/settings/InstallerSettings.h"
 #include "download/DownloadEvent.h"
 #include "flow/InstallFlow.h"
 #include "install/InstallEvents.h"
 #include "install/PackageFolderProbe.h"
-#include "settings/InstallRecords.h"
-#include "settings/InstallerSettings.h"
 
 namespace quibex {
 

@@ -13,7 +13,7 @@
 #include "download/DownloadEvent.h"
 #include "install/StatusChunks.h"
 #include "utils/ChildProcess.h"
-#include "utils/Thread.h"
+#include "utils/RunWorker.h"
 
 struct InstalledVersion {
     int major = 0;
@@ -62,7 +62,7 @@ private:
     bool quickStartShortcut_ = false;
     bool desktopShortcut_ = false;
     int codePage_ = 0;
-    std::unique_ptr<Utils::Thread> worker_;
+    std::unique_ptr<quibex::RunWorker> worker_;
     std::unique_ptr<Utils::ChildProcess> child_;
     InstalledVersion version_;
     bool consoleUserIsAdmin_ = false;

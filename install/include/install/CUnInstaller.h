@@ -11,7 +11,7 @@
 #include "download/DownloadEvent.h"
 #include "install/StatusChunks.h"
 #include "utils/ChildProcess.h"
-#include "utils/Thread.h"
+#include "utils/RunWorker.h"
 
 class CUnInstaller {
 public:
@@ -41,7 +41,7 @@ private:
     std::wstring uninstallerPath_;
     std::wstring folder_;
     int codePage_ = 0;
-    std::unique_ptr<Utils::Thread> worker_;
+    std::unique_ptr<quibex::RunWorker> worker_;
     std::unique_ptr<Utils::ChildProcess> child_;
     StatusChunks chunks_;
 };

@@ -1,61 +1,11 @@
 #pragma once
 // The steps before an installation is handed to the orchestrator, shared by
 // the main window (its default folder and its install button) and the
-// unattended mode: the rights of the console user and of this process, the
-// default folder, the refusals, and which earlier installation to remove.
-// Main thread.
+// unattended mode: the rights of the console user and of this process
+// (AdminRights.h), the default folder and which earlier installation to
+// remove (InstallFolder.h), and the refusals with their texts
+// (InstallRefusals.h). Main thread.
 
-#include <cstdint>
-#include <string>
-
-struct AdminRights {
-    bool consoleUserIsAdmin = false;  // the account at the console has administrator privilege
-    bool processIsAdmin = false;      // this process's token is in the Administrators group
-};
-
-AdminRights QueryAdminRights();
-
-// The earlier folder when its uninstaller still exists; otherwise
-// %APPDATA%\velmorin\Quibex for an administrator at the console in an
-// elevated process, else the 32-bit program files folder + "\Quibex".
-std::wstring DefaultInstallDir(const std::wstring& earlierFolder,
-                               const std::wstring& earlierUninstaller, const AdminRights& rights);
-
-enum class InstallRefusal {
-    None,
-    UninstallerCopyRunning,  // "Quibex_un_asa.exe" runs
-    ProductRunning,          // "Quibex.exe" runs
-    InvalidFolder,           // not a folder on a drive (X:\...), or it cannot be created
-    NotEnoughSpace,          // less than 1 GiB available on the folder's drive
-};
-
-// The window's texts for the refusals (caption "温馨提示").
-inline constexpr wchar_t kPromptCaption[] = L"温馨提示";
-inline constexpr wchar_t kProductRunningText[] =
-    L"安装程序检测到Quibex\r\n正在运行，请退出程序后再安装";
-inline constexpr wchar_t kInvalidFolderText[] = L"无效路径";
-inline constexpr wchar_t kNoNetworkText[] = L"当前网络环境较差，请在网络通畅时进行安装";
-// Used where no language table gives text 104.
-inline constexpr wchar_t kNotEnoughSpaceFallbackText[] = L"磁盘空间不足，安装至少需要1GB可用空间";
-
-// The checks of the install button, in their order: the product or its
-// uninstaller copy running (skipped under InsNew), creating the folder, the
-// free space of its drive. The folder exists afterwards unless refused so.
-InstallRefusal CheckInstallStart(const std::wstring& folder, bool insNew);
-
-// The message a refusal shows; `notEnoughSpaceText` is language text 104.
-std::wstring RefusalText(InstallRefusal refusal, const std::wstring& notEnoughSpaceText);
-
-// True when a process with exactly this executable file name runs
-// (case-sensitive, as the installer compares snapshot names).
-bool IsProcessNameRunning(const std::wstring& exeFileName);
-
-// The connectivity check (COM set up around it): true when the machine reaches
-// the Internet. `result` receives the whole connectivity result.
-bool CheckInternet(uint32_t* result = nullptr);
-
-// The uninstaller the orchestrator runs first: the earlier one, or none when
-// the earlier installation forbids overriding the same folder.
-std::wstring EarlierUninstallerToRemove(const std::wstring& earlierFolder,
-                                        const std::wstring& earlierUninstaller,
-                                        const std::wstring& folder);
+#include "install/AdminRights.h"
+#include "install/InstallFolder.h"
+#include "install/InstallRefusals.h"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,7 @@ std::optional<std::vector<DirectoryEntry>> ListDirectory(std::wstring_view path)
 // Whole-file helpers; the write replaces the file atomically (temporary file,
 // flush, rename), so a crash leaves either the old or the new content.
 std::optional<std::string> ReadFileBytes(std::wstring_view path);
-bool WriteFileAtomically(std::wstring_view path, std::string_view bytes);
+[[nodiscard]] bool WriteFileAtomically(std::wstring_view path, std::string_view bytes);
 
 // The C runtime's narrow file functions on Windows paths (ANSI code page).
 struct FileStatus {
@@ -52,5 +53,12 @@ FILE* OpenFileWide(std::wstring_view path, const char* mode);    // _wfopen
 int StatFile(const char* ansiPath, FileStatus* status);          // stat: 0 or -1
 int RemoveFileNarrow(const char* ansiPath);                      // remove: 0 or -1
 int RenameFileNarrow(const char* fromAnsi, const char* toAnsi);  // rename: 0 or -1
+
+// An open C stream that closes itself. Where a failed close matters (a file
+// being written), close it by hand and look at the result.
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<FILE, FileCloser>;
 
 }  // namespace platform

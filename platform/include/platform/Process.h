@@ -28,7 +28,7 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
 std::wstring CurrentCommandLine();
 
 // An anonymous pipe; `inheritable` makes both ends inheritable by children.
-bool CreateAnonymousPipe(Handle* readEnd, Handle* writeEnd, bool inheritable);
+[[nodiscard]] bool CreateAnonymousPipe(Handle* readEnd, Handle* writeEnd, bool inheritable);
 bool SetHandleInheritable(Handle handle, bool inheritable);
 // ReadFile/WriteFile on a pipe end. A read blocks until data comes; at the
 // end (every write end closed) it returns false with kErrorBrokenPipe.
@@ -55,9 +55,9 @@ struct ProcessInformation {
 // every inheritable handle; without it only its standard handles.
 // `currentDirectory` empty = the installer's own. False with the last error
 // set (kErrorFileNotFound for a missing program).
-bool StartProcess(std::wstring_view applicationName, std::wstring_view commandLine,
-                  bool inheritHandles, std::wstring_view currentDirectory,
-                  const ProcessStartup& startup, ProcessInformation* info);
+[[nodiscard]] bool StartProcess(std::wstring_view applicationName, std::wstring_view commandLine,
+                                bool inheritHandles, std::wstring_view currentDirectory,
+                                const ProcessStartup& startup, ProcessInformation* info);
 // kStillActive while the process runs.
 bool GetProcessExitCode(Handle process, uint32_t* exitCode);
 bool TerminateProcess(Handle process, uint32_t exitCode);

@@ -22,4 +22,11 @@ uint32_t AnsiCodePage();
 std::wstring MultiByteToWide(std::string_view text, uint32_t codePage);
 std::string WideToMultiByte(std::wstring_view text, uint32_t codePage);
 
+// UTF-8 for host libraries and files, whatever the ANSI code page: an
+// unpaired surrogate becomes U+FFFD instead of failing.
+std::string WideToUtf8(std::wstring_view text);
+// Wide text of host UTF-8 bytes: what is not valid UTF-8 becomes U+FFFD, so
+// text from outside never vanishes.
+std::wstring Utf8ToWide(std::string_view bytes);
+
 }  // namespace platform

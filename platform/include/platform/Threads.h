@@ -22,7 +22,7 @@ uint32_t CurrentThreadId();
 void SetThreadName(uint32_t threadId, std::string_view name);
 
 // Starts a detached thread (the C runtime's fire-and-forget thread start).
-bool StartDetachedThread(ThreadRoutine routine, void* argument);
+[[nodiscard]] bool StartDetachedThread(ThreadRoutine routine, void* argument);
 
 void Sleep(uint32_t milliseconds);
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../Backend.h"
+#include "platform/ui/Backend.h"
 
 namespace platform::ui {
 

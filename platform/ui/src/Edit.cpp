@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "EditState.h"
 #include "WindowSystem.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Font.h"
@@ -15,33 +16,14 @@ namespace platform::ui {
 
 using namespace detail;
 
-namespace {
+namespace edit {
 
-constexpr std::uintptr_t kCaretTimer = 0xCA7;
-constexpr std::uint32_t kCaretBlinkMs = 530;
 constexpr Color kEditBackground = Color::rgb(255, 255, 255);
 constexpr Color kEditInactiveBackground = Color::rgb(240, 240, 240);
 constexpr Color kEditText = Color::rgb(0, 0, 0);
 constexpr Color kEditDisabledText = Color::rgb(109, 109, 109);
 constexpr Color kSelectionBackground = Color::rgb(0, 120, 215);
 constexpr Color kSelectionText = Color::rgb(255, 255, 255);
-constexpr wchar_t kDefaultPasswordChar = L'*';
-
-struct EditState {
-    std::wstring text;
-    int caret = 0;
-    int anchor = 0;
-    int scroll = 0;  // pixels of text scrolled out on the left
-    int limit = kEditDefaultLimit;
-    wchar_t passwordChar = 0;
-    bool modified = false;
-    int marginLeft = 0;
-    int marginRight = 0;
-    Font font;
-    bool focused = false;
-    bool caretOn = false;
-    bool dragging = false;
-};
 
 EditState* StateOf(WindowHandle window) {
     Lock lock(Sys().mutex);
@@ -362,228 +344,6 @@ void Paint(WindowHandle window, EditState& e) {
     EndPaint(window, paint);
 }
 
-MessageResult EditProc(WindowHandle window, MessageId message, WParam wParam, LParam lParam) {
-    if (message == kMsgNcCreate) {
-        auto state = std::make_shared<EditState>();
-        const auto* params = reinterpret_cast<const CreateParams*>(lParam);
-        if (params != nullptr && params->windowName != nullptr) {
-            state->text = params->windowName;
-        }
-        if ((Style(window) & kEditPassword) != 0) {
-            state->passwordChar = kDefaultPasswordChar;
-        }
-        Lock lock(Sys().mutex);
-        if (WindowRecord* r = Find(window)) {
-            r->controlState = state;
-        }
-        return 1;
-    }
-    EditState* e = StateOf(window);
-    if (e == nullptr) {
-        return DefWindowProc(window, message, wParam, lParam);
-    }
-    switch (message) {
-        case kMsgPaint:
-            Paint(window, *e);
-            return 0;
-        case kMsgEraseBackground:
-            return 1;
-        case kMsgSetText: {
-            const auto* text = reinterpret_cast<const wchar_t*>(lParam);
-            e->text = text ? std::wstring(text) : std::wstring();
-            e->caret = e->anchor = 0;
-            e->scroll = 0;
-            Changed(window, *e);
-            e->modified = false;
-            return 1;
-        }
-        case kMsgGetTextLength:
-            return static_cast<MessageResult>(e->text.size());
-        case kMsgGetText: {
-            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-            if (buffer == nullptr || wParam == 0) {
-                return 0;
-            }
-            size_t n = std::min<size_t>(e->text.size(), wParam - 1);
-            std::copy_n(e->text.data(), n, buffer);
-            buffer[n] = L'\0';
-            return static_cast<MessageResult>(n);
-        }
-        case kMsgSetFont:
-            if (const auto* font = reinterpret_cast<const Font*>(wParam)) {
-                e->font = *font;
-            } else {
-                e->font = Font();
-            }
-            KeepCaretVisible(window, *e);
-            if (lParam != 0) {
-                InvalidateRect(window, nullptr, true);
-            }
-            return 0;
-        case kMsgGetFont:
-            return reinterpret_cast<MessageResult>(&e->font);
-        case kEditGetSelection: {
-            auto start = static_cast<unsigned>(SelectionStart(*e));
-            auto end = static_cast<unsigned>(SelectionEnd(*e));
-            if (wParam != 0) {
-                *reinterpret_cast<std::uint32_t*>(wParam) = start;
-            }
-            if (lParam != 0) {
-                *reinterpret_cast<std::uint32_t*>(lParam) = end;
-            }
-            return static_cast<MessageResult>(MakeWParam(start, end));
-        }
-        case kEditSetSelection: {
-            const int length = static_cast<int>(e->text.size());
-            auto start = static_cast<std::intptr_t>(wParam);
-            auto end = static_cast<std::intptr_t>(lParam);
-            if (start == -1) {
-                e->anchor = e->caret;
-            } else {
-                if (end < 0 || end > length) {
-                    end = length;
-                }
-                start = std::clamp<std::intptr_t>(start, 0, length);
-                e->anchor = static_cast<int>(start);
-                e->caret = static_cast<int>(end);
-            }
-            KeepCaretVisible(window, *e);
-            InvalidateRect(window, nullptr, false);
-            return 0;
-        }
-        case kEditReplaceSelection: {
-            const auto* text = reinterpret_cast<const wchar_t*>(lParam);
-            ReplaceSelection(window, *e, text ? std::wstring(text) : std::wstring());
-            return 0;
-        }
-        case kEditLimitText:
-            e->limit = wParam == 0 ? kEditDefaultLimit
-                                   : static_cast<int>(std::min<WParam>(wParam, 0x7FFFFFFE));
-            return 0;
-        case kEditGetLimitText:
-            return e->limit;
-        case kEditSetPasswordChar:
-            e->passwordChar = static_cast<wchar_t>(wParam);
-            if (wParam == 0) {
-                SetWindowStyle(window, Style(window) & ~kEditPassword);
-            } else {
-                SetWindowStyle(window, Style(window) | kEditPassword);
-            }
-            InvalidateRect(window, nullptr, true);
-            return 0;
-        case kEditGetPasswordChar:
-            return e->passwordChar;
-        case kEditSetReadOnly:
-            SetWindowStyle(window, wParam != 0 ? (Style(window) | kEditReadOnly)
-                                               : (Style(window) & ~kEditReadOnly));
-            InvalidateRect(window, nullptr, true);
-            return 1;
-        case kEditGetModify:
-            return e->modified ? 1 : 0;
-        case kEditSetModify:
-            e->modified = wParam != 0;
-            return 0;
-        case kEditSetMargins:
-            if ((wParam & kEditMarginLeft) != 0) {
-                e->marginLeft = static_cast<int>(LowWord(static_cast<std::uintptr_t>(lParam)));
-            }
-            if ((wParam & kEditMarginRight) != 0) {
-                e->marginRight = static_cast<int>(HighWord(static_cast<std::uintptr_t>(lParam)));
-            }
-            InvalidateRect(window, nullptr, true);
-            return 0;
-        case kMsgKeyDown:
-            return KeyDown(window, *e, static_cast<unsigned>(wParam));
-        case kMsgChar:
-            return Character(window, *e, static_cast<wchar_t>(wParam));
-        case kMsgLButtonDown: {
-            if (GetFocus() != window) {
-                SetFocus(window);
-            }
-            e = StateOf(window);
-            if (e == nullptr) {
-                return 0;
-            }
-            SetCapture(window);
-            e->dragging = true;
-            int index = IndexAt(window, *e, PointFromLParam(lParam).x);
-            MoveCaret(window, *e, index, (wParam & kMouseKeyShift) != 0);
-            return 0;
-        }
-        case kMsgMouseMove:
-            if (e->dragging && GetCapture() == window) {
-                MoveCaret(window, *e, IndexAt(window, *e, PointFromLParam(lParam).x), true);
-            }
-            return 0;
-        case kMsgLButtonUp:
-            if (e->dragging) {
-                e->dragging = false;
-                if (GetCapture() == window) {
-                    ReleaseCapture();
-                }
-            }
-            return 0;
-        case kMsgLButtonDoubleClick: {
-            int index = IndexAt(window, *e, PointFromLParam(lParam).x);
-            int start = index;
-            int end = index;
-            const int length = static_cast<int>(e->text.size());
-            while (start > 0 && IsWordChar(e->text[static_cast<size_t>(start - 1)])) {
-                --start;
-            }
-            while (end < length && IsWordChar(e->text[static_cast<size_t>(end)])) {
-                ++end;
-            }
-            e->anchor = start;
-            MoveCaret(window, *e, end, true);
-            return 0;
-        }
-        case kMsgSetFocus:
-            e->focused = true;
-            e->caretOn = true;
-            SetTimer(window, kCaretTimer, kCaretBlinkMs);
-            InvalidateRect(window, nullptr, false);
-            Notify(window, kEditNotifySetFocus);
-            return 0;
-        case kMsgKillFocus:
-            e->focused = false;
-            e->dragging = false;
-            KillTimer(window, kCaretTimer);
-            InvalidateRect(window, nullptr, false);
-            Notify(window, kEditNotifyKillFocus);
-            return 0;
-        case kMsgTimer:
-            if (wParam == kCaretTimer) {
-                e->caretOn = !e->caretOn;
-                InvalidateRect(window, nullptr, false);
-                return 0;
-            }
-            break;
-        case kMsgEnable:
-            InvalidateRect(window, nullptr, true);
-            return 0;
-        case kMsgSize:
-            KeepCaretVisible(window, *e);
-            return 0;
-        default:
-            break;
-    }
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-}  // namespace
-
-namespace detail {
-
-void RegisterEditClass() {
-    WindowClass edit;
-    edit.name = kEditClassName;
-    edit.style = kClassDoubleClicks;
-    edit.procedure = &EditProc;
-    edit.cursor = CursorShape::IBeam;
-    (void)RegisterWindowClass(edit);
-}
-
-}  // namespace detail
+}  // namespace edit
 
 }  // namespace platform::ui

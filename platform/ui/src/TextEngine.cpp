@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Text.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig, cairo and pango keep font caches for the life of the process
 // (some on pango's own loader threads); the leak checker is told that these
@@ -35,22 +37,19 @@ bool IsChineseWindowsFace(const std::wstring& face) {
     return false;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+// Pango ends text at a NUL; one in the middle shows as U+FFFD instead.
+std::string PangoText(std::wstring_view text) {
+    std::string utf8 = WideToUtf8(text);
+    std::string out;
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        if (c == '\0') {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out += c;
+        }
     }
+    return out;
 }
 
 struct ContextHolder {
@@ -103,59 +102,6 @@ FontData::~FontData() {
     }
 }
 
-std::string Utf16ToUtf8(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto unit = static_cast<char32_t>(text[i]);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
-            auto low = static_cast<char32_t>(text[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        if ((unit >= 0xD800 && unit <= 0xDFFF) || unit > 0x10FFFF || unit == 0) {
-            unit = 0xFFFD;
-        }
-        AppendUtf8(out, unit);
-    }
-    return out;
-}
-
-std::wstring Utf8ToUtf16(std::string_view text) {
-    std::wstring out;
-    size_t i = 0;
-    while (i < text.size()) {
-        auto c = static_cast<unsigned char>(text[i]);
-        char32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < text.size()) {
-            cp = ((c & 0x1F) << 6) | (text[i + 1] & 0x3F);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < text.size()) {
-            cp = ((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < text.size()) {
-            cp = ((c & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
-                 (text[i + 3] & 0x3F);
-            len = 4;
-        }
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(cp);
-        }
-    }
-    return out;
-}
-
 PangoContext* ThreadPangoContext() {
     thread_local ContextHolder holder;
     if (holder.context == nullptr) {
@@ -182,7 +128,7 @@ Font::Font(const FontAttributes& attributes) {
     auto data = std::make_shared<FontData>();
     data->attributes = attributes;
     data->attributes.pixelHeight = std::clamp(attributes.pixelHeight, 1, 1000);
-    std::string family = Utf16ToUtf8(attributes.face);
+    std::string family = PangoText(attributes.face);
     if (IsChineseWindowsFace(attributes.face)) {
         family += std::string(",") + kCjkFallback;
     }
@@ -236,7 +182,7 @@ int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
     const bool ellipsis = (flags & kTextEndEllipsis) != 0;
     const bool measureOnly = (flags & kTextCalcRect) != 0 || cr == nullptr;
 
-    std::string utf8 = Utf16ToUtf8(request.text);
+    std::string utf8 = PangoText(request.text);
     int underlineStart = -1;
     int underlineEnd = -1;
     if ((flags & kTextNoPrefix) == 0) {

@@ -22,10 +22,6 @@ struct FontData {
     ~FontData();
 };
 
-// UTF-16 units (one per wchar_t) to UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::wstring_view text);
-std::wstring Utf8ToUtf16(std::string_view text);
-
 // The calling thread's pango context.
 PangoContext* ThreadPangoContext();
 

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "../Backend.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/Surface.h"

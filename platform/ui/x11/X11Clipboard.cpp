@@ -1,11 +1,10 @@
-#include "../src/TextEngine.h"
-
 #include <X11/Xatom.h>
 #include <poll.h>
 
 #include <chrono>
 
 #include "X11Clipboard.h"
+#include "platform/Text.h"
 
 namespace platform::ui::x11 {
 
@@ -88,7 +87,7 @@ std::optional<std::wstring> X11Clipboard::text() {
         return std::nullopt;
     }
     if (auto utf8 = convert(utf8_)) {
-        return Utf8ToUtf16(*utf8);
+        return platform::Utf8ToWide(*utf8);
     }
     if (auto latin1 = convert(XA_STRING)) {
         return Latin1ToWide(*latin1);
@@ -130,7 +129,7 @@ bool X11Clipboard::handle(XEvent& event) {
             reply.property = property;
         } else if (request.target == utf8_ || request.target == XA_STRING) {
             std::string bytes =
-                request.target == utf8_ ? Utf16ToUtf8(owned_) : WideToLatin1(owned_);
+                request.target == utf8_ ? platform::WideToUtf8(owned_) : WideToLatin1(owned_);
             XChangeProperty(display_, request.requestor, property, request.target, 8,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(bytes.data()),
                             static_cast<int>(bytes.size()));

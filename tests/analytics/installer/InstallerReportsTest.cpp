@@ -2,31 +2,24 @@
 // report carries, the A/B rule, the pipeline's task reports in order, and
 // the analytics switch.
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <filesystem>
 
 #include "Collector.h"
 #include "FreshMachine.h"
+#include "Json.h"
 #include "analytics/installer/InstallEventReporter.h"
 #include "analytics/installer/InstallerAnalytics.h"
 #include "analytics/tracker/UsageTracker.h"
+#include "app/settings/InstallerSettings.h"
 #include "platform/Paths.h"
-#include "settings/InstallerSettings.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using quibex::collector::Collector;
 
-Json::Value Parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    return value;
-}
+using quibex::test::ParseLenientJson;
 
 class InstallerReports : public quibex::test::FreshMachine {
 protected:
@@ -45,7 +38,7 @@ protected:
     std::vector<Json::Value> Received() const {
         std::vector<Json::Value> records;
         for (const auto& stored : collector_.Records()) {
-            records.push_back(Parse(stored.text));
+            records.push_back(ParseLenientJson(stored.text));
         }
         return records;
     }

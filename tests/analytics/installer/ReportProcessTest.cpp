@@ -3,13 +3,13 @@
 // whose report reaches the collector, or the data file and then the
 // collector at the next start.
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "Collector.h"
 #include "FreshMachine.h"
+#include "Json.h"
 #include "ProcessRunner.h"
 
 namespace {
@@ -20,14 +20,7 @@ using quibex::test::BuiltProgram;
 using quibex::test::ProcessResult;
 using quibex::test::RunProcess;
 
-Json::Value Parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    return value;
-}
+using quibex::test::ParseLenientJson;
 
 class InstallerProcess : public quibex::test::FreshMachine {
 protected:
@@ -36,8 +29,8 @@ protected:
         // A folder of its own, so its settings file concerns this case only.
         folder_ = sysroot() / "probe";
         std::filesystem::create_directories(folder_);
-        probe_ = folder_ / "report_probe";
-        std::filesystem::copy_file(BuiltProgram("tests/analytics/installer/report_probe"), probe_);
+        probe_ = folder_ / "report-probe";
+        std::filesystem::copy_file(BuiltProgram("tests/analytics/installer/report-probe"), probe_);
         std::filesystem::permissions(probe_, std::filesystem::perms::owner_exec,
                                      std::filesystem::perm_options::add);
     }
@@ -54,7 +47,7 @@ protected:
     static std::vector<std::string> Reports(const Collector& collector) {
         std::vector<std::string> reports;
         for (const auto& stored : collector.Records()) {
-            const Json::Value record = Parse(stored.text);
+            const Json::Value record = ParseLenientJson(stored.text);
             const std::string event = record["event"].asString();
             const Json::Value& p = record["properties"];
             if (event == "KtEventTask")

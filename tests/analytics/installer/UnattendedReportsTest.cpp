@@ -3,7 +3,6 @@
 // exit, in order, each with its A/B group and the tracker's properties; a
 // crash during the download is reported too.
 #include <gtest/gtest.h>
-#include <json/json.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "Collector.h"
 #include "FreshMachine.h"
+#include "Json.h"
 #include "ProcessRunner.h"
 #include "package_server/PackageServer.h"
 
@@ -25,14 +25,7 @@ using quibex::test::BuiltProgram;
 using quibex::test::ProcessResult;
 using quibex::test::RunProcess;
 
-Json::Value Parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    return value;
-}
+using quibex::test::ParseLenientJson;
 
 class UnattendedReports : public quibex::test::FreshMachine {
 protected:
@@ -67,7 +60,7 @@ protected:
     std::vector<Json::Value> Tasks() const {
         std::vector<Json::Value> tasks;
         for (const auto& stored : collector_.Records()) {
-            Json::Value record = Parse(stored.text);
+            Json::Value record = ParseLenientJson(stored.text);
             if (record["event"].asString() == "KtEventTask")
                 tasks.push_back(record);
         }
@@ -186,7 +179,7 @@ TEST_F(UnattendedReports, SegmentationFaultDuringTheDownloadIsReportedAsACrash) 
               (std::vector<std::string>{"下载器启动", "开始下载大包", "崩溃退出"}));
     int crashes = 0;
     for (const auto& stored : collector_.Records()) {
-        const Json::Value record = Parse(stored.text);
+        const Json::Value record = ParseLenientJson(stored.text);
         if (record["event"].asString() == "AppCrashed") {
             ++crashes;
             EXPECT_EQ(record["properties"]["app_crashed_reason"].asString(), "崩溃");

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "Json.h"
+
 namespace quibex::test {
 
 namespace {
@@ -57,14 +59,9 @@ std::vector<std::string> AnalyticsWorld::queued() const {
 }
 
 Json::Value ParseRecord(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
     std::string error;
-    const bool ok = reader->parse(text.data(), text.data() + text.size(), &value, &error);
-    EXPECT_TRUE(ok && value.isObject()) << "a record should be a JSON object: " << error << "\n"
-                                        << text;
+    const Json::Value value = ParseJson(text, &error);
+    EXPECT_TRUE(value.isObject()) << "a record should be a JSON object: " << error << "\n" << text;
     return value;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
+#include "Md5.h"
 
 #include <cstdio>
 #include <string>
@@ -157,19 +157,6 @@ TEST_F(CollectorChecks, StoresEachRecordAsSentWithItsProject) {
                   "}\n{\"project\":\"demo\",\"record\":" + second + "}\n");
 }
 
-std::string Md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    char pair[3];
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
-}
-
 struct LocationCase {
     const char* what;
     std::string contentType;
@@ -183,7 +170,8 @@ TEST_F(CollectorChecks, AnswersTheLocationService) {
     options.locationSecret = "Ab12Cd34Ef56Gh78";
     collector::Collector location(options);
     ASSERT_GT(location.Start(), 0);
-    const std::string right = Md5Hex("/api/location_and_time&&Ab12Cd34Ef56Gh78&1700000000");
+    const std::string right =
+        quibex::tools::Md5Hex("/api/location_and_time&&Ab12Cd34Ef56Gh78&1700000000");
     const LocationCase kCases[] = {
         {"a well-formed request", "application/json", "1700000000", right, 200},
         {"a wrong credential", "application/json", "1700000000", std::string(32, 'a'), 401},

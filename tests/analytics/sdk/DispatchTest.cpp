@@ -60,7 +60,7 @@ protected:
 
 TEST_F(Dispatching, FirstDispatchOfAProcessRunsOnANewThread) {
     collector().HoldUploads(true);
-    BackgroundProcess probe({BuiltProgram("tests/analytics/sdk/analytics_dispatch_probe"),
+    BackgroundProcess probe({BuiltProgram("tests/analytics/sdk/dispatch-probe"),
                              collector().UploadUrl(), kStorageFolder});
     ASSERT_TRUE(probe.waitForOutput("dispatched")) << probe.output();
     ASSERT_TRUE(collector().WaitForArrivals(1, 20s)) << "the flush job should be uploading";

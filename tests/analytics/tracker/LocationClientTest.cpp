@@ -1,7 +1,7 @@
 // The location client against a real loopback service: the signed request,
 // the reply members, retries and stopping.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
+#include "Md5.h"
 
 #include <atomic>
 #include <chrono>
@@ -50,19 +50,6 @@ TEST(LocationReplies, StringMembersFillTheirFields) {
         EXPECT_EQ(location.province, c.expected.province) << c.body;
         EXPECT_EQ(location.city, c.expected.city) << c.body;
     }
-}
-
-std::string Md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    char hex[3];
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-        out += hex;
-    }
-    return out;
 }
 
 TEST(LocationCredential, IsTheDigestOfPathSecretAndSecond) {
@@ -133,8 +120,9 @@ TEST_F(LocationService, AnswerFillsAllFiveFieldsFromOneSignedRequest) {
     EXPECT_EQ(requests[0].contentType, "application/json");
     EXPECT_TRUE(requests[0].body.empty());
     EXPECT_EQ(requests[0].answer, 200) << "the collector accepted the credential";
-    EXPECT_EQ(requests[0].credential, Md5Hex("/api/location_and_time&&" + std::string(kAppSecret) +
-                                             "&" + requests[0].time));
+    EXPECT_EQ(requests[0].credential,
+              quibex::tools::Md5Hex("/api/location_and_time&&" + std::string(kAppSecret) + "&" +
+                                    requests[0].time));
     EXPECT_EQ(requests[0].credential, KtLocationTime::Credential(requests[0].time));
 
     KtLocationTime::start();  // a held location: nothing more to ask

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FreshMachine.h"
+#include "Json.h"
 #include "analytics/sdk/Sdk.h"
 #include "analytics/tracker/UsageTracker.h"
 
@@ -27,12 +28,7 @@ inline TrackerInitParams InstallerParams(const std::string& collectorUrl = kNoCo
 }
 
 inline Json::Value ParseJson(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    return value;
+    return quibex::test::ParseLenientJson(text);
 }
 
 class TrackerWorld : public quibex::test::FreshMachine {

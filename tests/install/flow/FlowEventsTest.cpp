@@ -11,9 +11,9 @@
 #include "FlowMachine.h"
 #include "FlowSteps.h"
 #include "WizardDriver.h"
+#include "app/settings/InstallerSettings.h"
 #include "download/DownloadEvent.h"
 #include "install/InstallEvents.h"
-#include "settings/InstallerSettings.h"
 
 namespace quibex::test {
 namespace {

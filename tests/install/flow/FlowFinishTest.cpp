@@ -11,11 +11,11 @@
 #include "FlowMachine.h"
 #include "FlowSteps.h"
 #include "WizardDriver.h"
+#include "app/settings/RegistryHelpers.h"
 #include "install/InstallEvents.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
-#include "settings/RegistryHelpers.h"
 
 namespace quibex::test {
 namespace {

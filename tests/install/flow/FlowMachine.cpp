@@ -7,10 +7,10 @@
 #include <sstream>
 #include <thread>
 
+#include "app/settings/InstallerSettings.h"
+#include "app/settings/RegistryHelpers.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "settings/InstallerSettings.h"
-#include "settings/RegistryHelpers.h"
 
 namespace quibex::test {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "EventLog.h"
+#include "EventRecorder.h"
 #include "FreshMachine.h"
 #include "WizardDriver.h"
 #include "flow/InstallFlow.h"
@@ -39,7 +39,7 @@ protected:
 
     uint64_t clockMs = 1000;
     // What the started runs really sent (the flow never sees it).
-    EventLog realEvents;
+    EventRecorder realEvents;
 
 private:
     std::unique_ptr<tools::PackageServer> server_;

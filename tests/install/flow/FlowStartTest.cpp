@@ -15,10 +15,10 @@
 #include "FlowMachine.h"
 #include "ProcessRunner.h"
 #include "WizardDriver.h"
+#include "app/settings/InstallerSettings.h"
 #include "download/DownloadEvent.h"
 #include "install/InstallEvents.h"
 #include "platform/Paths.h"
-#include "settings/InstallerSettings.h"
 #include "utils/Network.h"
 
 namespace quibex::test {

@@ -16,10 +16,10 @@
 #include "WizardDriver.h"
 #include "analytics/installer/InstallerAnalytics.h"
 #include "analytics/tracker/UsageTracker.h"
+#include "app/settings/InstallerSettings.h"
 #include "install/InstallEvents.h"
 #include "package_server/PackageServer.h"
 #include "platform/Text.h"
-#include "settings/InstallerSettings.h"
 
 namespace quibex::test {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(QuickPathReports, ASuccessfulQuickInstallationReportsInTheOrderItHappened
     wizard.ClickInstall();
     ASSERT_EQ(wizard.view.page, kProgressPage);
     ASSERT_TRUE(realEvents.waitFor({IST_CODE_SUCCESS, IST_CODE_FAIL, 1004}));
-    for (const PipelineEvent& event : realEvents.events()) {
+    for (const RecordedEvent& event : realEvents.events()) {
         wizard.Event(event.code, event.value, event.text);
     }
     EXPECT_EQ(flow->verdict(), RunVerdict::Installed);

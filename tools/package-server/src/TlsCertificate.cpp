@@ -8,14 +8,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/Files.h"
+
 namespace quibex::tools {
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = platform::OwnedFile;
 
 bool AddExtension(X509* certificate, int nid, const char* value) {
     X509V3_CTX context;

@@ -11,7 +11,7 @@ bool IsRunAsAdmin();
 // Whether the local account has administrator privilege; false when unknown.
 bool IsAdminAccount(std::wstring_view accountName);
 // User name of the console session; false (and `name` untouched) when unknown.
-bool GetConsoleUserName(std::wstring& name);
+[[nodiscard]] bool GetConsoleUserName(std::wstring& name);
 // A new GUID as 32 hexadecimal digits without separators, upper case except
 // the third group, which is lower case. Empty when no GUID can be made.
 std::wstring NewGuidString();

@@ -30,7 +30,7 @@ double GetOptionDouble(const CommandLineOptions& options, const std::wstring& ke
 
 // The same number readings on a bare text, for the settings file's values.
 // Each returns false when the text does not start with a number in range.
-bool ParseLeadingInt(std::wstring_view text, int& value);
-bool ParseLeadingDouble(std::wstring_view text, double& value);
+[[nodiscard]] bool ParseLeadingInt(std::wstring_view text, int& value);
+[[nodiscard]] bool ParseLeadingDouble(std::wstring_view text, double& value);
 
 }  // namespace Utils

@@ -20,7 +20,7 @@ public:
 
     // Creates the mutex owned from the start; when it already existed, keeps
     // no handle. Does nothing when a handle is held already. Returns IsHeld().
-    bool Acquire();
+    [[nodiscard]] bool Acquire();
     bool IsHeld() const { return handle_ != platform::kNoHandle; }
     // Gives up ownership and closes the handle.
     void Release();

@@ -1,0 +1,160 @@
+// What the X11 backend asks a running window manager (work area, supported
+// requests, frames) and tells it (activation, stacking, moves). Without one
+// the backend does these itself.
+
+#include "X11Backend.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::ui::x11 {
+
+namespace {
+constexpr long kMoveResizeMove = 8;
+}  // namespace
+
+WindowProperty::WindowProperty(Display* display, Window window, Atom property, long longs,
+                               Atom type) {
+    Atom actualType = None;
+    unsigned long remaining = 0;
+    if (XGetWindowProperty(display, window, property, 0, longs, False, type, &actualType, &format_,
+                           &count_, &remaining, &data_) != Success) {
+        data_ = nullptr;
+        count_ = 0;
+    }
+}
+
+WindowProperty::~WindowProperty() {
+    if (data_ != nullptr) {
+        XFree(data_);
+    }
+}
+
+Rect X11Backend::workArea() const {
+    Rect area = screenRect();
+    WindowProperty workArea(display_, root_, atom("_NET_WORKAREA"), 4, XA_CARDINAL);
+    if (workArea.has(32) && workArea.count() >= 4) {
+        const long* v = workArea.items<long>();
+        Rect r = Rect::fromSize(static_cast<int>(v[0]), static_cast<int>(v[1]),
+                                static_cast<int>(v[2]), static_cast<int>(v[3]));
+        if (!r.isEmpty()) {
+            area = r;
+        }
+    }
+    return area;
+}
+
+bool X11Backend::hasWindowManager() const {
+    WindowProperty check(display_, root_, atom("_NET_SUPPORTING_WM_CHECK"), 1, XA_WINDOW);
+    return check.exists() && check.count() == 1;
+}
+
+bool X11Backend::supports(const char* feature) const {
+    if (!hasWindowManager()) {
+        return false;
+    }
+    const Atom wanted = atom(feature);
+    WindowProperty supported(display_, root_, atom("_NET_SUPPORTED"), 4096, XA_ATOM);
+    if (!supported.exists()) {
+        return false;
+    }
+    const Atom* list = supported.items<Atom>();
+    return std::find(list, list + supported.count(), wanted) != list + supported.count();
+}
+
+void X11Backend::activate(NativeId native) {
+    Native* w = find(native);
+    if (w == nullptr || w->unmanaged) {
+        return;
+    }
+    if (hasWindowManager()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w->xid;
+        e.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else if (w->mapped) {
+        XSetInputFocus(display_, w->xid, RevertToParent, CurrentTime);
+    } else {
+        w->wantFocus = true;
+    }
+    XFlush(display_);
+}
+
+void X11Backend::restack(const std::vector<NativeId>& frontToBack) {
+    if (!hasWindowManager()) {
+        std::vector<Window> order;
+        for (NativeId id : frontToBack) {
+            if (Native* w = find(id)) {
+                order.push_back(w->xid);
+            }
+        }
+        if (!order.empty()) {
+            XRestackWindows(display_, order.data(), static_cast<int>(order.size()));
+        }
+    } else {
+        // Managed windows are stacked by the window manager; our unmanaged
+        // ones (shadows) go right behind the frame of the window before them.
+        for (size_t i = 1; i < frontToBack.size(); ++i) {
+            Native* w = find(frontToBack[i]);
+            Native* above = find(frontToBack[i - 1]);
+            if (w == nullptr || above == nullptr || !w->unmanaged || above->unmanaged) {
+                continue;
+            }
+            XWindowChanges changes{};
+            changes.sibling = frameOf(above->xid);
+            changes.stack_mode = Below;
+            XConfigureWindow(display_, w->xid, CWSibling | CWStackMode, &changes);
+        }
+    }
+    XFlush(display_);
+}
+
+bool X11Backend::beginMove(NativeId native, Point screen) {
+    Native* w = find(native);
+    if (w == nullptr || !supports("_NET_WM_MOVERESIZE")) {
+        return false;
+    }
+    XUngrabPointer(display_, CurrentTime);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w->xid;
+    e.xclient.message_type = atom("_NET_WM_MOVERESIZE");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = screen.x;
+    e.xclient.data.l[1] = screen.y;
+    e.xclient.data.l[2] = kMoveResizeMove;
+    e.xclient.data.l[3] = Button1;
+    e.xclient.data.l[4] = 1;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display_);
+    return true;
+}
+
+Window X11Backend::frameOf(Window window) const {
+    Window current = window;
+    for (int depth = 0; depth < 16; ++depth) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, current, &rootReturn, &parent, &children, &count) == 0) {
+            break;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root_ || parent == 0) {
+            break;
+        }
+        current = parent;
+    }
+    return current;
+}
+
+}  // namespace platform::ui::x11
