@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <optional>
 #include <vector>
 
@@ -141,6 +142,19 @@ std::string WideToMultiByte(std::wstring_view text, uint32_t codePage) {
         return detail::WideToUtf8Lossy(text);
     }
     return WideToGbk(text);
+}
+
+bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && std::towlower(static_cast<std::wint_t>(a[i])) !=
+                                std::towlower(static_cast<std::wint_t>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace platform
