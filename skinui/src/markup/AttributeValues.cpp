@@ -20,6 +20,10 @@ int HexDigit(wchar_t c) {
 
 // Reads a signed decimal number at `pos` and moves past it.
 int ReadDecimal(std::wstring_view text, std::size_t& pos) {
+    // Like the C library's reading: leading white space is passed over.
+    while (pos < text.size() && std::iswspace(static_cast<std::wint_t>(text[pos]))) {
+        ++pos;
+    }
     bool negative = false;
     if (pos < text.size() && (text[pos] == L'-' || text[pos] == L'+')) {
         negative = text[pos] == L'-';
@@ -99,8 +103,8 @@ void ForEachListedAttribute(
     std::size_t pos = 0;
     while (pos < list.size()) {
         const std::size_t equals = list.find(L'=', pos);
-        if (equals == std::wstring_view::npos || equals + 1 >= list.size() ||
-            list[equals + 1] != L'"') {
+        if (equals == pos || list[pos] == L' ' || equals == std::wstring_view::npos ||
+            equals + 1 >= list.size() || list[equals + 1] != L'"') {
             return;
         }
         const std::size_t close = list.find(L'"', equals + 2);
