@@ -18,9 +18,7 @@ class CWindowUIManager;
 class IDialogBuilderCallback {
 public:
     virtual std::unique_ptr<CControlUI> CreateCustomControl(std::wstring_view name) = 0;
-
-protected:
-    ~IDialogBuilderCallback() = default;
+    virtual ~IDialogBuilderCallback() = default;
 };
 
 // A control of the framework's own element names ("Label", "VBox", ...);

@@ -29,9 +29,7 @@ struct TNotifyMsg;
 class INotifyUI {
 public:
     virtual void OnNotify(TNotifyMsg& msg) = 0;
-
-protected:
-    ~INotifyUI() = default;
+    virtual ~INotifyUI() = default;
 };
 
 struct TNotifyMsg {
