@@ -8,10 +8,18 @@ using platform::ui::Rect;
 
 namespace {
 
-// Two corner sizes along one axis, cut so that together they fit `limit`.
+// Two corner sizes along one axis, shrunk in proportion so that together
+// they fit `limit`.
 void FitPair(int& first, int& second, int limit) {
-    first = std::clamp(first, 0, std::max(0, limit));
-    second = std::clamp(second, 0, std::max(0, limit - first));
+    limit = std::max(0, limit);
+    first = std::max(0, first);
+    second = std::max(0, second);
+    const long long total = static_cast<long long>(first) + second;
+    if (total <= limit) {
+        return;
+    }
+    first = static_cast<int>(static_cast<long long>(limit) * first / total);
+    second = limit - first;
 }
 
 }  // namespace
