@@ -35,6 +35,15 @@ protected:
     Size m_cxyEstimate;
     Size m_szAvailableLast;
     bool m_bNeedEstimateSize = true;
+    // The text height measured for painting, kept while text, font, style
+    // and width stay the same: repaints need no new measurement.
+    struct PaintMeasure {
+        std::wstring text;
+        int font = -2;
+        unsigned style = 0;
+        int width = -1;
+        int height = 0;
+    } m_paintMeasure;
     // Text effects are kept for the markup but drawn as plain text.
     bool m_EnableEffect = false;
     bool m_bEnableLuminous = false;

@@ -97,6 +97,10 @@ std::unique_ptr<CSkinArchive> CSkinArchive::ReadAll(const void* bytes, std::size
         }
         item.nameLength = static_cast<std::uint32_t>(item.name.size() + 1);
         item.index = index;
+        const la_int64_t announced = archive_entry_size(entry);
+        if (announced > 0 && announced <= (la_int64_t{1} << 30)) {
+            item.data.reserve(static_cast<std::size_t>(announced));
+        }
         if (!ReadContent(reader.handle, item.data)) {
             break;
         }

@@ -168,13 +168,18 @@ void CLabelUI::PaintText(DeviceContext& dc) {
     Rect rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
             m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
     if (m_uTextStyle != ui::kTextSingleLine) {
-        const TFontEntry& font = m_pManager->GetFontInfo(m_iFont);
-        const int width = std::max(m_rcItem.width(), m_cxyFixed.width) - m_rcTextPadding.left -
-                          m_rcTextPadding.right;
-        const int height = MeasureText(font.hFont, CDrawEngine::ReplaceLanguageTokens(m_sText),
-                                       std::max(0, width), m_uTextStyle)
-                               .height;
-        rc.top += std::max(0, (rc.height() - height) / 2);
+        const int width = std::max(0, std::max(m_rcItem.width(), m_cxyFixed.width) -
+                                          m_rcTextPadding.left - m_rcTextPadding.right);
+        PaintMeasure& last = m_paintMeasure;
+        if (last.text != m_sText || last.font != m_iFont || last.style != m_uTextStyle ||
+            last.width != width) {
+            const TFontEntry& font = m_pManager->GetFontInfo(m_iFont);
+            last = PaintMeasure{m_sText, m_iFont, m_uTextStyle, width,
+                                MeasureText(font.hFont, CDrawEngine::ReplaceLanguageTokens(m_sText),
+                                            width, m_uTextStyle)
+                                    .height};
+        }
+        rc.top += std::max(0, (rc.height() - last.height) / 2);
     }
     CDrawEngine::DrawText(dc, *m_pManager, rc, m_sText, IsEnabled() ? color : disabled, m_iFont,
                           m_uTextStyle);
