@@ -123,7 +123,8 @@ TEST(SkinMarkup, ControlNamesAreUniqueInEachWindow) {
 
 // The framework reads picture strings as key='value' pairs separated by one
 // space and stops at anything else; a lone "/>" right after an element name
-// is read differently by different builders. The skin avoids both.
+// is read differently by different builders, and a comment ends at its first
+// "->". The skin avoids all three.
 TEST(SkinMarkup, WritesOnlyWhatEveryBuilderReadsAlike) {
     const std::regex pictureString("^[a-z0-9]+='[^']*'( [a-z0-9]+='[^']*')*$");
     const std::regex bareEmptyTag("<[A-Za-z_:][A-Za-z0-9_:]*/>");
@@ -131,6 +132,12 @@ TEST(SkinMarkup, WritesOnlyWhatEveryBuilderReadsAlike) {
         const ArchiveFile* file = BuiltSkin::Get().archive().find(window);
         ASSERT_NE(file, nullptr) << window;
         EXPECT_FALSE(std::regex_search(file->data, bareEmptyTag)) << window;
+        // The framework ends a comment at its first "->".
+        for (size_t at = file->data.find("<!--"); at != std::string::npos;
+             at = file->data.find("<!--", at + 4)) {
+            EXPECT_EQ(file->data.find("->", at + 4), file->data.find("-->", at + 4) + 1)
+                << window << ": a comment holds \"->\" before its end";
+        }
         EXPECT_EQ(file->data.rfind("\xEF\xBB\xBF", 0), std::string::npos) << window << " has a BOM";
         ForEachElement(Root(window), [&](const MarkupElement& e) {
             for (const auto& [name, value] : e.attributes) {
