@@ -2,7 +2,7 @@
 // the framework's own reader accepts, window settings, fonts and shadow.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 
 #include "BuiltSkin.h"
@@ -121,17 +121,68 @@ TEST(SkinMarkup, ControlNamesAreUniqueInEachWindow) {
     }
 }
 
+// key='value' pairs separated by exactly one space, nothing else.
+bool IsPairList(const std::string& value) {
+    size_t at = 0;
+    for (;;) {
+        const size_t keyStart = at;
+        while (at < value.size() &&
+               ((value[at] >= 'a' && value[at] <= 'z') || (value[at] >= '0' && value[at] <= '9'))) {
+            ++at;
+        }
+        if (at == keyStart || value.compare(at, 2, "='") != 0) {
+            return false;
+        }
+        const size_t close = value.find('\'', at + 2);
+        if (close == std::string::npos) {
+            return false;
+        }
+        at = close + 1;
+        if (at == value.size()) {
+            return true;
+        }
+        if (value[at] != ' ') {
+            return false;
+        }
+        ++at;
+    }
+}
+
+// An element name directly followed by "/>", as in "<Control/>".
+bool HasBareEmptyTag(const std::string& text) {
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                     text[end] == '_' || text[end] == ':')) {
+            ++end;
+        }
+        if (end > at + 1 && text.compare(end, 2, "/>") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(SkinMarkup, ReadingRuleChecksTellGoodFromBad) {
+    EXPECT_TRUE(IsPairList("file='a.png'"));
+    EXPECT_TRUE(IsPairList("file='a.png' dest='0,2,16,18'"));
+    EXPECT_FALSE(IsPairList("file='a.png'  dest='0,2,16,18'"));
+    EXPECT_FALSE(IsPairList("file='a.png',dest='0,2,16,18'"));
+    EXPECT_FALSE(IsPairList("file='a.png"));
+    EXPECT_TRUE(HasBareEmptyTag("<Window><Control/></Window>"));
+    EXPECT_FALSE(HasBareEmptyTag("<Window><Control /></Window>"));
+    EXPECT_FALSE(HasBareEmptyTag("<Label text=\"a\"/>"));
+}
+
 // The framework reads picture strings as key='value' pairs separated by one
 // space and stops at anything else; a lone "/>" right after an element name
 // is read differently by different builders, and a comment ends at its first
 // "->". The skin avoids all three.
 TEST(SkinMarkup, WritesOnlyWhatEveryBuilderReadsAlike) {
-    const std::regex pictureString("^[a-z0-9]+='[^']*'( [a-z0-9]+='[^']*')*$");
-    const std::regex bareEmptyTag("<[A-Za-z_:][A-Za-z0-9_:]*/>");
     for (const std::string& window : kWindowDescriptions) {
         const ArchiveFile* file = BuiltSkin::Get().archive().find(window);
         ASSERT_NE(file, nullptr) << window;
-        EXPECT_FALSE(std::regex_search(file->data, bareEmptyTag)) << window;
+        EXPECT_FALSE(HasBareEmptyTag(file->data)) << window;
         // The framework ends a comment at its first "->".
         for (size_t at = file->data.find("<!--"); at != std::string::npos;
              at = file->data.find("<!--", at + 4)) {
@@ -142,7 +193,7 @@ TEST(SkinMarkup, WritesOnlyWhatEveryBuilderReadsAlike) {
         ForEachElement(Root(window), [&](const MarkupElement& e) {
             for (const auto& [name, value] : e.attributes) {
                 if (value.find("='") != std::string::npos) {
-                    EXPECT_TRUE(std::regex_match(value, pictureString))
+                    EXPECT_TRUE(IsPairList(value))
                         << window << " line " << e.line << " " << name << "=\"" << value << "\"";
                 }
             }
