@@ -119,9 +119,22 @@ void SkinFixture::UseFolder(const std::vector<SkinFile>& files) {
     SkinUI::CWindowUIManager::SetResourcePath(platform::FromHostPath(skinFolder().string()));
 }
 
+namespace {
+
+// Answers what the installer's windows add to the framework's elements.
+class SequenceFactory : public SkinUI::IDialogBuilderCallback {
+public:
+    std::unique_ptr<SkinUI::CControlUI> CreateCustomControl(std::wstring_view name) override {
+        return SkinUI::CreateSequenceControl(name);
+    }
+};
+
+}  // namespace
+
 platform::ui::Surface SkinFixture::Render(const std::wstring& source, platform::ui::Size size) {
     SkinUI::CSkinBuilder builder;
-    auto root = builder.Create(source, {}, nullptr, manager.get());
+    SequenceFactory factory;
+    auto root = builder.Create(source, {}, &factory, manager.get());
     EXPECT_TRUE(root) << "the markup builds no control: "
                       << platform::WideToMultiByte(builder.GetLastErrorMessage(), 65001);
     manager->AttachRoot(std::move(root));

@@ -24,6 +24,9 @@ public:
 // A control of the framework's own element names ("Label", "VBox", ...);
 // null for names it does not make.
 std::unique_ptr<CControlUI> CreateFrameworkControl(std::wstring_view elementName);
+// The frame-sequence controls ("SequenceLabel", "SequenceButton", any case)
+// for a window's custom-control factory; null for any other name.
+std::unique_ptr<CControlUI> CreateSequenceControl(std::wstring_view elementName);
 
 class CSkinBuilder {
 public:

@@ -109,6 +109,11 @@ public:
                const platform::ui::Rect& area);
     void Layout(const platform::ui::Rect& client);
 
+    // Options sharing a group name; an option leaves when it is destroyed.
+    void AddOptionGroup(std::wstring_view group, CControlUI* option);
+    const std::vector<CControlUI*>& GetOptionGroup(std::wstring_view group) const;
+    void RemoveOptionGroup(std::wstring_view group, CControlUI* option);
+
     void AddNotifier(INotifyUI* notifier);
     void RemoveNotifier(INotifyUI* notifier);
     void SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam = 0,
@@ -121,6 +126,8 @@ private:
     std::unique_ptr<CFontTable> fonts_;
     std::map<std::wstring, std::wstring, std::less<>> defaultAttributes_;
     CWindowSettings settings_;
+    // Before the root: options leave their group while the tree is destroyed.
+    std::map<std::wstring, std::vector<CControlUI*>, std::less<>> optionGroups_;
     std::unique_ptr<CControlUI> root_;
     std::map<std::wstring, CControlUI*, std::less<>> names_;
     std::vector<INotifyUI*> notifiers_;
