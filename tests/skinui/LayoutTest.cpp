@@ -119,5 +119,39 @@ TEST_F(SkinLayout, OnlyTheCurrentTabPageIsLaidOut) {
     EXPECT_TRUE(Find(L"page0")->IsVisible());
 }
 
+TEST_F(SkinLayout, TheLastFlexibleChildLeavesRoomForGapsAndPaddingsAfterIt) {
+    const struct {
+        const char* what;
+        const wchar_t* markup;
+        platform::ui::Rect first;
+        platform::ui::Rect last;
+    } kCases[] = {
+        {"a prompt's button row",
+         L"<Window size=\"400,52\"><HBox inset=\"0,0,16,20\" childpadding=\"10\"><Control "
+         L"name=\"a\" /><Control width=\"80\" /><Control name=\"b\" width=\"80\" "
+         L"/></HBox></Window>",
+         {0, 0, 204, 32},
+         {304, 0, 384, 32}},
+        {"a field beside its button",
+         L"<Window size=\"600,34\"><HBox inset=\"40,0,40,0\" childpadding=\"10\"><Control "
+         L"name=\"a\" /><Control name=\"b\" width=\"88\" padding=\"4,0,6,0\" "
+         L"/></HBox></Window>",
+         {40, 0, 452, 34},
+         {466, 0, 554, 34}},
+        {"a column",
+         L"<Window size=\"50,300\"><VBox childpadding=\"5\"><Control name=\"a\" /><Control "
+         L"height=\"20\" padding=\"0,7,0,3\" /><Control name=\"b\" height=\"30\" "
+         L"/></VBox></Window>",
+         {0, 0, 50, 230},
+         {0, 270, 50, 300}},
+    };
+    for (const auto& c : kCases) {
+        manager = std::make_unique<SkinUI::CWindowUIManager>();
+        Render(c.markup);
+        EXPECT_EQ(RectOf(L"a"), c.first) << c.what;
+        EXPECT_EQ(RectOf(L"b"), c.last) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace quibex::test

@@ -96,5 +96,56 @@ TEST_F(SkinRenderTool, ErrorsEndWithClearCodes) {
     }
 }
 
+TEST_F(SkinRenderTool, DrawsTheBuiltInSkinWithAttributesSetAsTheWindowWould) {
+    const auto render = [this](const std::string& value, const std::string& png) {
+        const fs::path out = sysroot() / png;
+        const ProcessResult r =
+            Run({"--builtin", "mainWnd.xml", out.string(), "--select", "mainTabLt=2", "--attr",
+                 "installPrg=value=" + value, "--attr", "winCtn=bkimage=res\\mainWnd\\bg3.png"});
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        return platform::ui::Surface::loadPng(out.string());
+    };
+    const platform::ui::Surface empty = render("0", "empty.png");
+    const platform::ui::Surface full = render("100", "full.png");
+    ASSERT_EQ(empty.size(), (platform::ui::Size{600, 400})) << "the main window's own size";
+    ASSERT_EQ(full.size(), empty.size());
+    Keep(full, "skin_render_builtin_progress");
+    platform::ui::Rect changed{600, 400, 0, 0};
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            if (empty.pixel(x, y) != full.pixel(x, y)) {
+                changed.left = std::min(changed.left, x);
+                changed.top = std::min(changed.top, y);
+                changed.right = std::max(changed.right, x + 1);
+                changed.bottom = std::max(changed.bottom, y + 1);
+            }
+        }
+    }
+    EXPECT_EQ(changed.left, 40) << "the 520-pixel bar in the middle fills";
+    EXPECT_EQ(changed.right, 560);
+    EXPECT_EQ(changed.height(), 6);
+}
+
+TEST_F(SkinRenderTool, BadAttributeRequestsAreRefused) {
+    const std::string out = (sysroot() / "x.png").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+    } kCases[] = {
+        {"unknown control", {"--builtin", "mainWnd.xml", out, "--attr", "nothing=text=x"}, 1},
+        {"no value", {"--builtin", "mainWnd.xml", out, "--attr", "tipLbl=text"}, 1},
+        {"no attribute name", {"--builtin", "mainWnd.xml", out, "--attr", "tipLbl==x"}, 1},
+        {"a skin and --builtin", {"--builtin", folder.string(), "mainWnd.xml", out}, 1},
+        {"markup not in the built-in skin", {"--builtin", "absent.xml", out}, 2},
+    };
+    for (const auto& c : kCases) {
+        const ProcessResult r = Run(c.args);
+        EXPECT_EQ(r.exitStatus, c.status) << c.what << ": " << r.err;
+        EXPECT_FALSE(r.err.empty()) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(out)) << "nothing written on refusal";
+}
+
 }  // namespace
 }  // namespace quibex::test

@@ -24,7 +24,9 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--size" || arg == "--select") {
+        if (arg == "--builtin") {
+            options.builtin = true;
+        } else if (arg == "--size" || arg == "--select" || arg == "--attr") {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
                 return std::nullopt;
@@ -39,6 +41,20 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
                     return std::nullopt;
                 }
                 options.size = platform::ui::Size{*w, *h};
+            } else if (arg == "--attr") {
+                const auto first = value.find('=');
+                const auto second =
+                    first == std::string::npos ? std::string::npos : value.find('=', first + 1);
+                if (first == 0 || second == std::string::npos || second == first + 1) {
+                    error = "--attr wants <control>=<attribute>=<value>";
+                    return std::nullopt;
+                }
+                const auto wide = [](const std::string& text) {
+                    return platform::MultiByteToWide(text, platform::kCodePageUtf8);
+                };
+                options.attributes.push_back({wide(value.substr(0, first)),
+                                              wide(value.substr(first + 1, second - first - 1)),
+                                              wide(value.substr(second + 1))});
             } else {
                 const auto equals = value.rfind('=');
                 const auto page =
@@ -55,15 +71,19 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
             positional.push_back(arg);
         }
     }
-    if (positional.size() != 3) {
+    if (positional.size() != (options.builtin ? 2U : 3U)) {
         error =
-            "usage: skin-render <skin folder or .7z archive> <markup file> <out.png> "
-            "[--size WxH] [--select <tab layout name>=<page> ...]";
+            "usage: skin-render <skin folder or .7z archive> | --builtin <markup file> <out.png> "
+            "[--size WxH] [--select <tab layout name>=<page> ...] "
+            "[--attr <control>=<attribute>=<value> ...]";
         return std::nullopt;
     }
-    options.skin = positional[0];
-    options.markup = positional[1];
-    options.output = positional[2];
+    const std::size_t first = options.builtin ? 0 : 1;
+    if (!options.builtin) {
+        options.skin = positional[0];
+    }
+    options.markup = positional[first];
+    options.output = positional[first + 1];
     return options;
 }
 

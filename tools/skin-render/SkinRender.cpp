@@ -1,6 +1,7 @@
 #include "SkinRender.h"
 
 #include "platform/Files.h"
+#include "platform/Modules.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/ui/DeviceContext.h"
@@ -26,12 +27,30 @@ bool IsMissingFileError(const std::wstring& error) {
            error == L"Error opening zip file";
 }
 
+// The installer's own skin, compiled in as resource "ZIPRES" 147.
+constexpr std::uint32_t kBuiltinSkinResource = 147;
+
+// The controls the installer's windows add to the framework's own.
+class InstallerControls : public SkinUI::IDialogBuilderCallback {
+public:
+    std::unique_ptr<SkinUI::CControlUI> CreateCustomControl(std::wstring_view name) override {
+        return SkinUI::CreateSequenceControl(name);
+    }
+};
+
 }  // namespace
 
 int RenderSkinWindow(const RenderOptions& options, std::string& message) {
     const std::wstring skin = platform::FromHostPath(options.skin);
     std::string archive;
-    if (EndsWith7z(options.skin)) {
+    if (options.builtin) {
+        const auto bytes = platform::FindResource(L"ZIPRES", kBuiltinSkinResource);
+        if (bytes.empty()) {
+            message = "this skin-render has no built-in skin";
+            return kMissingFile;
+        }
+        CWindowUIManager::SetResourceArchive(bytes.data(), bytes.size());
+    } else if (EndsWith7z(options.skin)) {
         const auto bytes = platform::ReadFileBytes(skin);
         if (!bytes) {
             message = "no skin archive at " + options.skin;
@@ -48,8 +67,9 @@ int RenderSkinWindow(const RenderOptions& options, std::string& message) {
     }
     CWindowUIManager manager;
     SkinUI::CSkinBuilder builder;
+    InstallerControls controls;
     const std::wstring markup = platform::MultiByteToWide(options.markup, platform::kCodePageUtf8);
-    auto root = builder.Create(markup, {}, nullptr, &manager);
+    auto root = builder.Create(markup, {}, &controls, &manager);
     if (!root) {
         const std::wstring& error = builder.GetLastErrorMessage();
         message = error.empty() ? "the markup makes no control"
@@ -78,6 +98,14 @@ int RenderSkinWindow(const RenderOptions& options, std::string& message) {
                       " with page " + std::to_string(page);
             return kMarkupError;
         }
+    }
+    for (const auto& [name, attribute, value] : options.attributes) {
+        SkinUI::CControlUI* control = manager.FindControl(name);
+        if (control == nullptr) {
+            message = "no control " + platform::WideToMultiByte(name, platform::kCodePageUtf8);
+            return kMarkupError;
+        }
+        control->SetAttribute(attribute, value);
     }
     platform::ui::Surface surface(size.width, size.height);
     platform::ui::DeviceContext dc(surface);

@@ -58,10 +58,15 @@ void CHorizontalLayoutUI::SetPos(Rect rc, bool needInvalidate) {
     }
     const int share = flexibleCount > 0 ? std::max(0, (width - fixedTotal) / flexibleCount) : 0;
 
-    // Heights of fixed children still to come, for the last flexible one.
+    // What the children still to come need (fixed sizes, paddings and the
+    // gaps between them), kept free by the last flexible child.
     int fixedAfter = 0;
     for (std::size_t i = 0; i < taking.size(); ++i) {
-        fixedAfter += estimated[i];
+        const Rect& pad = taking[i]->GetPadding();
+        fixedAfter += estimated[i] + pad.left + pad.right;
+    }
+    if (!taking.empty()) {
+        fixedAfter += m_iChildPadding * static_cast<int>(taking.size() - 1);
     }
     int x = content.left;
     int remaining = width;
@@ -70,6 +75,7 @@ void CHorizontalLayoutUI::SetPos(Rect rc, bool needInvalidate) {
         CControlUI& child = *taking[i];
         const Rect& pad = child.GetPadding();
         remaining -= pad.left;
+        fixedAfter -= pad.left + pad.right + (i > 0 ? m_iChildPadding : 0);
         int w = 0;
         if (estimated[i] == 0) {
             ++flexibleSeen;

@@ -57,10 +57,15 @@ void CVerticalLayoutUI::SetPos(Rect rc, bool needInvalidate) {
     }
     const int share = flexibleCount > 0 ? std::max(0, (height - fixedTotal) / flexibleCount) : 0;
 
-    // Heights of fixed children still to come, for the last flexible one.
+    // What the children still to come need (fixed sizes, paddings and the
+    // gaps between them), kept free by the last flexible child.
     int fixedAfter = 0;
     for (std::size_t i = 0; i < taking.size(); ++i) {
-        fixedAfter += estimated[i];
+        const Rect& pad = taking[i]->GetPadding();
+        fixedAfter += estimated[i] + pad.top + pad.bottom;
+    }
+    if (!taking.empty()) {
+        fixedAfter += m_iChildPadding * static_cast<int>(taking.size() - 1);
     }
     int y = content.top;
     int remaining = height;
@@ -69,6 +74,7 @@ void CVerticalLayoutUI::SetPos(Rect rc, bool needInvalidate) {
         CControlUI& child = *taking[i];
         const Rect& pad = child.GetPadding();
         remaining -= pad.top;
+        fixedAfter -= pad.top + pad.bottom + (i > 0 ? m_iChildPadding : 0);
         int h = 0;
         if (estimated[i] == 0) {
             ++flexibleSeen;
