@@ -175,7 +175,8 @@ TEST_F(ControlStates, ButtonTextTakesTheColourOfItsState) {
     } kCases[] = {{"normal", false, false, false, kBlack},
                   {"hot", true, false, false, kGreen},
                   {"pushed", true, true, false, kBlue},
-                  {"disabled", false, false, true, kGray}};
+                  {"disabled", false, false, true, kGray},
+                  {"disabled under the pointer", true, true, true, kGray}};
     for (const auto& c : kCases) {
         button->SetHot(c.hot);
         button->SetPushed(c.pushed);

@@ -192,7 +192,10 @@ void CButtonUI::PaintButtonText(DeviceContext& dc, unsigned state) {
         return;
     }
     std::uint32_t color = ResolvedTextColor();
-    if ((state & UISTATE_PUSHED) != 0 && m_dwPushedTextColor != 0) {
+    if ((state & UISTATE_DISABLED) != 0) {
+        // A button disabled under the pointer keeps its hot bit; its text
+        // still shows it cannot be used.
+    } else if ((state & UISTATE_PUSHED) != 0 && m_dwPushedTextColor != 0) {
         color = m_dwPushedTextColor;
     } else if ((state & UISTATE_HOT) != 0 && m_dwHotTextColor != 0) {
         color = m_dwHotTextColor;
