@@ -170,6 +170,25 @@ TEST_F(ControlPaint, PasswordEditsHideEveryCharacter) {
     EXPECT_NE(hidden.right, shown.right) << "the characters themselves are not drawn";
 }
 
+TEST_F(ControlPaint, TypedTextKeepsWhatLooksLikeALanguageToken) {
+    SkinUI::CWindowUIManager::AddMultiLanguageString(7, L"i");
+    const auto inkWidth = [this](const std::wstring& attributes) {
+        manager = std::make_unique<SkinUI::CWindowUIManager>();
+        return InkOf(Render(L"<Window size=\"200,30\"><VBox bkcolor=\"#FFFFFFFF\"><Edit " +
+                            attributes +
+                            L" textcolor=\"#FF000000\" tipvaluecolor=\"#FF000000\" "
+                            L"/></VBox></Window>"),
+                     kWhite)
+            .width();
+    };
+    const int typed = inkWidth(L"text=\"%{7}\"");
+    const int tip = inkWidth(L"tipvalue=\"%{7}\"");
+    const int narrow = inkWidth(L"text=\"i\"");
+    SkinUI::CWindowUIManager::RemoveAllMultiLanguageStrings();
+    EXPECT_GT(typed, narrow * 3) << "typed text is drawn as typed";
+    EXPECT_EQ(tip, narrow) << "the tip is skin text and takes the language string";
+}
+
 TEST_F(ControlPaint, SequenceLabelsShowOneFrameAfterAnother) {
     Render(
         L"<Window size=\"20,20\"><SequenceLabel name=\"s\" "

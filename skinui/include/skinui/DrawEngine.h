@@ -46,6 +46,10 @@ public:
     static void DrawText(platform::ui::DeviceContext& dc, CWindowUIManager& manager,
                          platform::ui::Rect rc, std::wstring_view text, std::uint32_t argb,
                          int font, unsigned style);
+    // The text as typed, without language tokens (what a person entered).
+    static void DrawTypedText(platform::ui::DeviceContext& dc, CWindowUIManager& manager,
+                              platform::ui::Rect rc, std::wstring_view text, std::uint32_t argb,
+                              int font, unsigned style);
     // The text with every %{id} replaced by language string id, when known.
     static std::wstring ReplaceLanguageTokens(std::wstring_view text);
 };

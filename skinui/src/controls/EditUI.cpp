@@ -147,8 +147,9 @@ void CEditUI::PaintText(DeviceContext& dc) {
     const Rect area{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
                     m_rcItem.right - m_rcTextPadding.right,
                     m_rcItem.bottom - m_rcTextPadding.bottom};
-    CDrawEngine::DrawText(dc, *m_pManager, area, shown, color, m_iFont,
-                          m_uTextStyle | ui::kTextSingleLine);
+    // The text is what a person typed: no language tokens; the tip is skin text.
+    const auto draw = m_sText.empty() ? &CDrawEngine::DrawText : &CDrawEngine::DrawTypedText;
+    draw(dc, *m_pManager, area, shown, color, m_iFont, m_uTextStyle | ui::kTextSingleLine);
 }
 
 }  // namespace SkinUI

@@ -193,11 +193,19 @@ void CDrawEngine::DrawText(ui::DeviceContext& dc, CWindowUIManager& manager, ui:
     if (text.empty()) {
         return;
     }
-    const std::wstring shown = ReplaceLanguageTokens(text);
+    DrawTypedText(dc, manager, rc, ReplaceLanguageTokens(text), argb, font, style);
+}
+
+void CDrawEngine::DrawTypedText(ui::DeviceContext& dc, CWindowUIManager& manager, ui::Rect rc,
+                                std::wstring_view text, std::uint32_t argb, int font,
+                                unsigned style) {
+    if (text.empty()) {
+        return;
+    }
     const TFontEntry& entry = manager.GetFontInfo(font);
     platform::ui::SavedDeviceContext saved(dc);
     dc.setBackgroundMode(ui::BackgroundMode::Transparent);
-    dc.drawText(shown, rc, style | ui::kTextNoPrefix, entry.hFont, Rgb(argb));
+    dc.drawText(text, rc, style | ui::kTextNoPrefix, entry.hFont, Rgb(argb));
 }
 
 }  // namespace SkinUI
