@@ -1,10 +1,13 @@
 #include "platform/Text.h"
 
 #include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <optional>
 #include <vector>
 
@@ -149,6 +152,26 @@ std::string WideToUtf8(std::wstring_view text) {
 
 std::wstring Utf8ToWide(std::string_view bytes) {
     return detail::Utf8ToWideLossy(bytes);
+}
+
+bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    // Case rules of Unicode, whatever the process locale is.
+    static const locale_t unicode =
+        newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    const auto lower = [](wchar_t c) {
+        return unicode != static_cast<locale_t>(nullptr)
+                   ? towlower_l(static_cast<wint_t>(c), unicode)
+                   : std::towlower(static_cast<std::wint_t>(c));
+    };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace platform

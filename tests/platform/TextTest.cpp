@@ -83,3 +83,23 @@ TEST_F(TextTest, AnsiCodePageFollowsTheMachineSetting) {
 }
 
 }  // namespace
+
+TEST(EqualsIgnoreCase, ComparesFileAndElementNamesCaseBlind) {
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool equal;
+    } kCases[] = {
+        {L"MainWnd.xml", L"mainWnd.xml", true},
+        {L"RES/BG.PNG", L"res/bg.png", true},
+        {L"Ärger", L"ärger", true},
+        {L"a", L"ab", false},
+        {L"", L"", true},
+        {L"res\\a", L"res/a", false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(platform::EqualsIgnoreCase(c.a, c.b), c.equal)
+            << platform::WideToMultiByte(c.a, 65001) << " / "
+            << platform::WideToMultiByte(c.b, 65001);
+    }
+}

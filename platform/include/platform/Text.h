@@ -29,4 +29,24 @@ std::string WideToUtf8(std::wstring_view text);
 // text from outside never vanishes.
 std::wstring Utf8ToWide(std::string_view bytes);
 
+// Equal ignoring case, as the user-locale comparison of file and element
+// names does: letters of the Basic Multilingual Plane compare case-blind.
+bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b);
+
+// While it lives, the C library's multibyte conversions on this thread speak
+// UTF-8 whatever the process locale is, so libraries that convert stored
+// UTF-16 names (7z archives) through it lose no character. Other threads are
+// not affected.
+class Utf8ConversionScope {
+public:
+    Utf8ConversionScope();
+    ~Utf8ConversionScope();
+    Utf8ConversionScope(const Utf8ConversionScope&) = delete;
+    Utf8ConversionScope& operator=(const Utf8ConversionScope&) = delete;
+
+private:
+    void* locale_ = nullptr;
+    void* previous_ = nullptr;
+};
+
 }  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+// A label that reacts to the pointer: state pictures for normal, hot,
+// pushed, focused and disabled, state background and text colours, and
+// pictures drawn over the state picture (fore pictures).
+#include "skinui/LabelUI.h"
+
+namespace SkinUI {
+
+// State bits of buttons, options and edits.
+inline constexpr unsigned UISTATE_FOCUSED = 0x01;
+inline constexpr unsigned UISTATE_SELECTED = 0x02;
+inline constexpr unsigned UISTATE_DISABLED = 0x04;
+inline constexpr unsigned UISTATE_HOT = 0x08;
+inline constexpr unsigned UISTATE_PUSHED = 0x10;
+inline constexpr unsigned UISTATE_CAPTURED = 0x40;
+
+class CButtonUI : public CLabelUI {
+public:
+    std::wstring_view GetClass() const override;
+    void* GetInterface(std::wstring_view name) override;
+    void SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    Size EstimateSize(Size available) override;
+    void PaintStatusImage(DeviceContext& dc) override;
+    void PaintText(DeviceContext& dc) override;
+
+    // State changes the pointer will drive; each repaints when it changes.
+    unsigned GetButtonState() const { return m_uButtonState; }
+    void SetHot(bool hot);
+    void SetPushed(bool pushed);
+    bool IsHot() const { return (m_uButtonState & UISTATE_HOT) != 0; }
+    bool IsPushed() const { return (m_uButtonState & UISTATE_PUSHED) != 0; }
+
+    void SetNormalImage(std::wstring_view image) { SetPicture(m_diNormal, image); }
+    const std::wstring& GetNormalImage() const { return m_diNormal.sDrawString; }
+    void SetHotImage(std::wstring_view image) { SetPicture(m_diHot, image); }
+    void SetPushedImage(std::wstring_view image) { SetPicture(m_diPushed, image); }
+    void SetFocusedImage(std::wstring_view image) { SetPicture(m_diFocused, image); }
+    void SetDisabledImage(std::wstring_view image) { SetPicture(m_diDisabled, image); }
+    void SetForeImage(std::wstring_view image) { SetPicture(m_diFore, image); }
+    void SetHotForeImage(std::wstring_view image) { SetPicture(m_diHotFore, image); }
+    void SetPushedForeImage(std::wstring_view image) { SetPicture(m_diPushedFore, image); }
+    void SetHotTextColor(std::uint32_t color);
+    std::uint32_t GetHotTextColor() const { return m_dwHotTextColor; }
+
+protected:
+    // The same string with its picture loaded keeps the record; anything
+    // else resets it and repaints.
+    void SetPicture(TImageDraw& draw, std::wstring_view image);
+    // Button painting for a given state, so an option can mask bits off.
+    void PaintButtonStatus(DeviceContext& dc, unsigned state);
+    void PaintButtonText(DeviceContext& dc, unsigned state);
+    // Draws a state picture; a five-state strip picture is cut first.
+    bool DrawStatePicture(DeviceContext& dc, TImageDraw& draw, int strip);
+    void RefreshFocusAndDisabledBits();
+    void PaintTextIn(DeviceContext& dc, const Rect& area, std::uint32_t color);
+    std::uint32_t ResolvedTextColor() const;
+
+    unsigned m_uButtonState = 0;
+    std::uint32_t m_dwHotBkColor = 0;
+    std::uint32_t m_dwPushedBkColor = 0;
+    std::uint32_t m_dwDisabledBkColor = 0;
+    std::uint32_t m_dwHotTextColor = 0;
+    std::uint32_t m_dwPushedTextColor = 0;
+    std::uint32_t m_dwFocusedTextColor = 0;
+    std::uint8_t m_uFadeAlpha = 0;
+    std::uint8_t m_uFadeAlphaDelta = 0;
+    std::wstring m_sFiveStatusImage;
+    TImageDraw m_diNormal;
+    TImageDraw m_diHot;
+    TImageDraw m_diHotFore;
+    TImageDraw m_diPushed;
+    TImageDraw m_diPushedFore;
+    TImageDraw m_diFocused;
+    TImageDraw m_diDisabled;
+    TImageDraw m_diFore;
+
+    friend struct ButtonAttributes;
+};
+
+}  // namespace SkinUI

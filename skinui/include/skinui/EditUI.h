@@ -1,0 +1,59 @@
+#pragma once
+// A one-line text field. Without its native edit window (present only while
+// editing) it paints its own text: the tip in the tip colour when empty,
+// password characters in password mode.
+#include "skinui/ButtonUI.h"
+
+namespace SkinUI {
+
+class CEditUI : public CLabelUI {
+public:
+    CEditUI();
+
+    std::wstring_view GetClass() const override;
+    void* GetInterface(std::wstring_view name) override;
+    void SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    void SetEnabled(bool enabled = true) override;
+    void PaintStatusImage(DeviceContext& dc) override;
+    void PaintText(DeviceContext& dc) override;
+
+    unsigned GetEditState() const { return m_uButtonState; }
+    void SetHot(bool hot);
+    bool IsReadOnly() const { return m_bReadOnly; }
+    void SetReadOnly(bool readOnly);
+    bool IsPasswordMode() const { return m_bPasswordMode; }
+    void SetPasswordMode(bool password);
+    wchar_t GetPasswordChar() const { return m_cPasswordChar; }
+    void SetPasswordChar(wchar_t passwordChar);
+    int GetMaxChar() const { return m_iMaxChar; }
+    void SetMaxChar(int maxChar);
+    bool IsNumberOnly() const { return (m_iWindowStyles & kNumberOnlyStyle) != 0; }
+    void SetTipValue(std::wstring_view tip);
+    const std::wstring& GetTipValue() const { return m_sTipValue; }
+
+    // The native edit's number-only style bit.
+    static constexpr unsigned kNumberOnlyStyle = 0x2000;
+
+protected:
+    void SetPicture(TImageDraw& draw, std::wstring_view image);
+
+    int m_iMaxChar = 255;
+    bool m_bReadOnly = false;
+    bool m_bPasswordMode = false;
+    bool m_bAutoSelAll = false;
+    wchar_t m_cPasswordChar = L'*';
+    unsigned m_uButtonState = 0;
+    std::uint32_t m_dwEditbkColor = 0xFFFFFFFF;
+    unsigned m_iWindowStyles = 0;
+    std::uint32_t m_dwTipValueColor = 0xFFBAC0C5;
+    std::uint32_t m_dwNativeTextColor = 0;
+    std::wstring m_sTipValue;
+    TImageDraw m_diNormal;
+    TImageDraw m_diHot;
+    TImageDraw m_diFocused;
+    TImageDraw m_diDisabled;
+
+    friend struct EditAttributes;
+};
+
+}  // namespace SkinUI

@@ -1,0 +1,211 @@
+#include "skinui/ButtonUI.h"
+
+#include "skinui/DrawEngine.h"
+#include "skinui/WindowUIManager.h"
+#include "src/controls/AttributeTable.h"
+#include "src/markup/AttributeValues.h"
+
+namespace SkinUI {
+namespace {
+
+// Strips of a five-state picture, left to right.
+constexpr int kStripNormal = 0;
+constexpr int kStripPushed = 1;
+constexpr int kStripHot = 2;
+constexpr int kStripFocused = 3;
+constexpr int kStripDisabled = 4;
+constexpr int kStripCount = 5;
+
+}  // namespace
+
+std::wstring_view CButtonUI::GetClass() const {
+    return L"Button";
+}
+
+void* CButtonUI::GetInterface(std::wstring_view name) {
+    return name == L"Button" ? this : CLabelUI::GetInterface(name);
+}
+
+void CButtonUI::SetHot(bool hot) {
+    const unsigned state = hot ? (m_uButtonState | UISTATE_HOT) : (m_uButtonState & ~UISTATE_HOT);
+    if (state != m_uButtonState) {
+        m_uButtonState = state;
+        Invalidate();
+    }
+}
+
+void CButtonUI::SetPushed(bool pushed) {
+    const unsigned state =
+        pushed ? (m_uButtonState | UISTATE_PUSHED) : (m_uButtonState & ~UISTATE_PUSHED);
+    if (state != m_uButtonState) {
+        m_uButtonState = state;
+        Invalidate();
+    }
+}
+
+void CButtonUI::SetHotTextColor(std::uint32_t color) {
+    m_dwHotTextColor = color;
+    Invalidate();
+}
+
+void CButtonUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
+    if (draw.sDrawString == image && draw.pImageInfo) {
+        return;
+    }
+    draw.Reset(image);
+    Invalidate();
+}
+
+struct ButtonAttributes {
+    using B = CButtonUI;
+    using V = std::wstring_view;
+
+    static void FiveStatus(B& b, V v) {
+        b.m_sFiveStatusImage = v;
+        for (TImageDraw* draw :
+             {&b.m_diNormal, &b.m_diPushed, &b.m_diHot, &b.m_diFocused, &b.m_diDisabled}) {
+            b.SetPicture(*draw, v);
+        }
+    }
+    static void FadeDelta(B& b, V v) {
+        b.m_uFadeAlphaDelta = static_cast<std::uint8_t>(std::clamp(ParseInt(v), 0, 255));
+    }
+
+    static constexpr AttributeEntry<B> kTable[] = {
+        {L"normalimage", [](B& b, V v) { b.SetNormalImage(v); }},
+        {L"hotimage", [](B& b, V v) { b.SetHotImage(v); }},
+        {L"pushedimage", [](B& b, V v) { b.SetPushedImage(v); }},
+        {L"focusedimage", [](B& b, V v) { b.SetFocusedImage(v); }},
+        {L"disabledimage", [](B& b, V v) { b.SetDisabledImage(v); }},
+        {L"foreimage", [](B& b, V v) { b.SetForeImage(v); }},
+        {L"hotforeimage", [](B& b, V v) { b.SetHotForeImage(v); }},
+        {L"pushedforeimage", [](B& b, V v) { b.SetPushedForeImage(v); }},
+        {L"fivestatusimage", &FiveStatus},
+        {L"fadedelta", &FadeDelta},
+        {L"hotbkcolor", [](B& b, V v) { b.m_dwHotBkColor = ParseColor(v); }},
+        {L"pushedbkcolor", [](B& b, V v) { b.m_dwPushedBkColor = ParseColor(v); }},
+        {L"disabledbkcolor", [](B& b, V v) { b.m_dwDisabledBkColor = ParseColor(v); }},
+        {L"hottextcolor", [](B& b, V v) { b.SetHotTextColor(ParseColor(v)); }},
+        {L"pushedtextcolor", [](B& b, V v) { b.m_dwPushedTextColor = ParseColor(v); }},
+        {L"focusedtextcolor", [](B& b, V v) { b.m_dwFocusedTextColor = ParseColor(v); }},
+    };
+};
+
+void CButtonUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (!ApplyFromTable<CButtonUI>(ButtonAttributes::kTable, *this, name, value)) {
+        CLabelUI::SetAttribute(name, value);
+    }
+}
+
+Size CButtonUI::EstimateSize(Size) {
+    if (m_cxyFixed.height == 0 && m_pManager != nullptr) {
+        return Size{m_cxyFixed.width, m_pManager->GetFontInfo(m_iFont).tm.height + 8};
+    }
+    return m_cxyFixed;
+}
+
+void CButtonUI::RefreshFocusAndDisabledBits() {
+    m_uButtonState =
+        IsFocused() ? (m_uButtonState | UISTATE_FOCUSED) : (m_uButtonState & ~UISTATE_FOCUSED);
+    m_uButtonState =
+        IsEnabled() ? (m_uButtonState & ~UISTATE_DISABLED) : (m_uButtonState | UISTATE_DISABLED);
+}
+
+bool CButtonUI::DrawStatePicture(DeviceContext& dc, TImageDraw& draw, int strip) {
+    if (m_pManager == nullptr || draw.sDrawString.empty()) {
+        return false;
+    }
+    if (!draw.bLoaded && !m_sFiveStatusImage.empty() && draw.sDrawString == m_sFiveStatusImage) {
+        // Loads the picture without drawing, then narrows the source to the strip.
+        CDrawEngine::DrawImageString(dc, *m_pManager, m_rcItem, Rect{}, draw);
+        if (draw.pImageInfo) {
+            const Rect s = draw.rcSource;
+            const int width = s.width() / kStripCount;
+            draw.rcSource =
+                Rect{s.left + strip * width, s.top, s.left + (strip + 1) * width, s.bottom};
+        }
+    }
+    return DrawImage(dc, draw);
+}
+
+void CButtonUI::PaintStatusImage(DeviceContext& dc) {
+    RefreshFocusAndDisabledBits();
+    PaintButtonStatus(dc, m_uButtonState);
+}
+
+void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
+    bool foreDrawn = false;
+    if ((state & UISTATE_DISABLED) != 0) {
+        if (m_dwDisabledBkColor != 0) {
+            CDrawEngine::DrawColor(dc, m_rcPaint, m_dwDisabledBkColor);
+        }
+        if (!DrawStatePicture(dc, m_diDisabled, kStripDisabled)) {
+            DrawStatePicture(dc, m_diNormal, kStripNormal);
+        }
+    } else if ((state & UISTATE_PUSHED) != 0) {
+        if (m_dwPushedBkColor != 0) {
+            CDrawEngine::DrawColor(dc, m_rcPaint, m_dwPushedBkColor);
+        }
+        if (!DrawStatePicture(dc, m_diPushed, kStripPushed)) {
+            DrawStatePicture(dc, m_diNormal, kStripNormal);
+        }
+        foreDrawn = DrawImage(dc, m_diPushedFore);
+    } else if ((state & UISTATE_HOT) != 0) {
+        if (m_dwHotBkColor != 0) {
+            CDrawEngine::DrawColor(dc, m_rcPaint, m_dwHotBkColor);
+        }
+        if (!DrawStatePicture(dc, m_diHot, kStripHot)) {
+            DrawStatePicture(dc, m_diNormal, kStripNormal);
+        }
+        foreDrawn = DrawImage(dc, m_diHotFore);
+    } else if ((state & UISTATE_FOCUSED) != 0) {
+        if (!DrawStatePicture(dc, m_diFocused, kStripFocused)) {
+            DrawStatePicture(dc, m_diNormal, kStripNormal);
+        }
+    } else {
+        DrawStatePicture(dc, m_diNormal, kStripNormal);
+    }
+    if (!foreDrawn) {
+        DrawImage(dc, m_diFore);
+    }
+}
+
+std::uint32_t CButtonUI::ResolvedTextColor() const {
+    const CWindowSettings& window = m_pManager->GetWindowSettings();
+    if (!IsEnabled()) {
+        return m_dwDisabledTextColor != 0 ? m_dwDisabledTextColor : window.disabledFontColor;
+    }
+    return m_dwTextColor != 0 ? m_dwTextColor : window.defaultFontColor;
+}
+
+void CButtonUI::PaintTextIn(DeviceContext& dc, const Rect& area, std::uint32_t color) {
+    CDrawEngine::DrawText(dc, *m_pManager, area, m_sText, color, m_iFont, m_uTextStyle);
+}
+
+void CButtonUI::PaintText(DeviceContext& dc) {
+    RefreshFocusAndDisabledBits();
+    PaintButtonText(dc, m_uButtonState);
+}
+
+void CButtonUI::PaintButtonText(DeviceContext& dc, unsigned state) {
+    if (m_sText.empty() || m_pManager == nullptr) {
+        return;
+    }
+    std::uint32_t color = ResolvedTextColor();
+    if ((state & UISTATE_DISABLED) != 0) {
+        // A button disabled under the pointer keeps its hot bit; its text
+        // still shows it cannot be used.
+    } else if ((state & UISTATE_PUSHED) != 0 && m_dwPushedTextColor != 0) {
+        color = m_dwPushedTextColor;
+    } else if ((state & UISTATE_HOT) != 0 && m_dwHotTextColor != 0) {
+        color = m_dwHotTextColor;
+    } else if ((state & UISTATE_FOCUSED) != 0 && m_dwFocusedTextColor != 0) {
+        color = m_dwFocusedTextColor;
+    }
+    const Rect area{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
+                    m_rcItem.right - m_rcTextPadding.right,
+                    m_rcItem.bottom - m_rcTextPadding.bottom};
+    PaintTextIn(dc, area, color);
+}
+
+}  // namespace SkinUI

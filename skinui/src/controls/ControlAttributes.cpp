@@ -1,0 +1,77 @@
+#include "skinui/ControlUI.h"
+#include "src/controls/AttributeTable.h"
+#include "src/markup/AttributeValues.h"
+
+namespace SkinUI {
+
+struct ControlAttributes {
+    using C = CControlUI;
+    using V = std::wstring_view;
+
+    static void Pos(C& c, V v) {
+        const Rect r = ParseRect(v);
+        c.m_cXY = Size{r.left, r.top};
+        c.SetFixedWidth(r.right - r.left);
+        c.SetFixedHeight(r.bottom - r.top);
+    }
+    static void Float(C& c, V v) {
+        if (v.find(L',') == V::npos) {
+            c.m_bFloat = ParseBool(v);
+            return;
+        }
+        c.m_rcFloatPercent = ParseRect(v);
+        c.m_bFloat = true;
+    }
+    static void BorderSize(C& c, V v) {
+        if (v.find(L',') == V::npos) {
+            const int size = ParseInt(v);
+            c.m_rcBorderSize = Rect{size, size, size, size};
+        } else {
+            c.m_rcBorderSize = ParseRect(v);
+        }
+        c.Invalidate();
+    }
+
+    static constexpr AttributeEntry<C> kTable[] = {
+        {L"pos", &Pos},
+        {L"padding", [](C& c, V v) { c.SetPadding(ParseRect(v)); }},
+        {L"bkcolor", [](C& c, V v) { c.SetBkColor(ParseColor(v)); }},
+        {L"bkcolor1", [](C& c, V v) { c.SetBkColor(ParseColor(v)); }},
+        {L"bkcolor2", [](C& c, V v) { c.m_dwBackColor2 = ParseColor(v); }},
+        {L"bkcolor3", [](C& c, V v) { c.m_dwBackColor3 = ParseColor(v); }},
+        {L"bordercolor", [](C& c, V v) { c.m_dwBorderColor = ParseColor(v); }},
+        {L"focusbordercolor", [](C& c, V v) { c.m_dwFocusBorderColor = ParseColor(v); }},
+        {L"colorhsl", [](C& c, V v) { c.m_bColorHSL = ParseBool(v); }},
+        {L"bordersize", &BorderSize},
+        {L"borderstyle", [](C& c, V v) { c.m_nBorderStyle = ParseInt(v); }},
+        {L"borderround", [](C& c, V v) { c.m_cxyBorderRound = ParseSize(v); }},
+        {L"bkimage", [](C& c, V v) { c.SetBkImage(v); }},
+        {L"width", [](C& c, V v) { c.SetFixedWidth(ParseInt(v)); }},
+        {L"height", [](C& c, V v) { c.SetFixedHeight(ParseInt(v)); }},
+        {L"minwidth", [](C& c, V v) { c.m_cxyMin.width = std::max(0, ParseInt(v)); }},
+        {L"minheight", [](C& c, V v) { c.m_cxyMin.height = std::max(0, ParseInt(v)); }},
+        {L"maxwidth", [](C& c, V v) { c.m_cxyMax.width = std::max(0, ParseInt(v)); }},
+        {L"maxheight", [](C& c, V v) { c.m_cxyMax.height = std::max(0, ParseInt(v)); }},
+        {L"name", [](C& c, V v) { c.SetName(v); }},
+        {L"text", [](C& c, V v) { c.SetText(v); }},
+        {L"tooltip", [](C& c, V v) { c.m_sToolTip = v; }},
+        {L"userdata", [](C& c, V v) { c.m_sUserData = v; }},
+        {L"tag", [](C& c, V v) { c.m_pTag = ParseInt(v); }},
+        {L"enabled", [](C& c, V v) { c.SetEnabled(ParseBool(v)); }},
+        {L"mouse", [](C& c, V v) { c.m_bMouseEnabled = ParseBool(v); }},
+        {L"keyboard", [](C& c, V v) { c.m_bKeyboardEnabled = ParseBool(v); }},
+        {L"visible", [](C& c, V v) { c.SetVisible(ParseBool(v)); }},
+        {L"float", &Float},
+        {L"shortcut", [](C& c, V v) { c.m_chShortcut = v.empty() ? 0 : v.front(); }},
+        {L"menu", [](C& c, V v) { c.m_bMenuUsed = ParseBool(v); }},
+        {L"virtualwnd", [](C& c, V v) { c.m_sVirtualWnd = v; }},
+    };
+};
+
+void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (!ApplyFromTable<CControlUI>(ControlAttributes::kTable, *this, name, value)) {
+        m_mCustomAttrs.insert_or_assign(std::wstring(name), std::wstring(value));
+    }
+}
+
+}  // namespace SkinUI

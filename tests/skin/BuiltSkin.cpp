@@ -1,0 +1,121 @@
+#include "BuiltSkin.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "PictureInfo.h"
+#include "platform/Modules.h"
+
+namespace skintest {
+
+namespace {
+
+constexpr uint32_t kSkinResourceId = 147;
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Expands a frame pattern such as "...\%.3d.png" for frames 0..count-1.
+std::vector<std::string> ExpandFrames(const std::string& pattern, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        const size_t at = pattern.find("%.3d");
+        if (at == std::string::npos) {
+            names.push_back(pattern);
+            continue;
+        }
+        char number[16];
+        std::snprintf(number, sizeof number, "%.3d", i);
+        names.push_back(pattern.substr(0, at) + number + pattern.substr(at + 4));
+    }
+    return names;
+}
+
+}  // namespace
+
+const BuiltSkin& BuiltSkin::Get() {
+    static const BuiltSkin skin;
+    return skin;
+}
+
+BuiltSkin::BuiltSkin() {
+    archive_ = ReadArchive(platform::FindResource(L"ZIPRES", kSkinResourceId));
+    for (const std::string& window : kWindowDescriptions) {
+        const ArchiveFile* file = archive_.find(window);
+        MarkupParseResult parsed;
+        if (file == nullptr) {
+            parsed.error = window + " is not in the archive";
+        } else {
+            parsed = ParseMarkup(file->data);
+        }
+        markup_.emplace(window, std::move(parsed));
+    }
+}
+
+const MarkupParseResult& BuiltSkin::markup(const std::string& window) const {
+    const auto found = markup_.find(window);
+    if (found == markup_.end()) {
+        throw std::out_of_range(window + " is not a window description of the skin");
+    }
+    return found->second;
+}
+
+std::vector<PictureReference> BuiltSkin::pictureReferences() const {
+    std::vector<PictureReference> references;
+    for (const auto& [window, parsed] : markup_) {
+        if (!parsed.ok) {
+            continue;
+        }
+        ForEachElement(parsed.root, [&](const MarkupElement& element) {
+            for (const auto& [name, value] : element.attributes) {
+                if (name == "sequencebkimage") {
+                    const int count = std::stoi(element.attribute("sequencecount").value_or("0"));
+                    for (const std::string& frame : ExpandFrames(value, count)) {
+                        references.push_back({window, name, frame});
+                    }
+                } else if (EndsWith(name, "image") && !value.empty()) {
+                    references.push_back({window, name, PictureFileOf(value)});
+                }
+            }
+        });
+    }
+    return references;
+}
+
+const MarkupElement* FindNamed(const MarkupElement& root, const std::string& name) {
+    if (root.attribute("name") == name) {
+        return &root;
+    }
+    for (const MarkupElement& child : root.children) {
+        if (const MarkupElement* found = FindNamed(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const MarkupElement*> PathTo(const MarkupElement& root, const MarkupElement* target) {
+    if (&root == target) {
+        return {&root};
+    }
+    for (const MarkupElement& child : root.children) {
+        std::vector<const MarkupElement*> below = PathTo(child, target);
+        if (!below.empty()) {
+            below.insert(below.begin(), &root);
+            return below;
+        }
+    }
+    return {};
+}
+
+void ForEachElement(const MarkupElement& root,
+                    const std::function<void(const MarkupElement&)>& visit) {
+    visit(root);
+    for (const MarkupElement& child : root.children) {
+        ForEachElement(child, visit);
+    }
+}
+
+}  // namespace skintest

@@ -1,0 +1,53 @@
+#pragma once
+// The installer's built-in skin as the tests see it: the archive compiled
+// into this test program through the same resource mechanism as the
+// installer, its files, and its six window descriptions parsed.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MarkupReader.h"
+#include "SkinArchiveReader.h"
+
+namespace skintest {
+
+// Names of the window descriptions at the archive's root.
+inline const std::vector<std::string> kWindowDescriptions = {
+    "mainWnd.xml",       "MessageBox1Wnd.xml", "MessageBox2Wnd.xml", "InstalledPathTipWnd.xml",
+    "NetworkTipWnd.xml", "exitTipWnd.xml"};
+
+struct PictureReference {
+    std::string window;     // description file
+    std::string attribute;  // e.g. "normalimage"
+    std::string file;       // picture path as written
+};
+
+class BuiltSkin {
+public:
+    // Read once per test program.
+    static const BuiltSkin& Get();
+
+    [[nodiscard]] const ArchiveContents& archive() const { return archive_; }
+    // Parse result of a description; tests assert ok before using the root.
+    [[nodiscard]] const MarkupParseResult& markup(const std::string& window) const;
+    // Every picture any description names, the animation frames expanded.
+    [[nodiscard]] std::vector<PictureReference> pictureReferences() const;
+
+private:
+    BuiltSkin();
+    ArchiveContents archive_;
+    std::map<std::string, MarkupParseResult> markup_;
+};
+
+// Depth-first search for the element whose "name" attribute is name.
+[[nodiscard]] const MarkupElement* FindNamed(const MarkupElement& root, const std::string& name);
+// The chain of elements from root down to (and including) target.
+[[nodiscard]] std::vector<const MarkupElement*> PathTo(const MarkupElement& root,
+                                                       const MarkupElement* target);
+// Calls visit for root and every element below it.
+void ForEachElement(const MarkupElement& root,
+                    const std::function<void(const MarkupElement&)>& visit);
+
+}  // namespace skintest

@@ -1,0 +1,147 @@
+// Building windows from markup samples: resources, window attributes,
+// default attribute lists, the control tree, includes and bad trees.
+#include <gtest/gtest.h>
+
+#include "SkinFixture.h"
+#include "platform/Paths.h"
+#include "skinui/ContainerUI.h"
+#include "skinui/LabelUI.h"
+#include "skinui/SkinBuilder.h"
+
+namespace quibex::test {
+namespace {
+
+using SkinUI::CSkinBuilder;
+
+class SkinBuilderTest : public SkinFixture {
+protected:
+    void SetUp() override {
+        SkinFixture::SetUp();
+        SkinUI::CWindowUIManager::SetResourcePath(
+            platform::FromHostPath(std::string(SKINUI_TEST_DATA) + "/builder"));
+    }
+    std::unique_ptr<SkinUI::CControlUI> Build(const wchar_t* source) {
+        CSkinBuilder builder;
+        return builder.Create(source, {}, nullptr, manager.get());
+    }
+    static int CountOf(SkinUI::CControlUI* control) {
+        auto* container = static_cast<SkinUI::IContainerUI*>(control->GetInterface(L"IContainer"));
+        return container == nullptr ? -1 : container->GetCount();
+    }
+};
+
+TEST_F(SkinBuilderTest, BuildsTheTreeWithResourcesAndWindowAttributes) {
+    manager->AttachRoot(Build(L"tree.xml"));
+    SkinUI::CControlUI* root = manager->GetRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), L"root") << "the first top-level control is the window's";
+    EXPECT_EQ(root->GetClass(), L"VerticalLayout");
+    EXPECT_EQ(root->GetBkColor(), 0xFFEDF0F4U);
+    EXPECT_EQ(CountOf(root), 3);
+    EXPECT_EQ(CountOf(manager->FindControl(L"title")), 2) << "the unknown element is skipped";
+    EXPECT_EQ(manager->FindControl(L"lost"), nullptr) << "with its children";
+    EXPECT_EQ(manager->FindControl(L"second"), nullptr) << "only one top-level control";
+
+    const SkinUI::CWindowSettings& window = manager->GetWindowSettings();
+    EXPECT_EQ(window.initSize, (platform::ui::Size{360, 180}));
+    EXPECT_EQ(window.caption, (platform::ui::Rect{0, 0, 0, 30}));
+    EXPECT_EQ(window.roundCorner, (platform::ui::Size{4, 4}));
+    EXPECT_EQ(window.opacity, 200) << "window attribute names ignore case";
+    EXPECT_EQ(window.defaultFontColor, 0xFF000000U);
+    ASSERT_NE(manager->GetWindowCustomAttribute(L"showshadow"), nullptr);
+    EXPECT_EQ(*manager->GetWindowCustomAttribute(L"showshadow"), L"true") << "the first wins";
+    EXPECT_EQ(*manager->GetWindowCustomAttribute(L"shadowsize"), L"6");
+
+    EXPECT_EQ(manager->GetFontInfo(1).iSize, 14);
+    EXPECT_TRUE(manager->GetFontInfo(1).bBold);
+    EXPECT_EQ(manager->GetDefaultFontInfo().iSize, 12);
+    EXPECT_EQ(manager->GetFontInfo(2).iSize, 12) << "a font without id is not added";
+    ASSERT_NE(SkinUI::CWindowUIManager::GetMultiLanguageString(7), nullptr);
+    EXPECT_EQ(*SkinUI::CWindowUIManager::GetMultiLanguageString(7), L"安装");
+
+    auto* caption = static_cast<SkinUI::CLabelUI*>(manager->FindControl(L"caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetTextColor(), 0xFF333333U) << "from the default list";
+    EXPECT_EQ(caption->GetFont(), 1);
+    auto* plain = static_cast<SkinUI::CLabelUI*>(manager->FindControl(L"plain"));
+    EXPECT_EQ(plain->GetTextColor(), 0xFF00FF00U) << "the element's own attribute wins";
+    EXPECT_EQ(plain->GetFont(), 0);
+    ASSERT_NE(plain->GetCustomAttribute(L"hotborercolor"), nullptr);
+    EXPECT_EQ(*plain->GetCustomAttribute(L"hotborercolor"), L"#FF123456");
+
+    SkinUI::CControlUI* box = manager->FindControl(L"box");
+    EXPECT_EQ(CountOf(box), 1);
+    ASSERT_NE(box->GetCover(), nullptr);
+    EXPECT_EQ(box->GetCover()->GetName(), L"cover");
+}
+
+TEST_F(SkinBuilderTest, MarkupTextBuildsLikeAFile) {
+    manager->AttachRoot(Build(L"<Window><HBox name=\"h\"><VBox /><Control /></HBox></Window>"));
+    ASSERT_NE(manager->GetRoot(), nullptr);
+    EXPECT_EQ(manager->GetRoot()->GetClass(), L"HorizontalLayout");
+    EXPECT_EQ(CountOf(manager->GetRoot()), 2);
+}
+
+TEST_F(SkinBuilderTest, MissingOrBrokenMarkupBuildsNothing) {
+    const struct {
+        const wchar_t* source;
+        const wchar_t* error;
+    } kCases[] = {
+        {L"missing.xml", L"Error opening file"},
+        {L"<Window><Label></Window>", L"Unmatched closing tag"},
+        {L"<Window />", L""},
+        {L"", L""},
+    };
+    for (const auto& c : kCases) {
+        CSkinBuilder builder;
+        EXPECT_FALSE(builder.Create(c.source, {}, nullptr, manager.get()));
+        EXPECT_EQ(builder.GetLastErrorMessage(), c.error);
+    }
+}
+
+TEST_F(SkinBuilderTest, ASelfIncludingDescriptionIsBuiltOnce) {
+    manager->AttachRoot(Build(L"self_include.xml"));
+    SkinUI::CControlUI* outer = manager->GetRoot();
+    ASSERT_NE(outer, nullptr);
+    // Two copies of the part, each with its label; the self-includes add nothing.
+    ASSERT_EQ(CountOf(outer), 2);
+    auto* container = static_cast<SkinUI::IContainerUI*>(outer->GetInterface(L"IContainer"));
+    EXPECT_EQ(container->GetItemAt(0)->GetText(), L"part");
+    EXPECT_EQ(container->GetItemAt(1)->GetText(), L"part");
+}
+
+TEST_F(SkinBuilderTest, ChildrenOfAControlThatHoldsNoneAreDroppedWithIt) {
+    manager->AttachRoot(Build(L"not_container.xml"));
+    SkinUI::CControlUI* outer = manager->GetRoot();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(CountOf(outer), 1);
+    EXPECT_EQ(manager->FindControl(L"leaf"), nullptr);
+    EXPECT_EQ(manager->FindControl(L"a"), nullptr);
+    EXPECT_NE(manager->FindControl(L"kept"), nullptr);
+}
+
+class CustomFactory : public SkinUI::IDialogBuilderCallback {
+public:
+    std::unique_ptr<SkinUI::CControlUI> CreateCustomControl(std::wstring_view name) override {
+        asked.emplace_back(name);
+        if (name == L"SequenceLabel") {
+            return std::make_unique<SkinUI::CLabelUI>();
+        }
+        return nullptr;
+    }
+    std::vector<std::wstring> asked;
+};
+
+TEST_F(SkinBuilderTest, UnknownElementsGoToTheCustomFactory) {
+    CustomFactory factory;
+    CSkinBuilder builder;
+    auto root = builder.Create(
+        L"<Window><VBox><SequenceLabel name=\"seq\" /><Label /><Nothing /></VBox></Window>", {},
+        &factory, manager.get());
+    manager->AttachRoot(std::move(root));
+    EXPECT_NE(manager->FindControl(L"seq"), nullptr);
+    EXPECT_EQ(factory.asked, (std::vector<std::wstring>{L"SequenceLabel", L"Nothing"}));
+}
+
+}  // namespace
+}  // namespace quibex::test

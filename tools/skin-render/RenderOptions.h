@@ -1,0 +1,38 @@
+#pragma once
+// The command line of skin-render:
+//   skin-render <skin folder or .7z archive> <markup file> <out.png>
+//               [--size WxH] [--select <tab layout name>=<page> ...]
+//               [--attr <control>=<attribute>=<value> ...]
+//   skin-render --builtin <markup file> <out.png> [...]: the installer's own
+//               skin, compiled into the tool.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace skin_render {
+
+struct ControlAttribute {
+    std::wstring control;
+    std::wstring name;
+    std::wstring value;
+};
+
+struct RenderOptions {
+    bool builtin = false;
+    std::string skin;  // host path; empty with the built-in skin
+    std::string markup;
+    std::string output;
+    std::optional<platform::ui::Size> size;
+    std::vector<std::pair<std::wstring, int>> selections;
+    // Set after layout and page selection, as window code would.
+    std::vector<ControlAttribute> attributes;
+};
+
+// Nullopt with `error` set when the command line is not understood.
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& args,
+                                                std::string& error);
+
+}  // namespace skin_render
