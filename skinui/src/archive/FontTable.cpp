@@ -1,4 +1,4 @@
-#include "src/archive/FontTable.h"
+#include "archive/FontTable.h"
 
 namespace SkinUI {
 

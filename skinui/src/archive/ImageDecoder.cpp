@@ -1,7 +1,7 @@
 #include <limits>
 
+#include "markup/AttributeValues.h"
 #include "skinui/ImageData.h"
-#include "src/markup/AttributeValues.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

@@ -1,4 +1,4 @@
-#include "src/archive/ImageTable.h"
+#include "archive/ImageTable.h"
 
 namespace SkinUI {
 

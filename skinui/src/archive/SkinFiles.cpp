@@ -1,7 +1,7 @@
-#include "src/archive/SkinFiles.h"
+#include "archive/SkinFiles.h"
 
+#include "archive/ResourceSettings.h"
 #include "platform/Files.h"
-#include "src/archive/ResourceSettings.h"
 
 namespace SkinUI {
 namespace {

@@ -1,9 +1,9 @@
 #include "skinui/ButtonUI.h"
 
+#include "controls/AttributeTable.h"
+#include "markup/AttributeValues.h"
 #include "skinui/DrawEngine.h"
 #include "skinui/WindowUIManager.h"
-#include "src/controls/AttributeTable.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 namespace {

@@ -1,6 +1,6 @@
+#include "controls/AttributeTable.h"
+#include "markup/AttributeValues.h"
 #include "skinui/ControlUI.h"
-#include "src/controls/AttributeTable.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 

@@ -1,9 +1,9 @@
 #include "skinui/ControlUI.h"
 
+#include "draw/RenderClip.h"
+#include "markup/AttributeValues.h"
 #include "skinui/DrawEngine.h"
 #include "skinui/WindowUIManager.h"
-#include "src/draw/RenderClip.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 

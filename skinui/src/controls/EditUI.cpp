@@ -1,10 +1,10 @@
 #include "skinui/EditUI.h"
 
+#include "controls/AttributeTable.h"
+#include "markup/AttributeValues.h"
 #include "platform/ui/Font.h"
 #include "skinui/DrawEngine.h"
 #include "skinui/WindowUIManager.h"
-#include "src/controls/AttributeTable.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 

@@ -1,7 +1,7 @@
 #include "skinui/FrameSequence.h"
 
+#include "markup/AttributeValues.h"
 #include "skinui/FrameName.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 

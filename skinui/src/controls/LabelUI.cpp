@@ -1,11 +1,11 @@
 #include "skinui/LabelUI.h"
 
+#include "controls/AttributeTable.h"
+#include "draw/TextMeasure.h"
+#include "markup/AttributeValues.h"
 #include "platform/ui/Font.h"
 #include "skinui/DrawEngine.h"
 #include "skinui/WindowUIManager.h"
-#include "src/controls/AttributeTable.h"
-#include "src/draw/TextMeasure.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 

@@ -2,10 +2,10 @@
 
 #include <limits>
 
+#include "controls/AttributeTable.h"
+#include "markup/AttributeValues.h"
 #include "platform/ui/Font.h"
 #include "skinui/DrawEngine.h"
-#include "src/controls/AttributeTable.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 

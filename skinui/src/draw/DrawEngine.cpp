@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "draw/NineGrid.h"
+#include "draw/RenderClip.h"
 #include "skinui/WindowUIManager.h"
-#include "src/draw/NineGrid.h"
-#include "src/draw/RenderClip.h"
 
 namespace SkinUI {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "markup/AttributeValues.h"
 #include "skinui/ImageDraw.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/draw/NineGrid.h"
+#include "draw/NineGrid.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "src/draw/RenderClip.h"
+#include "draw/RenderClip.h"
 
 namespace SkinUI {
 

@@ -1,4 +1,4 @@
-#include "src/draw/TextMeasure.h"
+#include "draw/TextMeasure.h"
 
 #include "platform/ui/DeviceContext.h"
 

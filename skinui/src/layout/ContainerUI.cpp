@@ -1,9 +1,9 @@
 #include "skinui/ContainerUI.h"
 
+#include "controls/AttributeTable.h"
+#include "draw/RenderClip.h"
+#include "markup/AttributeValues.h"
 #include "skinui/WindowUIManager.h"
-#include "src/controls/AttributeTable.h"
-#include "src/draw/RenderClip.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "markup/AttributeValues.h"
 #include "skinui/WindowUIManager.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 

@@ -1,4 +1,4 @@
-#include "src/markup/AttributeValues.h"
+#include "markup/AttributeValues.h"
 
 #include <cwctype>
 

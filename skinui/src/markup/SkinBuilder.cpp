@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "markup/AttributeValues.h"
 #include "platform/Text.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/WindowUIManager.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 namespace {

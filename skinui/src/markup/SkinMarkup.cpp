@@ -1,7 +1,7 @@
 #include "skinui/SkinMarkup.h"
 
+#include "archive/SkinFiles.h"
 #include "platform/Text.h"
-#include "src/archive/SkinFiles.h"
 
 namespace SkinUI {
 namespace {

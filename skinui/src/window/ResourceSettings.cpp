@@ -1,4 +1,4 @@
-#include "src/archive/ResourceSettings.h"
+#include "archive/ResourceSettings.h"
 
 #include "platform/Paths.h"
 #include "skinui/WindowUIManager.h"

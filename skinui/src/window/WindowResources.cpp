@@ -1,13 +1,13 @@
 // The manager's picture, font, default-list and language-string half.
 #include <map>
 
+#include "archive/FontTable.h"
+#include "archive/ImageTable.h"
+#include "archive/SkinFiles.h"
+#include "markup/AttributeValues.h"
 #include "platform/Files.h"
 #include "platform/Modules.h"
 #include "skinui/WindowUIManager.h"
-#include "src/archive/FontTable.h"
-#include "src/archive/ImageTable.h"
-#include "src/archive/SkinFiles.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 namespace {

@@ -3,8 +3,8 @@
 #include <cwctype>
 #include <functional>
 
+#include "markup/AttributeValues.h"
 #include "platform/Text.h"
-#include "src/markup/AttributeValues.h"
 
 namespace SkinUI {
 namespace {

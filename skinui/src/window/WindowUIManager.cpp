@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "archive/FontTable.h"
+#include "archive/ImageTable.h"
 #include "platform/Time.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
-#include "src/archive/FontTable.h"
-#include "src/archive/ImageTable.h"
 
 namespace SkinUI {
 
