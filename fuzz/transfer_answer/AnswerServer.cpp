@@ -69,9 +69,11 @@ void AnswerServer::Answer(int connection) {
         }
         request.append(buffer, static_cast<size_t>(got));
     }
-    size_t pathStart = request.find(' ');
-    bool product =
-        pathStart != std::string::npos && request.compare(pathStart + 1, 9, "/product/") == 0;
+    size_t targetStart = request.find(' ');
+    size_t targetEnd =
+        targetStart == std::string::npos ? targetStart : request.find(' ', targetStart + 1);
+    bool product = targetEnd != std::string::npos &&
+                   request.substr(targetStart + 1, targetEnd - targetStart - 1) == kProductTarget;
     std::string answer;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -1,7 +1,7 @@
 #pragma once
 // A loopback HTTP server inside the fuzzer's process: every connection gets
-// one fixed answer and is closed, the answer chosen by the request's path
-// ("/product/..." or anything else). Answers change between requests of
+// one fixed answer and is closed, the answer chosen by the request's target
+// (kProductTarget or anything else). Answers change between requests of
 // different inputs; the server lives until the process ends.
 
 #include <atomic>
@@ -13,6 +13,9 @@ namespace quibex::fuzz {
 
 class AnswerServer {
 public:
+    // The product address; a redirect to "/<digest>/<file>" never equals it.
+    static constexpr const char* kProductTarget = "/software/355?product";
+
     AnswerServer();
     ~AnswerServer();
     AnswerServer(const AnswerServer&) = delete;

@@ -62,7 +62,7 @@ std::string ExtraHeader(std::string_view text) {
 void CheckAnyAnswer(std::string_view answer) {
     Server().SetAnswers(std::string(answer), std::string(answer));
     CurlClient client(L"", kPackage, nullptr, nullptr);
-    const std::string url = Server().base() + "/product/355";
+    const std::string url = Server().base() + AnswerServer::kProductTarget;
     if (CURL* handle = client.Head(url)) {
         double length = client.GetDownloadFileLength(handle);
         std::string realUrl = client.GetRealUrl(handle);
@@ -89,7 +89,7 @@ void CheckRedirect(FuzzInput& input) {
             "\r\nContent-Length: 0\r\n" + extra + "\r\n",
         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n" + extra + "\r\n");
     CurlClient client(L"", kPackage, nullptr, nullptr);
-    const std::string url = Server().base() + "/product/355";
+    const std::string url = Server().base() + AnswerServer::kProductTarget;
     const std::string realUrl = client.GetRealUrl_Str(url);
     QUIBEX_FUZZ_CHECK(kTarget, realUrl == Server().base() + path,
                       "the redirect gave " + realUrl + " instead of " + path);
