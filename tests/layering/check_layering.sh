@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when installer code outside platform/ includes a POSIX, Linux, X11,
-# cairo or pango header. tools/, tests/ and bench/ stand outside the
+# cairo or pango header. tools/, tests/, fuzz/ and bench/ stand outside the
 # installer; build trees and hidden folders hold no sources of ours. Every
 # other folder is scanned, so a new one is covered without changing this.
 #   check_layering.sh <source root>
@@ -25,7 +25,8 @@ quoted="\"(${folders})/[^\"]+\""
 pattern="${include}(${system}|${quoted})"
 
 found=$(cd "$root" && find . \
-  \( -path ./platform -o -path ./tools -o -path ./tests -o -path ./bench -o -path './build*' \
+  \( -path ./platform -o -path ./tools -o -path ./tests -o -path ./fuzz -o -path ./bench \
+     -o -path './build*' \
      -o -name '.*' ! -name . \) -prune -o \
   -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' -o -name '*.hxx' -o -name '*.inl' \
      -o -name '*.ipp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' \) \
