@@ -13,7 +13,11 @@ shift || true
 build=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBEX_FUZZ=ON \
+# -O1 with line tables: quick to build on a fresh machine, stacks still readable;
+# assertions stay on.
+flags="-O1 -gline-tables-only"
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE= -DQUIBEX_FUZZ=ON \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_C_COMPILER_LAUNCHER="$(command -v ccache || true)" \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" >/dev/null
 cmake --build "$build" --target quibex_fuzzers -j"$jobs"
