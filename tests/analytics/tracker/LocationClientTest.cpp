@@ -52,6 +52,14 @@ TEST(LocationReplies, StringMembersFillTheirFields) {
     }
 }
 
+TEST(LocationReplies, AReplyNestedTooDeepIsRefusedWithoutACrash) {
+    const std::string nested = std::string(5000, '[') + "\"country\"" + std::string(5000, ']');
+    LocationInfo location;
+    EXPECT_FALSE(KtLocationTime::ParseReply(nested, &location));
+    EXPECT_FALSE(KtLocationTime::ParseReply("{\"country\":" + nested + "}", &location));
+    EXPECT_TRUE(location.country.empty());
+}
+
 std::string Md5Hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
