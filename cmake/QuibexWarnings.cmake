@@ -6,8 +6,11 @@ function(quibex_warnings target)
     # GCC 12's flow-based warnings give false alarms inside std::variant and
     # string copies once sanitizers or -O2 reshape the code: they stay
     # warnings, not build failures.
-    target_compile_options(${target} PRIVATE -Werror -Wno-error=maybe-uninitialized
-                           -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow)
+    target_compile_options(${target} PRIVATE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized -Wno-error=restrict
+                             -Wno-error=array-bounds -Wno-error=stringop-overflow)
+    endif()
   endif()
   if(QUIBEX_SANITIZE)
     # The sanitizers' instrumentation makes GCC warn of maybe-uninitialized

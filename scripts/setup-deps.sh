@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
+  clang libclang-rt-14-dev
   libcurl4-openssl-dev zlib1g-dev libjsoncpp-dev libarchive-dev libstb-dev
   libssl-dev libcpp-httplib-dev
   libx11-dev libxext-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei

@@ -22,4 +22,8 @@ run_suite build
 echo "== sanitizer build and tests (address, undefined)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build-asan -DQUIBEX_SANITIZE=ON
+echo "== fuzzing every parser (10 s per target)"
+bash scripts/fuzz.sh 10
+echo "== fault soak (50 unattended installations, one fault each)"
+bash tools/soak/fault-soak.sh --runs 50 --build build
 echo "== all tests passed"

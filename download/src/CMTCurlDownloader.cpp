@@ -404,7 +404,9 @@ void CMTCurlDownloader::ReportFailedRun(int status) {
         DeletePartFiles();
     }
     if (retried_) {
+        // No run resumes from here: a piece of the package is not left behind.
         lastPercent_ = 0.0;
+        DeletePartFiles();
         Send(DL_CODE_FAIL, static_cast<double>(status), kMethod);
     } else {
         retried_ = true;

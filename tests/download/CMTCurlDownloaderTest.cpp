@@ -89,6 +89,23 @@ TEST_F(CMTCurlDownloaderTest, AFailedPartIsRetriedOnceAndResumesOnlyWhatIsMissin
     EXPECT_EQ(packageHeads(), 1u) << "the second run knows URL and length";
 }
 
+TEST_F(CMTCurlDownloaderTest, AFailedRetryLeavesNoPieceOfThePackage) {
+    addPackage(30 * kMiB);
+    // The first part gets a piece over more than a second (progress is made), then fails.
+    addFault("range=bytes=0-&close_after=3000000&rate=2000000");
+    addFault("method=GET&status=503");
+    EventRecorder events;
+    CMTCurlDownloader downloader(events.callback(), productUrl(), packagePath());
+    events.onRetry([&downloader] { downloader.Start(); });
+    downloader.Start();
+    ASSERT_TRUE(events.waitForEnds(2));
+    EXPECT_EQ(events.milestones(),
+              (Milestones{L"1001:", L"1005:LibCurl", L"1001:", L"1004:LibCurl"}));
+    EXPECT_FALSE(std::filesystem::exists(packageHostPath()));
+    EXPECT_FALSE(partFileExists(0)) << "the first part's bytes stayed after the last failure";
+    EXPECT_FALSE(partFileExists(1));
+}
+
 TEST_F(CMTCurlDownloaderTest, AStalledRangeFailsItsAttemptAndResumes) {
     std::string bytes = addPackage(20 * kMiB + 1);
     addFault("range=bytes=10485760-&times=1&stall_after=1000000&stall_seconds=600");

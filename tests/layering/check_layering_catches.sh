@@ -21,6 +21,7 @@ clean_tree() {  # the allowed includes, in every place that may hold them
   put "$tree" platform/ui/x11/Window.cpp '#include <X11/Xlib.h>'
   put "$tree" tools/reg/RegMain.cpp '#include <sys/stat.h>'
   put "$tree" tests/utils/Test.cpp '#include <signal.h>'
+  put "$tree" fuzz/transfer_answer/AnswerServer.cpp '#include <sys/socket.h>'
   put "$tree" bench/ui/Bench.cpp '#include <cairo.h>'
   put "$tree" build-asan/generated.cpp '#include <pthread.h>'
   put "$tree" utils/src/Text.cpp '#include <string>'

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -238,8 +239,13 @@ bool KtLocationTime::ParseReply(const std::string& body, LocationInfo* location)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) ||
-        !root.isObject()) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(body.data(), body.data() + body.size(), &root, &errors);
+    } catch (const std::exception&) {
+        parsed = false;  // nested beyond the reader's depth limit: refused, not a crash
+    }
+    if (!parsed || !root.isObject()) {
         return false;
     }
     const struct {

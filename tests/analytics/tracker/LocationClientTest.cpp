@@ -52,6 +52,14 @@ TEST(LocationReplies, StringMembersFillTheirFields) {
     }
 }
 
+TEST(LocationReplies, AReplyNestedTooDeepIsRefusedWithoutACrash) {
+    const std::string nested = std::string(5000, '[') + "\"country\"" + std::string(5000, ']');
+    LocationInfo location;
+    EXPECT_FALSE(KtLocationTime::ParseReply(nested, &location));
+    EXPECT_FALSE(KtLocationTime::ParseReply("{\"country\":" + nested + "}", &location));
+    EXPECT_TRUE(location.country.empty());
+}
+
 TEST(LocationCredential, IsTheDigestOfPathSecretAndSecond) {
     const std::string credential = KtLocationTime::Credential("1700000000");
     EXPECT_EQ(credential.size(), 32u);
