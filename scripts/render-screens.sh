@@ -20,6 +20,12 @@ page main-2-progress.png 2 1 bg3.png --attr backBtn=visible=false \
   --attr 'progressAnLb=bkimage=res\mainWnd\installBtnAnimate\000.png' \
   --attr installPrg=value=42 --attr 'progressLb=text=正在安装中:42%，请稍候...'
 page main-3-done.png 3 2 bg4.png --attr backBtn=visible=false
-for prompt in MessageBox1Wnd MessageBox2Wnd InstalledPathTipWnd NetworkTipWnd exitTipWnd; do
+# The two message windows get their caption and text from the installer; show
+# them as the running product and an invalid folder would.
+"$render" --builtin MessageBox1Wnd.xml "$out/MessageBox1Wnd.png" --attr 'captionLbl=text=温馨提示' \
+  --attr "textLbl=text=安装程序检测到Quibex"$'\r\n'"正在运行，请退出程序后再安装"
+"$render" --builtin MessageBox2Wnd.xml "$out/MessageBox2Wnd.png" --attr 'captionLbl=text=温馨提示' \
+  --attr 'textLbl=text=无效路径'
+for prompt in InstalledPathTipWnd NetworkTipWnd exitTipWnd; do
   "$render" --builtin "$prompt.xml" "$out/$prompt.png"
 done

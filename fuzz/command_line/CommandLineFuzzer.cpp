@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "FuzzInput.h"
 #include "FuzzMachine.h"
+#include "WindowsCommandLine.h"
 #include "app/settings/InstallerSettings.h"
 #include "platform/Process.h"
 #include "utils/CommandLine.h"

@@ -226,17 +226,17 @@ class Canvas:
                 self.cache[path] = ("data:image/png;base64," + base64.b64encode(data).decode(), size)
         return self.cache[path]
 
-    def image(self, spec, rect):
-        pic = self.picture(spec["file"])
+    def image(self, drawing, rect):
+        pic = self.picture(drawing["file"])
         if not pic or rect[2] <= rect[0] or rect[3] <= rect[1]:
             return
         href, (pw, ph) = pic
         left, top, right, bottom = rect
-        dest = spec["dest"]
+        dest = drawing["dest"]
         if any(dest):
             left, top, right, bottom = left + dest[0], top + dest[1], min(right, left + dest[2]), min(bottom, top + dest[3])
-        cl, ct, cr, cb = spec["corner"]
-        opacity = spec["fade"] / 255.0
+        cl, ct, cr, cb = drawing["corner"]
+        opacity = drawing["fade"] / 255.0
         xs_dst = [left, left + cl, right - cr, right]
         ys_dst = [top, top + ct, bottom - cb, bottom]
         xs_src = [0, cl, pw - cr, pw]
@@ -348,11 +348,11 @@ def paint(window, canvas, node, states):
     if tag == "Progress":
         low, high = int(node.get("min", "0")), int(node.get("max", "100"))
         value = min(max(int(node.get("value", "0")), low), high)
-        spec = picture_string(node.get("foreimage"))
+        drawing = picture_string(node.get("foreimage"))
         width = (value - low) * (rect[2] - rect[0]) // max(high - low, 1)
-        spec["dest"] = [0, 0, width, rect[3] - rect[1]]
+        drawing["dest"] = [0, 0, width, rect[3] - rect[1]]
         if width > 0:
-            canvas.image(spec, rect)
+            canvas.image(drawing, rect)
     if tag == "SequenceLabel":
         pattern = node.get("sequencebkimage")
         frame = states.get("__frame__", 0)
