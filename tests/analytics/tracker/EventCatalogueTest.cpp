@@ -7,7 +7,9 @@
 #include "analytics/tracker/UsageTrackerImpl.h"
 #include "analytics/tracker/UsageTrackerWrapper.h"
 
-namespace kelto::usage::test {
+namespace quibex::test {
+using namespace kelto::usage;
+
 namespace {
 
 template <typename T>
@@ -427,4 +429,4 @@ TEST_F(EventCatalogue, InitialisedTrackerHasItsEventLogAndIdentity) {
 }
 
 }  // namespace
-}  // namespace kelto::usage::test
+}  // namespace quibex::test

@@ -11,7 +11,9 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
-namespace kelto::usage {
+namespace quibex::test {
+using namespace kelto::usage;
+
 namespace {
 
 using quibex::test::FreshMachine;
@@ -185,4 +187,4 @@ TEST_F(IdentityFile, DirectoryLevelsAreCreatedFromTheFirst) {
 }
 
 }  // namespace
-}  // namespace kelto::usage
+}  // namespace quibex::test

@@ -13,7 +13,9 @@
 #include "FreshMachine.h"
 #include "analytics/tracker/KtLocationTime.h"
 
-namespace kelto::usage {
+namespace quibex::test {
+using namespace kelto::usage;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -185,4 +187,4 @@ TEST_F(LocationServiceAddress, BuiltInHostUnlessTheVariableNamesAnother) {
 }
 
 }  // namespace
-}  // namespace kelto::usage
+}  // namespace quibex::test

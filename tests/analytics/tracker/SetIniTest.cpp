@@ -8,7 +8,9 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
-namespace kelto::usage {
+namespace quibex::test {
+using namespace kelto::usage;
+
 namespace {
 
 class SetIniBesideTheProgram : public quibex::test::FreshMachine {
@@ -65,4 +67,4 @@ TEST_F(SetIniBesideTheProgram, NamesTheIdentityFileWithEitherSlash) {
 }
 
 }  // namespace
-}  // namespace kelto::usage
+}  // namespace quibex::test

@@ -10,7 +10,9 @@
 #include "analytics/tracker/KtEnums.h"
 #include "analytics/tracker/KtException.h"
 
-namespace kelto::usage {
+namespace quibex::test {
+using namespace kelto::usage;
+
 namespace {
 
 // The message of the KtException `call` raises, or "" when it raises none.
@@ -238,4 +240,4 @@ TEST(DateTimeValues, LargeValuesAreMillisecondsSmallOnesSeconds) {
 }
 
 }  // namespace
-}  // namespace kelto::usage
+}  // namespace quibex::test

@@ -18,7 +18,9 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
-namespace kelto::usage::test {
+namespace quibex::test {
+using namespace kelto::usage;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -38,7 +40,7 @@ protected:
     std::vector<Json::Value> Received() const {
         std::vector<Json::Value> records;
         for (const auto& stored : collector_.Records()) {
-            records.push_back(ParseJson(stored.text));
+            records.push_back(ParseLenientJson(stored.text));
         }
         return records;
     }
@@ -249,7 +251,7 @@ TEST_F(TrackerUpload, SimulatedWindowsNamesItsVersionAndUserAgent) {
         for (const auto& stored : collector_.Records()) {
             if (stored.project != project)
                 continue;
-            const Json::Value record = ParseJson(stored.text);
+            const Json::Value record = ParseLenientJson(stored.text);
             const Json::Value& p = record["properties"];
             const std::string event = record["event"].asString();
             if (event == "KtEventTask") {
@@ -317,4 +319,4 @@ TEST_F(TrackerUpload, IdentitySurvivesARestartWithTheSameCollector) {
 }
 
 }  // namespace
-}  // namespace kelto::usage::test
+}  // namespace quibex::test

@@ -12,13 +12,14 @@
 #include "analytics/sdk/Sdk.h"
 #include "analytics/tracker/UsageTracker.h"
 
-namespace kelto::usage::test {
+namespace quibex::test {
 
 // A collector address nothing listens on: uploads fail at once.
 inline constexpr const char* kNoCollector = "http://127.0.0.1:9/sa?project=pc";
 
-inline TrackerInitParams InstallerParams(const std::string& collectorUrl = kNoCollector) {
-    TrackerInitParams params;
+inline kelto::usage::TrackerInitParams InstallerParams(
+    const std::string& collectorUrl = kNoCollector) {
+    kelto::usage::TrackerInitParams params;
     params.appName = "Quibex.downloader";
     params.appVersion = "1.7.9";
     params.appStore = "quibex-setup";
@@ -27,20 +28,17 @@ inline TrackerInitParams InstallerParams(const std::string& collectorUrl = kNoCo
     return params;
 }
 
-inline Json::Value ParseJson(const std::string& text) {
-    return quibex::test::ParseLenientJson(text);
-}
-
-class TrackerWorld : public quibex::test::FreshMachine {
+class TrackerWorld : public FreshMachine {
 protected:
     void TearDown() override {
-        ResetTracker();
+        kelto::usage::ResetTracker();
         FreshMachine::TearDown();
     }
 
-    std::shared_ptr<UsageTracker> Start(const TrackerInitParams& params = InstallerParams()) {
-        CreateTracker(params);
-        return GetTracker();
+    std::shared_ptr<kelto::usage::UsageTracker> Start(
+        const kelto::usage::TrackerInitParams& params = InstallerParams()) {
+        kelto::usage::CreateTracker(params);
+        return kelto::usage::GetTracker();
     }
 
     // The records queued in the analytics library, oldest first.
@@ -51,7 +49,7 @@ protected:
             return records;
         }
         for (const std::string& text : sdk->consumer().QueuedRecords()) {
-            records.push_back(ParseJson(text));
+            records.push_back(ParseLenientJson(text));
         }
         return records;
     }
@@ -69,4 +67,4 @@ protected:
     }
 };
 
-}  // namespace kelto::usage::test
+}  // namespace quibex::test
