@@ -17,11 +17,15 @@ run_suite() {
   ( cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300 )
 }
 
+# Line tables are enough for the stacks of a failing test, and build much
+# faster than full debug information; the sanitized build skips the benchmarks.
 echo "== release build and tests"
-run_suite build
+run_suite build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 echo "== sanitizer build and tests (address, undefined)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite build-asan -DQUIBEX_SANITIZE=ON
+  run_suite build-asan -DQUIBEX_SANITIZE=ON -DQUIBEX_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 echo "== fuzzing every parser (10 s per target)"
 bash scripts/fuzz.sh 10
 echo "== fault soak (50 unattended installations, one fault each)"
