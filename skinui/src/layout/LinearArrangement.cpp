@@ -1,0 +1,130 @@
+#include "layout/LinearArrangement.h"
+
+#include <algorithm>
+
+namespace SkinUI {
+
+namespace {
+
+// A control's sizes and paddings seen along one axis.
+struct AxisView {
+    StackAxis axis;
+
+    bool horizontal() const { return axis == StackAxis::Horizontal; }
+    int Length(const Rect& r) const { return horizontal() ? r.width() : r.height(); }
+    int CrossLength(const Rect& r) const { return horizontal() ? r.height() : r.width(); }
+    int Start(const Rect& r) const { return horizontal() ? r.left : r.top; }
+    int CrossStart(const Rect& r) const { return horizontal() ? r.top : r.left; }
+    int CrossEnd(const Rect& r) const { return horizontal() ? r.bottom : r.right; }
+    int Of(Size s) const { return horizontal() ? s.width : s.height; }
+    int CrossOf(Size s) const { return horizontal() ? s.height : s.width; }
+
+    int Fixed(const CControlUI& c) const {
+        return horizontal() ? c.GetFixedWidth() : c.GetFixedHeight();
+    }
+    int Min(const CControlUI& c) const { return horizontal() ? c.GetMinWidth() : c.GetMinHeight(); }
+    int Max(const CControlUI& c) const { return horizontal() ? c.GetMaxWidth() : c.GetMaxHeight(); }
+    int CrossFixed(const CControlUI& c) const {
+        return horizontal() ? c.GetFixedHeight() : c.GetFixedWidth();
+    }
+    int CrossMin(const CControlUI& c) const {
+        return horizontal() ? c.GetMinHeight() : c.GetMinWidth();
+    }
+    int CrossMax(const CControlUI& c) const {
+        return horizontal() ? c.GetMaxHeight() : c.GetMaxWidth();
+    }
+    int Cap(const CControlUI& c) const { return Fixed(c) > 0 ? Fixed(c) : Max(c); }
+    int CrossCap(const CControlUI& c) const {
+        return CrossFixed(c) > 0 ? CrossFixed(c) : CrossMax(c);
+    }
+
+    int PadBefore(const Rect& p) const { return horizontal() ? p.left : p.top; }
+    int PadAfter(const Rect& p) const { return horizontal() ? p.right : p.bottom; }
+    int CrossPadBefore(const Rect& p) const { return horizontal() ? p.top : p.left; }
+    int CrossPadAfter(const Rect& p) const { return horizontal() ? p.bottom : p.right; }
+
+    Size MakeSize(int main, int cross) const {
+        return horizontal() ? Size{main, cross} : Size{cross, main};
+    }
+    Rect MakeRect(int main, int cross, int length, int crossLength) const {
+        return horizontal() ? Rect::fromSize(main, cross, length, crossLength)
+                            : Rect::fromSize(cross, main, crossLength, length);
+    }
+};
+
+}  // namespace
+
+void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const Rect& content,
+                   int childPadding, StackAxis axis, CrossPlacement placement, bool estimateAll) {
+    const AxisView a{axis};
+    const int length = a.Length(content);
+    const int crossLength = a.CrossLength(content);
+
+    std::vector<CControlUI*> taking;
+    for (const auto& item : items) {
+        if (item->IsVisible() && !item->IsFloat()) {
+            taking.push_back(item.get());
+        }
+    }
+    const int gaps = taking.empty() ? 0 : childPadding * static_cast<int>(taking.size() - 1);
+
+    // Children that have a size take it; 0 marks a flexible child.
+    std::vector<int> estimated(taking.size());
+    int fixedTotal = gaps;
+    int flexibleCount = 0;
+    for (std::size_t i = 0; i < taking.size(); ++i) {
+        CControlUI& child = *taking[i];
+        const Rect& pad = child.GetPadding();
+        const Size available =
+            a.MakeSize(std::min(length, a.Cap(child)),
+                       std::min(crossLength - a.CrossPadBefore(pad) - a.CrossPadAfter(pad),
+                                a.CrossCap(child)));
+        const bool asked = estimateAll || a.Fixed(child) != 0;
+        const int size = asked ? a.Of(child.EstimateSize(available)) : 0;
+        if (size == 0) {
+            ++flexibleCount;
+        } else {
+            estimated[i] = std::clamp(size, a.Min(child), a.Max(child));
+            fixedTotal += estimated[i];
+        }
+        fixedTotal += a.PadBefore(pad) + a.PadAfter(pad);
+    }
+    const int share = flexibleCount > 0 ? std::max(0, (length - fixedTotal) / flexibleCount) : 0;
+
+    // What the children still to come need (sizes, paddings and the gaps
+    // between them), kept free by the last flexible child.
+    int fixedAfter = fixedTotal;
+    int position = a.Start(content);
+    int remaining = length;
+    int flexibleSeen = 0;
+    for (std::size_t i = 0; i < taking.size(); ++i) {
+        CControlUI& child = *taking[i];
+        const Rect& pad = child.GetPadding();
+        remaining -= a.PadBefore(pad);
+        fixedAfter -= a.PadBefore(pad) + a.PadAfter(pad) + (i > 0 ? childPadding : 0);
+        int size = estimated[i];
+        if (size == 0) {
+            ++flexibleSeen;
+            size = flexibleSeen == flexibleCount
+                       ? std::max(0, remaining - a.PadAfter(pad) - fixedAfter)
+                       : share;
+            size = std::clamp(size, a.Min(child), a.Max(child));
+        } else {
+            fixedAfter -= size;
+        }
+        const int crossPads = a.CrossPadBefore(pad) + a.CrossPadAfter(pad);
+        const int cross =
+            std::max(std::min(a.CrossCap(child), crossLength - crossPads), a.CrossMin(child));
+        int crossAt = a.CrossStart(content) + a.CrossPadBefore(pad);
+        if (placement == CrossPlacement::Center) {
+            crossAt = a.CrossStart(content) + crossLength / 2 - cross / 2;
+        } else if (placement == CrossPlacement::End) {
+            crossAt = a.CrossEnd(content) - a.CrossPadAfter(pad) - cross;
+        }
+        child.SetPos(a.MakeRect(position + a.PadBefore(pad), crossAt, size, cross), false);
+        position += size + a.PadBefore(pad) + a.PadAfter(pad) + childPadding;
+        remaining -= size + a.PadAfter(pad) + childPadding;
+    }
+}
+
+}  // namespace SkinUI
