@@ -30,17 +30,15 @@ std::optional<std::wstring> TFrameSequence::Step() {
     if (sPattern.empty() || uCount == 0) {
         return std::nullopt;
     }
-    // Reversing needs two frames; one frame simply repeats.
-    const bool round = bRound && uCount >= 2;
-    if (!round) {
-        bForward = true;
-    }
     if (bForward && uCurrent > uCount - 1) {
-        if (!round) {
+        if (!bRound) {
             uCurrent = 0;
             if (!bLoop) {
                 return std::nullopt;
             }
+        } else if (uCount < 2) {
+            // Turning needs a second frame: the one frame has been shown.
+            return std::nullopt;
         } else {
             bForward = false;
             uCurrent = uCount - 2;
