@@ -1,0 +1,74 @@
+#include "XvfbServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "ProcessRunner.h"
+
+// Xlib last: its macros (None, Bool) would rewrite the headers above.
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace quibex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFirstDisplay = 90;
+constexpr int kLastDisplay = 140;
+constexpr int kStartAttempts = 200;
+constexpr useconds_t kStartPollUs = 50000;
+
+int LockOwner(int n) {
+    FILE* f = std::fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
+    int pid = -1;
+    if (f != nullptr) {
+        if (std::fscanf(f, "%d", &pid) != 1) {
+            pid = -1;
+        }
+        std::fclose(f);
+    }
+    return pid;
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer(const std::string& screen) {
+    for (int n = kFirstDisplay; n < kLastDisplay; ++n) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+            fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            continue;
+        }
+        display_ = ":" + std::to_string(n);
+        server_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
+            "/usr/bin/Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-br"});
+        for (int i = 0; i < kStartAttempts; ++i) {
+            if (server_->wait(std::chrono::milliseconds(0)) >= 0) {
+                break;  // another server took this number first
+            }
+            // Ours when the lock file names our process; the socket exists a
+            // moment before the server answers.
+            if (LockOwner(n) == server_->pid()) {
+                if (Display* d = XOpenDisplay(display_.c_str())) {
+                    XCloseDisplay(d);
+                    ready_ = true;
+                    return;
+                }
+            }
+            usleep(kStartPollUs);
+        }
+        server_.reset();
+    }
+}
+
+XvfbServer::~XvfbServer() {
+    if (server_) {
+        server_->kill(SIGTERM);
+        server_->wait(std::chrono::seconds(5));
+    }
+}
+
+}  // namespace quibex::test
