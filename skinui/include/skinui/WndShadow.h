@@ -14,6 +14,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Surface.h"
 #include "skinui/ImageData.h"
 
 class CWndShadow {
@@ -69,9 +70,14 @@ private:
     // The real window's messages, before its own procedure sees them.
     void Follow(platform::ui::WindowHandle parent, platform::ui::MessageId message,
                 platform::ui::WParam wParam, platform::ui::LParam lParam);
+    void FollowSize(platform::ui::WindowHandle parent, platform::ui::WParam kind,
+                    platform::ui::LParam clientSize);
+    void FollowShow(platform::ui::WParam showing);
     void MoveToParent(platform::ui::WindowHandle parent);
-    void ShowShadow();
-    void HideShadow();
+    void RedrawIfVisible();
+    // Where the shadow window goes for a real window at `window` (screen).
+    platform::ui::Rect ShadowRect(const platform::ui::Rect& window) const;
+    platform::ui::Surface DrawPicture(platform::ui::Size shadow) const;
     void Detach();
 
     platform::ui::WindowHandle shadow_ = platform::ui::WindowHandle::None;
