@@ -17,6 +17,8 @@
 #include "XvfbServer.h"
 #include "platform/ui/Surface.h"
 
+#include <X11/Xlib.h>
+
 namespace {
 
 using quibex::test::BackgroundProcess;
@@ -182,6 +184,61 @@ TEST_F(SkinViewerE2eTest, TheScreenMatchesSkinRendersDrawing) {
         }
     }
     EXPECT_LE(differing, compared / 500) << differing << " of " << compared << " pixels differ";
+    Xdo({"key", "alt+F4"});
+    EXPECT_EQ(viewer_->wait(std::chrono::seconds(10)), 0);
+}
+
+// Whether a compositing manager owns the selection of screen 0.
+bool CompositorRuns(const std::string& display) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) {
+        return false;
+    }
+    const bool owned = XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False)) != 0;
+    XCloseDisplay(d);
+    return owned;
+}
+
+TEST_F(SkinViewerE2eTest, WithACompositingManagerTheShadowShowsAndLetsClicksThrough) {
+    BackgroundProcess compositor({"/usr/bin/xcompmgr"}, {{"DISPLAY", xvfb_.display()}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!CompositorRuns(xvfb_.display()) && std::chrono::steady_clock::now() < deadline) {
+        usleep(20000);
+    }
+    ASSERT_TRUE(CompositorRuns(xvfb_.display())) << "xcompmgr did not start";
+    StartViewer();
+    const Json::Value window = Inspection()["windows"][0];
+    const int right = window["rect"][0].asInt() + window["rect"][2].asInt();
+    const int middle = window["rect"][1].asInt() + window["rect"][3].asInt() / 2;
+    Xdo({"mousemove", "5", "5"});
+    usleep(300000);
+    const std::string shot = ::testing::TempDir() + "/skin-viewer-shadow.png";
+    ProcessResult imported =
+        RunProcess({"/usr/bin/import", "-window", "root", shot}, {{"DISPLAY", xvfb_.display()}});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+    const ui::Surface screen = ui::Surface::loadPng(shot);
+    auto channel = [](std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; };
+    // Right of the window the shadow (red 0x76, green 0x3B, blue 0 at a low
+    // alpha) darkens the background, blue most; ten pixels out it is gone.
+    const std::uint32_t background = screen.pixel(right + 20, middle);
+    const std::uint32_t rim = screen.pixel(right + 1, middle);
+    EXPECT_EQ(screen.pixel(right + 10, middle), background);
+    EXPECT_LT(channel(rim, 0), channel(background, 0)) << std::hex << rim << " " << background;
+    EXPECT_GE(channel(rim, 16), channel(rim, 8));
+    EXPECT_GT(channel(rim, 8), channel(rim, 0));
+
+    // The pointer over the shadow is over what lies below, not over ours.
+    ProcessResult ours = xvfb_.Xdo({"search", "--class", "quibex"});
+    ASSERT_EQ(ours.exitStatus, 0) << ours.err;
+    ProcessResult below = xvfb_.Xdo({"mousemove", std::to_string(right + 2), std::to_string(middle),
+                                     "getmouselocation", "--shell"});
+    ASSERT_EQ(below.exitStatus, 0) << below.err;
+    const std::size_t at = below.out.find("WINDOW=");
+    ASSERT_NE(at, std::string::npos) << below.out;
+    const std::string under = below.out.substr(at + 7, below.out.find('\n', at) - at - 7);
+    EXPECT_EQ(ours.out.find(under + "\n"), std::string::npos)
+        << "window " << under << " is one of the viewer's: " << ours.out;
+    Xdo({"click", "1"});
     Xdo({"key", "alt+F4"});
     EXPECT_EQ(viewer_->wait(std::chrono::seconds(10)), 0);
 }
