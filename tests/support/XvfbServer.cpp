@@ -1,26 +1,18 @@
 #include "XvfbServer.h"
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <vector>
-
-#include "ProcessRunner.h"
-
-// Xlib last: its macros (None, Bool) would rewrite the headers above.
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
 namespace quibex::test {
+
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kFirstDisplay = 90;
-constexpr int kLastDisplay = 140;
-constexpr int kStartAttempts = 200;
-constexpr useconds_t kStartPollUs = 50000;
 
 int LockOwner(int n) {
     FILE* f = std::fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
@@ -36,16 +28,19 @@ int LockOwner(int n) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(const std::string& screen) {
-    for (int n = kFirstDisplay; n < kLastDisplay; ++n) {
+XvfbServer::XvfbServer() {
+    for (int n = 90; n < 140; ++n) {
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
             fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
             continue;
         }
         display_ = ":" + std::to_string(n);
-        server_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
-            "/usr/bin/Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-br"});
-        for (int i = 0; i < kStartAttempts; ++i) {
+        // -noreset: the server would otherwise restart when its last client
+        // leaves, refusing whoever connects in that moment.
+        server_ = std::make_unique<BackgroundProcess>(
+            std::vector<std::string>{"/usr/bin/Xvfb", display_, "-screen", "0", "1280x800x24",
+                                     "-nolisten", "tcp", "-br", "-noreset"});
+        for (int i = 0; i < 200; ++i) {
             if (server_->wait(std::chrono::milliseconds(0)) >= 0) {
                 break;  // another server took this number first
             }
@@ -58,7 +53,7 @@ XvfbServer::XvfbServer(const std::string& screen) {
                     return;
                 }
             }
-            usleep(kStartPollUs);
+            usleep(50000);
         }
         server_.reset();
     }
@@ -69,6 +64,12 @@ XvfbServer::~XvfbServer() {
         server_->kill(SIGTERM);
         server_->wait(std::chrono::seconds(5));
     }
+}
+
+ProcessResult XvfbServer::Xdo(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"/usr/bin/xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, {{"DISPLAY", display_}}, std::chrono::seconds(20));
 }
 
 }  // namespace quibex::test

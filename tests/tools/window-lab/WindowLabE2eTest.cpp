@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include "ProcessRunner.h"
@@ -18,7 +17,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -114,10 +112,7 @@ protected:
     }
 
     void Xdo(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"/usr/bin/xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ProcessResult r =
-            RunProcess(argv, {{"DISPLAY", xvfb_.display()}}, std::chrono::seconds(20));
+        ProcessResult r = xvfb_.Xdo(args);
         ASSERT_EQ(r.exitStatus, 0) << "xdotool failed: " << r.err;
     }
 
