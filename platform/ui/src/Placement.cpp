@@ -450,6 +450,11 @@ WindowHandle WindowFromPoint(Point screen) {
     return WindowHandle::None;
 }
 
+std::vector<WindowHandle> GetTopLevelWindows() {
+    Lock lock(Sys().mutex);
+    return Sys().zorder;
+}
+
 bool SetWindowRegion(WindowHandle window, std::optional<Region> region, bool redraw) {
     System& s = Sys();
     Lock lock(s.mutex);
@@ -485,13 +490,20 @@ RegionKind GetWindowRegion(WindowHandle window, Region& out) {
 
 bool SetWindowIcon(WindowHandle window, IconSize size, const std::uint8_t* rgba, int width,
                    int height) {
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    return SetWindowIcon(window, size, Surface::fromRgba(rgba, width, height));
+}
+
+bool SetWindowIcon(WindowHandle window, IconSize size, const Surface& premultiplied) {
     System& s = Sys();
     Lock lock(s.mutex);
     WindowRecord* r = Find(window);
-    if (r == nullptr || rgba == nullptr || width <= 0 || height <= 0) {
+    if (r == nullptr || premultiplied.isEmpty()) {
         return false;
     }
-    r->icons[static_cast<int>(size)] = Surface::fromRgba(rgba, width, height);
+    r->icons[static_cast<int>(size)] = premultiplied;
     if (!r->isChild() && r->native != 0) {
         std::vector<const Surface*> icons;
         for (const Surface& icon : r->icons) {
@@ -520,6 +532,12 @@ MonitorInfo GetMonitorInfoForWindow(WindowHandle window) {
 MonitorInfo GetMonitorInfoForPoint(Point screen) {
     (void)screen;
     return GetMonitorInfoForWindow(WindowHandle::None);
+}
+
+bool LayeredWindowsAvailable() {
+    Backend& backend = EnsureUi();
+    Lock lock(Sys().mutex);
+    return backend.layeredWindowsAvailable();
 }
 
 bool UpdateLayeredWindow(WindowHandle window, const std::optional<Point>& position,

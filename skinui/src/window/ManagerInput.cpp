@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
+#include "skinui/UiInspection.h"
 #include "skinui/WindowUIManager.h"
 #include "window/TimerTable.h"
 #include "window/TooltipWindow.h"
@@ -81,6 +82,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     if (hWndPaint_ == ui::WindowHandle::None) {
         return false;
     }
+    CUiInspection::NoteWindowMessage(*this, uMsg);
     if (IsMouseMessage(uMsg)) {
         RememberMousePosition(ui::PointFromLParam(lParam));
     }
@@ -414,6 +416,7 @@ bool CWindowUIManager::PaintWindow() {
     }
     Paint(*dc, ui::GetClientRect(hWndPaint_), paint.paintRect);
     ui::EndPaint(hWndPaint_, paint);
+    CUiInspection::Refresh();
     return true;
 }
 

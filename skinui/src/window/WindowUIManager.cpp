@@ -8,6 +8,7 @@
 #include "platform/Time.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
+#include "skinui/UiInspection.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
@@ -24,6 +25,7 @@ CWindowUIManager::CWindowUIManager()
 }
 
 CWindowUIManager::~CWindowUIManager() {
+    CUiInspection::WindowClosed(*this);
     UnregisterLiveManager(this);
     // Controls may ask the manager for fonts while they go, and tell it to
     // forget them.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/DeviceContext.h"
@@ -129,6 +130,8 @@ Point ClientToScreen(WindowHandle window, Point point);
 Point ScreenToClient(WindowHandle window, Point point);
 // The deepest visible window at a screen point, or none.
 WindowHandle WindowFromPoint(Point screen);
+// Every top-level window of the process, front first (shown or not).
+std::vector<WindowHandle> GetTopLevelWindows();
 
 // Returns whether the window was disabled before. A disabled window gets no
 // mouse or keyboard input; disabling the focus window takes the focus away.
@@ -169,6 +172,8 @@ RegionKind GetWindowRegion(WindowHandle window, Region& out);
 enum class IconSize { Small = 0, Big = 1 };
 bool SetWindowIcon(WindowHandle window, IconSize size, const std::uint8_t* rgba, int width,
                    int height);
+// The same from premultiplied pixels (icons from resources: Icon.h).
+bool SetWindowIcon(WindowHandle window, IconSize size, const Surface& premultiplied);
 // The icon last set, premultiplied; an empty surface when none.
 Surface GetWindowIcon(WindowHandle window, IconSize size);
 
@@ -179,6 +184,10 @@ struct MonitorInfo {
 MonitorInfo GetMonitorInfoForWindow(WindowHandle window);
 MonitorInfo GetMonitorInfoForPoint(Point screen);
 
+// Whether layered windows show blended over what lies below them (on X11:
+// the server has an ARGB visual and a compositing manager runs). Without
+// them a program leaves out what needs translucency, such as drop shadows.
+bool LayeredWindowsAvailable();
 // Layered windows (kExStyleLayered): the whole window surface is replaced by
 // `source` (per-pixel alpha), optionally moving and resizing the window.
 bool UpdateLayeredWindow(WindowHandle window, const std::optional<Point>& position,
