@@ -17,10 +17,13 @@ namespace quibex::test {
 class RecordingFrame : public SkinUI::CSkinFrame {
 public:
     explicit RecordingFrame(std::wstring markupName, std::wstring className = L"TestWnd");
+    explicit RecordingFrame(SkinUI::TSkinFrameRecord record);
     // Destroys the window first, so its last messages find the frame alive.
     ~RecordingFrame() override;
 
     void OnNotify(SkinUI::TNotifyMsg& msg) override;
+    // The frame-sequence controls, as the installer's windows make them.
+    std::unique_ptr<SkinUI::CControlUI> CreateCustomControl(std::wstring_view name) override;
     std::vector<std::wstring> notes;
     std::vector<SkinUI::TNotifyMsg> records;
     std::function<void(SkinUI::TNotifyMsg&)> onNotify;

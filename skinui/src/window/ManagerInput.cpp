@@ -100,6 +100,24 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
             DeleteDelayedControls();
             result = 0;
             return true;
+        case ui::kMsgGetMinMaxInfo:
+            if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam)) {
+                const ui::Size minimum = settings_.minInfo;
+                const ui::Size maximum = settings_.maxInfo;
+                if (minimum.width > 0) {
+                    info->minTrackSize.x = minimum.width;
+                }
+                if (minimum.height > 0) {
+                    info->minTrackSize.y = minimum.height;
+                }
+                if (maximum.width > 0) {
+                    info->maxTrackSize.x = maximum.width;
+                }
+                if (maximum.height > 0) {
+                    info->maxTrackSize.y = maximum.height;
+                }
+            }
+            return false;
         case ui::kMsgEraseBackground:
             result = 1;
             return true;

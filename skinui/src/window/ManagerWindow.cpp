@@ -137,6 +137,9 @@ void CWindowUIManager::ReapObjects(CControlUI* control) {
     if (keyDown_ == control) {
         keyDown_ = nullptr;
     }
+    if (focusAfterPaint_ == control) {
+        focusAfterPaint_ = nullptr;
+    }
     std::erase(mouseLeaveNeeded_, control);
     KillTimer(control);
     std::erase_if(names_, [control](const auto& entry) { return entry.second == control; });

@@ -111,6 +111,11 @@ void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui
         }
     }
     root_->DoPaint(dc, area);
+    if (focusAfterPaint_ != nullptr) {
+        CControlUI* control = focusAfterPaint_;
+        focusAfterPaint_ = nullptr;
+        SetFocus(control, false);
+    }
 }
 
 void CWindowUIManager::AddNotifier(INotifyUI* notifier) {
