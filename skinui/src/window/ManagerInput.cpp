@@ -82,7 +82,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     if (hWndPaint_ == ui::WindowHandle::None) {
         return false;
     }
-    CUiInspection::NoteWindowMessage(*this, uMsg);
+    CUiInspection::NoteWindowMessage(*this, uMsg, wParam);
     if (IsMouseMessage(uMsg)) {
         RememberMousePosition(ui::PointFromLParam(lParam));
     }
