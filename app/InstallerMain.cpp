@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <iostream>
+
 #include "LibraryHardening.h"
 #include "analytics/installer/CrashReporter.h"
 #include "analytics/installer/InstallerAnalytics.h"
@@ -9,6 +11,7 @@
 #include "app/unattended/RunUnattended.h"
 #include "download/TransferReports.h"
 #include "platform/Process.h"
+#include "platform/ui/Ui.h"
 #include "utils/Log.h"
 #include "utils/ProcessMutex.h"
 
@@ -44,6 +47,12 @@ int RunInstaller(ModuleInstance instance) {
     if (IsUnattendedRequested(options)) {
         // Silent deployment: the installation the window would make, without it.
         exitCode = RunUnattended(options);
+    } else if (platform::ui::UiStartResult ui = platform::ui::InitializeUi(); !ui.ok) {
+        // Nobody could see or answer the wizard: say so instead of waiting.
+        std::cerr << "quibex-setup: " << ui.message << "\n"
+                  << "quibex-setup: the installer's window needs a display; to install without "
+                     "one, run quibex-setup -unattended=true [-installdir=<folder>]\n";
+        exitCode = kExitNoDisplay;
     } else {
         SetUpSkinSource(instance);
         RegisterShadowWindowClass(instance);
