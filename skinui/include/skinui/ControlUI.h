@@ -6,18 +6,32 @@
 // flexible spacer. Owned by its parent container (or the manager for the
 // root); used from the user-interface thread only.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Geometry.h"
+#include "skinui/EventMsg.h"
 #include "skinui/ImageDraw.h"
+#include "skinui/NotifyUI.h"
 
 namespace SkinUI {
 
 class CWindowUIManager;
+
+// Bits of GetControlFlags.
+inline constexpr unsigned UIFLAG_TABSTOP = 0x01;
+inline constexpr unsigned UIFLAG_SETCURSOR = 0x02;
+inline constexpr unsigned UIFLAG_WANTRETURN = 0x04;
+
+// A listener returns false to refuse the event (or notification): the
+// control's own handling (or the other receivers) then do not see it.
+using EventListener = std::function<bool(TEventMsg&)>;
+using NotifyListener = std::function<bool(TNotifyMsg&)>;
 using platform::ui::DeviceContext;
 using platform::ui::Point;
 using platform::ui::Rect;
@@ -26,6 +40,8 @@ using platform::ui::Size;
 class CControlUI {
 public:
     CControlUI();
+    // Tells the manager to forget the control (focus, hover, timers, queued
+    // notifications, ...).
     virtual ~CControlUI();
     CControlUI(const CControlUI&) = delete;
     CControlUI& operator=(const CControlUI&) = delete;
@@ -33,6 +49,11 @@ public:
     virtual std::wstring_view GetClass() const;
     // This control when it is (or derives from) the named class; else null.
     virtual void* GetInterface(std::wstring_view name);
+    // UIFLAG_* bits: tab stop, wants set-cursor events, wants Return.
+    virtual unsigned GetControlFlags() const;
+    // Performs the control's action ("click" for buttons); false when it is
+    // hidden or disabled.
+    virtual bool Activate();
 
     const std::wstring& GetName() const { return m_sName; }
     void SetName(std::wstring_view name) { m_sName = name; }
@@ -67,8 +88,18 @@ public:
     bool IsEnabled() const { return m_bEnabled; }
     virtual void SetEnabled(bool enabled = true);
     bool IsMouseEnabled() const { return m_bMouseEnabled; }
+    void SetMouseEnabled(bool enabled = true) { m_bMouseEnabled = enabled; }
     bool IsKeyboardEnabled() const { return m_bKeyboardEnabled; }
+    void SetKeyboardEnabled(bool enabled = true) { m_bKeyboardEnabled = enabled; }
     bool IsFocused() const { return m_bFocused; }
+    // Asks the manager for the focus.
+    virtual void SetFocus();
+    bool IsContextMenuUsed() const { return m_bMenuUsed; }
+    wchar_t GetShortcut() const { return m_chShortcut; }
+    const std::wstring& GetToolTip() const { return m_sToolTip; }
+    int GetToolTipWidth() const { return m_nTooltipWidth; }
+    const std::wstring& GetVirtualWnd() const { return m_sVirtualWnd; }
+    const std::wstring& GetUserData() const { return m_sUserData; }
     bool IsFloat() const { return m_bFloat; }
     void SetFloat(bool isFloat) { m_bFloat = isFloat; }
 
@@ -83,6 +114,19 @@ public:
     // The topmost visible control under the point, this one included; null
     // when there is none.
     virtual CControlUI* FindControlAt(Point point);
+
+    // The initialisation hook: runs when the control is attached to its
+    // manager with initialisation (after building).
+    virtual void DoInit();
+    // Offers the event to the event listeners, then to DoEvent.
+    void Event(TEventMsg& event);
+    // The control's own reaction to an event; the base bubbles what it does
+    // not handle to the parent.
+    virtual void DoEvent(TEventMsg& event);
+    void AddEventListener(EventListener listener) { m_OnEvent.push_back(std::move(listener)); }
+    void AddNotifyListener(NotifyListener listener) { m_OnNotify.push_back(std::move(listener)); }
+    // Runs the notify listeners; false when one refused the record.
+    bool NotifyListeners(TNotifyMsg& msg);
     // Markup attributes; unknown names become custom attributes.
     virtual void SetAttribute(std::wstring_view name, std::wstring_view value);
     void ApplyAttributeList(std::wstring_view list);
@@ -145,6 +189,8 @@ protected:
     TImageDraw m_diBk;
     int m_nTooltipWidth = 300;
     std::map<std::wstring, std::wstring, std::less<>> m_mCustomAttrs;
+    std::vector<EventListener> m_OnEvent;
+    std::vector<NotifyListener> m_OnNotify;
 
     friend struct ControlAttributes;
 };

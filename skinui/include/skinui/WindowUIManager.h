@@ -2,9 +2,14 @@
 // The one facade of a skinned window: the process-wide skin source (resource
 // path, the open skin archive), the window's picture and font tables beside
 // the shared ones, default attribute lists, language strings, window
-// attributes, the control tree with its layout and painting. One manager per
-// window, used from the user-interface thread only; the process-wide
-// settings are unsynchronised and belong to that thread too.
+// attributes, the control tree with its layout and painting, and the window
+// half: input routed to controls, focus, hover and capture, timers per
+// control, synchronous and queued notifications, message filters and
+// pre-translation. One manager per window, owned by the window and used from
+// the user-interface thread only, except SendNotify with the queued flag,
+// which any thread may call. The process-wide settings are unsynchronised
+// and belong to that thread too.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,8 +18,12 @@
 #include <vector>
 
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/Messages.h"
+#include "skinui/EventMsg.h"
 #include "skinui/FontEntry.h"
 #include "skinui/ImageData.h"
+#include "skinui/MessageFilterUI.h"
+#include "skinui/NotifyUI.h"
 #include "skinui/SkinArchive.h"
 #include "skinui/WindowSettings.h"
 
@@ -23,24 +32,12 @@ namespace SkinUI {
 class CControlUI;
 class CImageTable;
 class CFontTable;
-struct TNotifyMsg;
+class CTimerTable;
+class CNotifyQueue;
 
-// Receives the framework's notifications ("tabselect", ...).
-class INotifyUI {
-public:
-    virtual void OnNotify(TNotifyMsg& msg) = 0;
-    virtual ~INotifyUI() = default;
-};
-
-struct TNotifyMsg {
-    std::wstring sType;
-    std::wstring sVirtualWnd;
-    CControlUI* pSender = nullptr;
-    std::uint32_t dwTimestamp = 0;
-    platform::ui::Point ptMouse;
-    std::uintptr_t wParam = 0;
-    std::intptr_t lParam = 0;
-};
+// The deferred-work message: drains queued notifications and deletes
+// controls waiting for deletion.
+inline constexpr platform::ui::MessageId WM_APP_DEFERRED_WORK = 0x8001;
 
 class CWindowUIManager {
 public:
@@ -100,11 +97,13 @@ public:
     CControlUI* GetRoot() const { return root_.get(); }
     CControlUI* FindControl(std::wstring_view name) const;
     CControlUI* FindControl(platform::ui::Point point) const;
-    void NeedUpdate() { layoutNeeded_ = true; }
+    // Lays the tree out again at the next paint.
+    void NeedUpdate();
     bool IsLayoutNeeded() const { return layoutNeeded_; }
-    void Invalidate(const platform::ui::Rect&) {}
-    // Lays the tree out over the client rectangle when asked, then paints
-    // `area` of it.
+    // Marks the area of the window for painting.
+    void Invalidate(const platform::ui::Rect& rect);
+    // Lays the tree out over the client rectangle when asked (sending
+    // "windowinit" after the first layout of a tree), then paints `area`.
     void Paint(platform::ui::DeviceContext& dc, const platform::ui::Rect& client,
                const platform::ui::Rect& area);
     void Layout(const platform::ui::Rect& client);
@@ -114,13 +113,126 @@ public:
     const std::vector<CControlUI*>& GetOptionGroup(std::wstring_view group) const;
     void RemoveOptionGroup(std::wstring_view group, CControlUI* option);
 
+    // The native window this manager paints and takes input from.
+    void AttachWindow(platform::ui::WindowHandle window);
+    platform::ui::WindowHandle GetPaintWindow() const { return hWndPaint_; }
+    // Every live manager of the process, oldest first (user-interface thread).
+    static std::vector<CWindowUIManager*> GetLiveManagers();
+
+    // Focus: the old control gets kill-focus and "killfocus", the new one
+    // (visible, enabled, of this manager) set-focus and "setfocus".
+    void SetFocus(CControlUI* control, bool focusWindow = true);
+    CControlUI* GetFocus() const { return focus_; }
+    // Tab and Shift+Tab: the next or previous control that is a tab stop.
+    bool SetNextTabControl(bool forward = true);
+    CControlUI* GetHover() const { return hover_; }
+    CControlUI* GetPressed() const { return pressed_; }
+    platform::ui::Point GetMousePos() const { return lastMouse_; }
+    bool IsCaptured() const { return mouseCapture_; }
+    void ReleaseCapture();
+    bool IsNoActivate() const { return settings_.noActivate; }
+
     void AddNotifier(INotifyUI* notifier);
     void RemoveNotifier(INotifyUI* notifier);
+    bool AddPreMessageFilter(IMessageFilterUI* filter);
+    bool RemovePreMessageFilter(IMessageFilterUI* filter);
+    bool AddMessageFilter(IMessageFilterUI* filter);
+    bool RemoveMessageFilter(IMessageFilterUI* filter);
+    bool AddTranslateAccelerator(ITranslateAccelerator* translator);
+    bool RemoveTranslateAccelerator(ITranslateAccelerator* translator);
+    // Synchronous: the sender's notify listeners, then every receiver in
+    // registration order. Queued (`async`, from any thread): without
+    // `enableRepeat` a waiting record of the same sender and type takes the
+    // new parameters instead; the deferred-work message delivers the queue.
+    void SendNotify(TNotifyMsg& msg, bool async = false, bool enableRepeat = true);
     void SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam = 0,
-                    std::intptr_t lParam = 0);
+                    std::intptr_t lParam = 0, bool async = false, bool enableRepeat = true);
+
+    // Timers of controls: the control gets a timer event with wParam = key.
+    // A stopped timer restarts with its native id; a running one is left
+    // alone (false). False also when the native timer cannot start.
+    bool SetTimer(CControlUI* control, unsigned key, unsigned elapse);
+    bool KillTimer(CControlUI* control, unsigned key);
+    void KillTimer(CControlUI* control);
+    void RemoveAllTimers();
+    // Native timer id of a control's timer; 0 when it has none.
+    std::uintptr_t GetNativeTimerIdForTesting(CControlUI* control, unsigned key) const;
+
+    // Controls that want mouse-leave while the pointer is still inside.
+    bool AddMouseLeaveNeeded(CControlUI* control);
+    bool RemoveMouseLeaveNeeded(CControlUI* control);
+    // Deletes the control when the deferred work runs.
+    void AddDelayedCleanup(std::unique_ptr<CControlUI> control);
+    // Forgets every reference to a control that is going away: focus, hover,
+    // pressed, key, mouse-leave, option groups, timers, names and queued
+    // notifications.
+    void ReapObjects(CControlUI* control);
+
+    // Routes one window message to the controls; true when it was claimed,
+    // with `result` its answer.
+    bool HandleWindowMessage(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                             platform::ui::LParam lParam, platform::ui::MessageResult& result);
+    // Pre-message filters, Tab, system keys and shortcuts, before a message
+    // is translated.
+    bool PreHandleMessage(platform::ui::WindowHandle window, platform::ui::MessageId uMsg,
+                          platform::ui::WParam wParam, platform::ui::LParam lParam,
+                          platform::ui::MessageResult& result);
+    // Called by message loops for every message; true when it was consumed.
+    static bool PreTranslateMessage(const platform::ui::Message& msg);
+    // Runs the translators of this manager; true when one consumed the message.
+    bool TranslateAccelerator(const platform::ui::Message& msg);
+
+    // Runs a control's event handler with the manager's current mouse
+    // position, key state and time.
+    void SendEvent(CControlUI* control, int type, platform::ui::WParam wParam = 0,
+                   platform::ui::LParam lParam = 0, char16_t key = 0);
 
 private:
     void RegisterNames(CControlUI* control);
+    void DeliverQueuedNotifications();
+    void DeliverNotify(TNotifyMsg& msg);
+    void PostDeferredWork(bool needed);
+    void DeleteDelayedControls();
+    void ForgetRoot();
+    bool RouteMouseMove(platform::ui::LParam lParam, platform::ui::WParam wParam,
+                        platform::ui::MessageResult& result);
+    bool RouteButton(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                     platform::ui::LParam lParam);
+    bool RouteKey(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                  platform::ui::LParam lParam);
+    bool RouteMouseLeave();
+    bool RouteSetCursor(platform::ui::WParam wParam, platform::ui::LParam lParam,
+                        platform::ui::MessageResult& result);
+    void RouteClose();
+    bool PaintWindow();
+    // The control under a client point when it belongs to this manager.
+    CControlUI* OwnControlAt(platform::ui::Point point) const;
+    std::uint16_t KeyState() const;
+    void RememberMousePosition(platform::ui::Point point);
+
+    platform::ui::WindowHandle hWndPaint_ = platform::ui::WindowHandle::None;
+    platform::ui::WindowHandle hwndTooltip_ = platform::ui::WindowHandle::None;
+    std::uint32_t hoverTime_ = 400;
+    CControlUI* focus_ = nullptr;
+    CControlUI* hover_ = nullptr;
+    CControlUI* pressed_ = nullptr;
+    CControlUI* keyDown_ = nullptr;
+    platform::ui::Point lastMouse_;
+    // The same position for queued notifications made on other threads.
+    std::atomic<std::uint64_t> lastMouseShared_{0};
+    std::uint32_t lastMessageTime_ = 0;
+    bool mouseTracking_ = false;
+    bool mouseCapture_ = false;
+    bool firstLayout_ = false;
+    bool focusNeeded_ = false;
+    bool offscreenPaint_ = true;
+    std::vector<IMessageFilterUI*> preMessageFilters_;
+    std::vector<IMessageFilterUI*> messageFilters_;
+    std::vector<ITranslateAccelerator*> translators_;
+    std::vector<CControlUI*> mouseLeaveNeeded_;
+    std::unique_ptr<CTimerTable> timers_;
+    std::unique_ptr<CNotifyQueue> queue_;
+    std::vector<std::unique_ptr<CControlUI>> delayedCleanup_;
 
     std::unique_ptr<CImageTable> images_;
     std::unique_ptr<CFontTable> fonts_;

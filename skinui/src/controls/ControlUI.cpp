@@ -8,7 +8,12 @@
 namespace SkinUI {
 
 CControlUI::CControlUI() = default;
-CControlUI::~CControlUI() = default;
+
+CControlUI::~CControlUI() {
+    if (m_pManager != nullptr) {
+        m_pManager->ReapObjects(this);
+    }
+}
 
 std::wstring_view CControlUI::GetClass() const {
     return L"Control";
@@ -22,8 +27,14 @@ void CControlUI::SetManager(CWindowUIManager* manager, CControlUI* parent, bool 
     if (m_pCover) {
         m_pCover->SetManager(manager, this, init);
     }
+    if (m_pManager != nullptr && m_pManager != manager) {
+        m_pManager->ReapObjects(this);
+    }
     m_pManager = manager;
     m_pParent = parent;
+    if (init && manager != nullptr) {
+        DoInit();
+    }
 }
 
 void CControlUI::SetCover(std::unique_ptr<CControlUI> cover) {

@@ -8,25 +8,59 @@
 #include "platform/Time.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
+#include "window/LiveManagers.h"
+#include "window/NotifyQueue.h"
+#include "window/TimerTable.h"
 
 namespace SkinUI {
 
 CWindowUIManager::CWindowUIManager()
-    : images_(std::make_unique<CImageTable>()), fonts_(std::make_unique<CFontTable>()) {}
+    : timers_(std::make_unique<CTimerTable>()),
+      queue_(std::make_unique<CNotifyQueue>()),
+      images_(std::make_unique<CImageTable>()),
+      fonts_(std::make_unique<CFontTable>()) {
+    RegisterLiveManager(this);
+}
 
 CWindowUIManager::~CWindowUIManager() {
-    // Controls may ask the manager for fonts while they go.
+    UnregisterLiveManager(this);
+    // Controls may ask the manager for fonts while they go, and tell it to
+    // forget them.
+    DeleteDelayedControls();
     root_.reset();
+    RemoveAllTimers();
+    queue_->Clear();
 }
 
 void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
+    if (focus_ != nullptr) {
+        CControlUI* old = focus_;
+        focus_ = nullptr;
+        SendEvent(old, UIEVENT_KILLFOCUS);
+        SendNotify(old, L"killfocus");
+    }
+    hover_ = nullptr;
+    pressed_ = nullptr;
+    keyDown_ = nullptr;
+    if (root_) {
+        DeleteDelayedControls();
+        queue_->Clear();
+        names_.clear();
+        mouseLeaveNeeded_.clear();
+        RemoveAllTimers();
+        std::unique_ptr<CControlUI> old = std::move(root_);
+        old->SetManager(nullptr, nullptr, false);
+        AddDelayedCleanup(std::move(old));
+    }
     root_ = std::move(root);
-    names_.clear();
     layoutNeeded_ = true;
+    firstLayout_ = true;
+    focusNeeded_ = true;
     if (root_) {
         root_->SetManager(this, nullptr, true);
         RegisterNames(root_.get());
     }
+    NeedUpdate();
 }
 
 void CWindowUIManager::RegisterNames(CControlUI* control) {
@@ -64,8 +98,15 @@ void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui
     if (!root_) {
         return;
     }
-    if (layoutNeeded_ || root_->IsUpdateNeeded()) {
+    if ((layoutNeeded_ || root_->IsUpdateNeeded()) && !client.isEmpty()) {
         Layout(client);
+        if (firstLayout_) {
+            firstLayout_ = false;
+            SendNotify(root_.get(), L"windowinit");
+            if (!root_) {
+                return;
+            }
+        }
     }
     root_->DoPaint(dc, area);
 }
@@ -78,21 +119,6 @@ void CWindowUIManager::AddNotifier(INotifyUI* notifier) {
 
 void CWindowUIManager::RemoveNotifier(INotifyUI* notifier) {
     notifiers_.erase(std::remove(notifiers_.begin(), notifiers_.end(), notifier), notifiers_.end());
-}
-
-void CWindowUIManager::SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam,
-                                  std::intptr_t lParam) {
-    TNotifyMsg msg;
-    msg.sType = type;
-    msg.pSender = sender;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.dwTimestamp = platform::TickCount();
-    // A receiver may unregister itself while it is told.
-    const std::vector<INotifyUI*> receivers = notifiers_;
-    for (INotifyUI* receiver : receivers) {
-        receiver->OnNotify(msg);
-    }
 }
 
 }  // namespace SkinUI

@@ -1,0 +1,10 @@
+#pragma once
+// The process-wide list of live managers, for message pre-translation.
+namespace SkinUI {
+
+class CWindowUIManager;
+
+void RegisterLiveManager(CWindowUIManager* manager);
+void UnregisterLiveManager(CWindowUIManager* manager);
+
+}  // namespace SkinUI

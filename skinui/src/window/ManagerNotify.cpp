@@ -1,0 +1,87 @@
+// Synchronous and queued notifications and the deferred work that delivers
+// the queue.
+#include <algorithm>
+
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "skinui/ControlUI.h"
+#include "skinui/WindowUIManager.h"
+#include "window/NotifyQueue.h"
+
+namespace SkinUI {
+
+namespace ui = platform::ui;
+
+namespace {
+
+std::uint64_t PackPoint(ui::Point p) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
+           static_cast<std::uint32_t>(p.y);
+}
+
+ui::Point UnpackPoint(std::uint64_t v) {
+    return ui::Point{static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)),
+                     static_cast<std::int32_t>(static_cast<std::uint32_t>(v))};
+}
+
+}  // namespace
+
+void CWindowUIManager::SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam,
+                                  std::intptr_t lParam, bool async, bool enableRepeat) {
+    TNotifyMsg msg;
+    msg.sType = type;
+    msg.pSender = sender;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    SendNotify(msg, async, enableRepeat);
+}
+
+void CWindowUIManager::SendNotify(TNotifyMsg& msg, bool async, bool enableRepeat) {
+    msg.dwTimestamp = ui::GetTickCount();
+    if (async) {
+        msg.ptMouse = UnpackPoint(lastMouseShared_.load());
+        PostDeferredWork(queue_->Push(msg, enableRepeat));
+        return;
+    }
+    msg.ptMouse = lastMouse_;
+    DeliverNotify(msg);
+}
+
+void CWindowUIManager::DeliverNotify(TNotifyMsg& msg) {
+    if (msg.pSender != nullptr) {
+        msg.pSender->NotifyListeners(msg);
+    }
+    // A receiver may unregister itself, or others, while it is told.
+    const std::vector<INotifyUI*> receivers = notifiers_;
+    for (INotifyUI* receiver : receivers) {
+        if (std::find(notifiers_.begin(), notifiers_.end(), receiver) != notifiers_.end()) {
+            receiver->OnNotify(msg);
+        }
+    }
+}
+
+void CWindowUIManager::PostDeferredWork(bool needed) {
+    if (!needed) {
+        return;
+    }
+    // Without the message the queue would wait for ever: a failed post lets
+    // the next request try again.
+    if (hWndPaint_ == ui::WindowHandle::None ||
+        !ui::PostMessage(hWndPaint_, WM_APP_DEFERRED_WORK, 0, 0)) {
+        queue_->ClearPosted();
+    }
+}
+
+void CWindowUIManager::DeliverQueuedNotifications() {
+    queue_->BeginDrain();
+    while (auto msg = queue_->PopFront()) {
+        DeliverNotify(*msg);
+    }
+}
+
+void CWindowUIManager::RememberMousePosition(ui::Point point) {
+    lastMouse_ = point;
+    lastMouseShared_.store(PackPoint(point));
+}
+
+}  // namespace SkinUI

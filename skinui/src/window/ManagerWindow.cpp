@@ -1,0 +1,154 @@
+// The manager's window half: the native window, the live managers, filters,
+// and forgetting controls that go away.
+#include <algorithm>
+
+#include "platform/ui/Window.h"
+#include "skinui/ControlUI.h"
+#include "skinui/WindowUIManager.h"
+#include "window/LiveManagers.h"
+#include "window/NotifyQueue.h"
+#include "window/TimerTable.h"
+
+namespace SkinUI {
+
+namespace ui = platform::ui;
+
+namespace {
+
+std::vector<CWindowUIManager*>& Live() {
+    static std::vector<CWindowUIManager*> managers;
+    return managers;
+}
+
+template <class T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+    if (item == nullptr || std::find(list.begin(), list.end(), item) != list.end()) {
+        return false;
+    }
+    list.push_back(item);
+    return true;
+}
+
+template <class T>
+bool RemoveFrom(std::vector<T*>& list, T* item) {
+    const auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) {
+        return false;
+    }
+    list.erase(it);
+    return true;
+}
+
+}  // namespace
+
+void RegisterLiveManager(CWindowUIManager* manager) {
+    Live().push_back(manager);
+}
+
+void UnregisterLiveManager(CWindowUIManager* manager) {
+    std::erase(Live(), manager);
+}
+
+std::vector<CWindowUIManager*> CWindowUIManager::GetLiveManagers() {
+    return Live();
+}
+
+void CWindowUIManager::AttachWindow(ui::WindowHandle window) {
+    RemoveAllTimers();
+    hWndPaint_ = window;
+}
+
+void CWindowUIManager::NeedUpdate() {
+    layoutNeeded_ = true;
+    if (hWndPaint_ != ui::WindowHandle::None) {
+        ui::InvalidateRect(hWndPaint_, nullptr, false);
+    }
+}
+
+void CWindowUIManager::Invalidate(const ui::Rect& rect) {
+    if (hWndPaint_ != ui::WindowHandle::None && !rect.isEmpty()) {
+        ui::InvalidateRect(hWndPaint_, &rect, false);
+    }
+}
+
+void CWindowUIManager::ReleaseCapture() {
+    if (mouseCapture_) {
+        ui::ReleaseCapture();
+    }
+    mouseCapture_ = false;
+}
+
+bool CWindowUIManager::AddPreMessageFilter(IMessageFilterUI* filter) {
+    return AddOnce(preMessageFilters_, filter);
+}
+bool CWindowUIManager::RemovePreMessageFilter(IMessageFilterUI* filter) {
+    return RemoveFrom(preMessageFilters_, filter);
+}
+bool CWindowUIManager::AddMessageFilter(IMessageFilterUI* filter) {
+    return AddOnce(messageFilters_, filter);
+}
+bool CWindowUIManager::RemoveMessageFilter(IMessageFilterUI* filter) {
+    return RemoveFrom(messageFilters_, filter);
+}
+bool CWindowUIManager::AddTranslateAccelerator(ITranslateAccelerator* translator) {
+    return AddOnce(translators_, translator);
+}
+bool CWindowUIManager::RemoveTranslateAccelerator(ITranslateAccelerator* translator) {
+    return RemoveFrom(translators_, translator);
+}
+bool CWindowUIManager::AddMouseLeaveNeeded(CControlUI* control) {
+    return AddOnce(mouseLeaveNeeded_, control);
+}
+bool CWindowUIManager::RemoveMouseLeaveNeeded(CControlUI* control) {
+    return RemoveFrom(mouseLeaveNeeded_, control);
+}
+
+void CWindowUIManager::AddDelayedCleanup(std::unique_ptr<CControlUI> control) {
+    if (!control) {
+        return;
+    }
+    delayedCleanup_.push_back(std::move(control));
+    PostDeferredWork(queue_->RequestPost());
+}
+
+void CWindowUIManager::DeleteDelayedControls() {
+    // Deleting may queue more.
+    while (!delayedCleanup_.empty()) {
+        std::vector<std::unique_ptr<CControlUI>> doomed = std::move(delayedCleanup_);
+        delayedCleanup_.clear();
+    }
+}
+
+void CWindowUIManager::ReapObjects(CControlUI* control) {
+    if (control == nullptr) {
+        return;
+    }
+    if (focus_ == control) {
+        focus_ = nullptr;
+    }
+    if (hover_ == control) {
+        hover_ = nullptr;
+    }
+    if (pressed_ == control) {
+        pressed_ = nullptr;
+    }
+    if (keyDown_ == control) {
+        keyDown_ = nullptr;
+    }
+    std::erase(mouseLeaveNeeded_, control);
+    KillTimer(control);
+    std::erase_if(names_, [control](const auto& entry) { return entry.second == control; });
+    for (auto it = optionGroups_.begin(); it != optionGroups_.end();) {
+        std::erase(it->second, control);
+        it = it->second.empty() ? optionGroups_.erase(it) : std::next(it);
+    }
+    queue_->ForgetSender(control);
+}
+
+std::uintptr_t CWindowUIManager::GetNativeTimerIdForTesting(CControlUI* control,
+                                                            unsigned key) const {
+    const TTimerInfo* timer = timers_->Find(control, key, hWndPaint_);
+    return timer != nullptr ? timer->uWinTimer : 0;
+}
+
+}  // namespace SkinUI

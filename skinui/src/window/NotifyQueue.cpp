@@ -1,0 +1,74 @@
+#include "window/NotifyQueue.h"
+
+namespace SkinUI {
+
+bool CNotifyQueue::Push(const TNotifyMsg& msg, bool enableRepeat) {
+    std::lock_guard lock(mutex_);
+    bool merged = false;
+    if (!enableRepeat) {
+        for (TNotifyMsg& waiting : items_) {
+            if (waiting.pSender == msg.pSender && waiting.sType == msg.sType) {
+                waiting.wParam = msg.wParam;
+                waiting.lParam = msg.lParam;
+                waiting.ptMouse = msg.ptMouse;
+                waiting.dwTimestamp = msg.dwTimestamp;
+                merged = true;
+                break;
+            }
+        }
+    }
+    if (!merged) {
+        items_.push_back(msg);
+    }
+    if (posted_) {
+        return false;
+    }
+    posted_ = true;
+    return true;
+}
+
+bool CNotifyQueue::RequestPost() {
+    std::lock_guard lock(mutex_);
+    if (posted_) {
+        return false;
+    }
+    posted_ = true;
+    return true;
+}
+
+void CNotifyQueue::ClearPosted() {
+    std::lock_guard lock(mutex_);
+    posted_ = false;
+}
+
+void CNotifyQueue::BeginDrain() {
+    std::lock_guard lock(mutex_);
+    posted_ = false;
+}
+
+std::optional<TNotifyMsg> CNotifyQueue::PopFront() {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) {
+        return std::nullopt;
+    }
+    TNotifyMsg msg = std::move(items_.front());
+    items_.pop_front();
+    return msg;
+}
+
+void CNotifyQueue::ForgetSender(const CControlUI* sender) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(items_, [sender](const TNotifyMsg& m) { return m.pSender == sender; });
+}
+
+void CNotifyQueue::Clear() {
+    std::lock_guard lock(mutex_);
+    items_.clear();
+}
+
+std::size_t CNotifyQueue::Size() {
+    std::lock_guard lock(mutex_);
+    return items_.size();
+}
+
+}  // namespace SkinUI

@@ -1,0 +1,55 @@
+#include "window/SkinLoading.h"
+
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "platform/DebugOutput.h"
+#include "platform/Modules.h"
+#include "skinui/WindowUIManager.h"
+
+namespace SkinUI {
+namespace {
+
+constexpr int kSkinSourceArchiveFile = 2;
+constexpr int kSkinSourceArchiveResource = 4;
+constexpr wchar_t kArchiveResourceType[] = L"ZIPRES";
+constexpr wchar_t kMemoryArchiveName[] = L"membuffer";
+
+// The archive opened from memory reads these bytes for the whole run.
+std::vector<std::byte>& ArchiveResourceCopy() {
+    static std::vector<std::byte> bytes;
+    return bytes;
+}
+
+}  // namespace
+
+bool PrepareSkinSource(const SkinRequest& request) {
+    if (CWindowUIManager::GetResourcePath().empty()) {
+        CWindowUIManager::SetResourcePath(CWindowUIManager::GetInstancePath() + request.folder);
+    }
+    if (request.source == kSkinSourceArchiveFile) {
+        CWindowUIManager::SetResourceArchive(std::wstring_view(request.archiveName), true);
+    } else if (request.source == kSkinSourceArchiveResource) {
+        if (CWindowUIManager::GetResourceArchiveName() == kMemoryArchiveName) {
+            return true;
+        }
+        const std::span<const std::byte> resource = platform::FindResource(
+            kArchiveResourceType, static_cast<std::uint32_t>(request.resourceId));
+        if (resource.empty()) {
+            return false;
+        }
+        ArchiveResourceCopy().assign(resource.begin(), resource.end());
+        CWindowUIManager::SetResourceArchive(ArchiveResourceCopy().data(),
+                                             ArchiveResourceCopy().size());
+    }
+    return true;
+}
+
+void FailSkinLoading() {
+    // The platform's message box and process exit take these over.
+    platform::OutputDebugText(L"SkinUI: 加载资源文件失败\n");
+    std::exit(1);
+}
+
+}  // namespace SkinUI
