@@ -81,6 +81,10 @@ public:
     virtual const char* name() const = 0;
     virtual Rect screenRect() const = 0;
     virtual Rect workArea() const = 0;
+    // Whether windows with per-pixel alpha show blended over what is below
+    // them; without that a layered window would show its transparent pixels
+    // as black.
+    virtual bool layeredWindowsAvailable() = 0;
 
     virtual NativeId createWindow(const NativeWindowOptions& options) = 0;
     virtual void destroyWindow(NativeId native) = 0;

@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "DropShadow.h"
 #include "LabScene.h"
 #include "platform/Text.h"
 #include "platform/ui/Edit.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/Window.h"
+#include "skinui/WndShadow.h"
 
 using namespace platform::ui;
 using namespace quibex::windowlab;
@@ -42,7 +42,7 @@ struct Lab {
     WindowHandle main = WindowHandle::None;
     WindowHandle edit = WindowHandle::None;
     WindowHandle dialog = WindowHandle::None;
-    DropShadow shadow;
+    CWndShadow shadow;
     SceneState scene;
     bool pressedButton = false;
     bool pressedModal = false;
@@ -250,10 +250,6 @@ MessageResult MainProc(WindowHandle w, MessageId m, WParam wp, LParam lp) {
             SetWindowRegion(
                 w, Region::roundRect(Rect{0, 0, size.x + 1, size.y + 1}, kCorner, kCorner), true);
         }
-            lab.shadow.Follow();
-            return 0;
-        case kMsgMove:
-            lab.shadow.Follow();
             return 0;
         case kMsgExitSizeMove: {
             Rect r = GetWindowRect(w);
@@ -381,7 +377,7 @@ bool RegisterClasses() {
     dialog.style = kClassDoubleClicks;
     dialog.procedure = &DialogProc;
     return RegisterWindowClass(main) != RegisterResult::Invalid &&
-           RegisterWindowClass(dialog) != RegisterResult::Invalid && DropShadow::RegisterClass();
+           RegisterWindowClass(dialog) != RegisterResult::Invalid;
 }
 
 void SetLogoIcon(WindowHandle w) {
@@ -446,7 +442,15 @@ int main(int argc, char** argv) {
     SetWindowPos(main, kInsertTop, 0, 0, 0, 0,
                  kPosNoMove | kPosNoSize | kPosNoZOrder | kPosNoActivate | kPosFrameChanged);
     SetLogoIcon(main);
-    lab.shadow.Attach(main);
+    // The installer's skins' shadow; none where layered windows do not blend.
+    CWndShadow::Initialize(0);
+    if (lab.shadow.Create(main)) {
+        lab.shadow.SetSize(6);
+        lab.shadow.SetSharpness(10);
+        lab.shadow.SetDarkness(20);
+        lab.shadow.SetPosition(1, 1);
+        lab.shadow.SetColor(0x26003B76);
+    }
     lab.edit = CreateWindowEx(
         0, kEditClassName, L"", kStyleChild | kStyleVisible | kEditAutoHScroll, kEditBox.left,
         kEditBox.top, kEditBox.width(), kEditBox.height(), main, kEditId, nullptr);
@@ -454,7 +458,6 @@ int main(int argc, char** argv) {
     SendMessage(lab.edit, kMsgSetFont, reinterpret_cast<WParam>(&editFont), 0);
     SendMessage(lab.edit, kEditSetMargins, kEditMarginLeft | kEditMarginRight, MakeLParam(4, 4));
     ShowWindow(main, kShowNormal);
-    lab.shadow.Follow();
     SetTimer(main, kAnimationTimer, kAnimationMs);
 
     std::atomic<bool> stop{false};

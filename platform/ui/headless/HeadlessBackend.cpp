@@ -31,6 +31,7 @@ public:
     const char* name() const override { return "headless"; }
     Rect screenRect() const override { return Rect{0, 0, screen_.width, screen_.height}; }
     Rect workArea() const override { return screenRect(); }
+    bool layeredWindowsAvailable() override { return true; }  // captures blend them
 
     NativeId createWindow(const NativeWindowOptions&) override { return ++lastId_; }
     void destroyWindow(NativeId) override {}

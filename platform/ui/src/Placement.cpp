@@ -522,6 +522,12 @@ MonitorInfo GetMonitorInfoForPoint(Point screen) {
     return GetMonitorInfoForWindow(WindowHandle::None);
 }
 
+bool LayeredWindowsAvailable() {
+    Backend& backend = EnsureUi();
+    Lock lock(Sys().mutex);
+    return backend.layeredWindowsAvailable();
+}
+
 bool UpdateLayeredWindow(WindowHandle window, const std::optional<Point>& position,
                          const std::optional<Size>& size, const Surface& source, Point sourceOrigin,
                          BlendFunction blend) {

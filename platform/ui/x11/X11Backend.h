@@ -69,6 +69,7 @@ public:
     int eventFd() const override { return ConnectionNumber(display_); }
     void dispatchEvents(BackendEvents& sink) override;
     Rect screenRect() const override;
+    bool layeredWindowsAvailable() override;
     std::optional<std::wstring> clipboardText() override { return clipboard_->text(); }
     bool setClipboardText(const std::wstring& text) override { return clipboard_->setText(text); }
 

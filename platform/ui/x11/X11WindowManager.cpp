@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace platform::ui::x11 {
@@ -155,6 +156,17 @@ Window X11Backend::frameOf(Window window) const {
         current = parent;
     }
     return current;
+}
+
+bool X11Backend::layeredWindowsAvailable() {
+    if (!argbFound_) {
+        return false;
+    }
+    // A compositing manager owns this selection while it runs; without one
+    // the server shows an ARGB window's transparent pixels as black.
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(screen_);
+    Atom atom = XInternAtom(display_, selection.c_str(), False);
+    return XGetSelectionOwner(display_, atom) != 0;
 }
 
 }  // namespace platform::ui::x11

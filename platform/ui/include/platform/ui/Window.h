@@ -179,6 +179,10 @@ struct MonitorInfo {
 MonitorInfo GetMonitorInfoForWindow(WindowHandle window);
 MonitorInfo GetMonitorInfoForPoint(Point screen);
 
+// Whether layered windows show blended over what lies below them (on X11:
+// the server has an ARGB visual and a compositing manager runs). Without
+// them a program leaves out what needs translucency, such as drop shadows.
+bool LayeredWindowsAvailable();
 // Layered windows (kExStyleLayered): the whole window surface is replaced by
 // `source` (per-pixel alpha), optionally moving and resizing the window.
 bool UpdateLayeredWindow(WindowHandle window, const std::optional<Point>& position,

@@ -1,0 +1,24 @@
+#pragma once
+// The inspection file: with QUIBEX_UI_INSPECT=<file> set, a JSON description
+// of every open skinned window and its controls (screen rectangles, text,
+// visibility, state), rewritten atomically whenever what a window shows
+// changes. Tests, tools and accessibility work find controls by name in it.
+// Without the variable every call returns at once and nothing is computed.
+// User-interface thread only.
+
+namespace SkinUI {
+
+class CWindowUIManager;
+
+class CUiInspection {
+public:
+    // The variable is read once per process.
+    static bool IsEnabled();
+    // A manager with a native window joins or leaves the description.
+    static void WindowOpened(CWindowUIManager& manager);
+    static void WindowClosed(CWindowUIManager& manager);
+    // After a layout or a paint: rewrites the file when anything shown changed.
+    static void Refresh();
+};
+
+}  // namespace SkinUI
