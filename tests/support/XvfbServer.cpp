@@ -1,20 +1,18 @@
 #include "XvfbServer.h"
 
-// Xlib last: its macros (None, Bool) would rewrite the names above.
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace quibex::test {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr int kFirstDisplay = 90;
-constexpr int kLastDisplay = 140;
+namespace fs = std::filesystem;
 
 int LockOwner(int n) {
     FILE* f = std::fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
@@ -30,15 +28,18 @@ int LockOwner(int n) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(const std::string& screen) {
-    for (int n = kFirstDisplay; n < kLastDisplay; ++n) {
+XvfbServer::XvfbServer() {
+    for (int n = 90; n < 140; ++n) {
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
             fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
             continue;
         }
         display_ = ":" + std::to_string(n);
-        server_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
-            "/usr/bin/Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-br"});
+        // -noreset: the server would otherwise restart when its last client
+        // leaves, refusing whoever connects in that moment.
+        server_ = std::make_unique<BackgroundProcess>(
+            std::vector<std::string>{"/usr/bin/Xvfb", display_, "-screen", "0", "1280x800x24",
+                                     "-nolisten", "tcp", "-br", "-noreset"});
         for (int i = 0; i < 200; ++i) {
             if (server_->wait(std::chrono::milliseconds(0)) >= 0) {
                 break;  // another server took this number first
@@ -65,21 +66,10 @@ XvfbServer::~XvfbServer() {
     }
 }
 
-ProcessResult XvfbServer::Xdotool(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+ProcessResult XvfbServer::Xdo(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"/usr/bin/xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
     return RunProcess(argv, {{"DISPLAY", display_}}, std::chrono::seconds(20));
-}
-
-bool XvfbServer::Click(int x, int y) const {
-    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"})
-               .exitStatus == 0;
-}
-
-bool XvfbServer::Screenshot(const fs::path& png) const {
-    return RunProcess({"import", "-window", "root", png.string()}, {{"DISPLAY", display_}},
-                      std::chrono::seconds(20))
-               .exitStatus == 0;
 }
 
 }  // namespace quibex::test

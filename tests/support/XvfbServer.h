@@ -1,10 +1,9 @@
 #pragma once
-// An X server of the test's own: Xvfb on the first free display number from
-// 90 upward, killed when the object goes. Programs under test get its
-// `display()` as DISPLAY; xdotool clicks and types into it, ImageMagick's
-// `import` takes screenshots of it.
+// An X server of the test's own: an Xvfb on the first free display number
+// from 90 upward (never :0), 1280x800, killed when the object ends; and
+// xdotool run against it. For end-to-end tests of programs on a real X
+// server (labels e2e; needs the xvfb and xdotool packages).
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@ namespace quibex::test {
 
 class XvfbServer {
 public:
-    explicit XvfbServer(const std::string& screen = "1280x800x24");
+    XvfbServer();
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -23,12 +22,8 @@ public:
     bool ready() const { return ready_; }
     const std::string& display() const { return display_; }
 
-    // xdotool with this display; its result.
-    ProcessResult Xdotool(const std::vector<std::string>& arguments) const;
-    // Left click at a screen point.
-    bool Click(int x, int y) const;
-    // The whole screen as a PNG.
-    bool Screenshot(const std::filesystem::path& png) const;
+    // Runs xdotool with `args` on this display; its result.
+    ProcessResult Xdo(const std::vector<std::string>& args) const;
 
 private:
     std::string display_;

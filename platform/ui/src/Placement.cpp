@@ -485,13 +485,20 @@ RegionKind GetWindowRegion(WindowHandle window, Region& out) {
 
 bool SetWindowIcon(WindowHandle window, IconSize size, const std::uint8_t* rgba, int width,
                    int height) {
+    if (rgba == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    return SetWindowIcon(window, size, Surface::fromRgba(rgba, width, height));
+}
+
+bool SetWindowIcon(WindowHandle window, IconSize size, const Surface& premultiplied) {
     System& s = Sys();
     Lock lock(s.mutex);
     WindowRecord* r = Find(window);
-    if (r == nullptr || rgba == nullptr || width <= 0 || height <= 0) {
+    if (r == nullptr || premultiplied.isEmpty()) {
         return false;
     }
-    r->icons[static_cast<int>(size)] = Surface::fromRgba(rgba, width, height);
+    r->icons[static_cast<int>(size)] = premultiplied;
     if (!r->isChild() && r->native != 0) {
         std::vector<const Surface*> icons;
         for (const Surface& icon : r->icons) {

@@ -270,4 +270,9 @@ const char* ActiveBackendName() {
     return s.backend ? s.backend->name() : "none";
 }
 
+void ExitProcess(int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
 }  // namespace platform::ui

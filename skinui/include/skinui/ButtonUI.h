@@ -18,6 +18,13 @@ class CButtonUI : public CLabelUI {
 public:
     std::wstring_view GetClass() const override;
     void* GetInterface(std::wstring_view name) override;
+    unsigned GetControlFlags() const override;
+    // Sends "click" when the button is visible and enabled.
+    bool Activate() override;
+    // Pointer and keys: hot while the pointer is over it, pushed while the
+    // left button is held inside, "click" on a release inside or on Space or
+    // Return while focused.
+    void DoEvent(TEventMsg& event) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
     Size EstimateSize(Size available) override;
     void PaintStatusImage(DeviceContext& dc) override;
@@ -54,6 +61,9 @@ protected:
     void RefreshFocusAndDisabledBits();
     void PaintTextIn(DeviceContext& dc, const Rect& area, std::uint32_t color);
     std::uint32_t ResolvedTextColor() const;
+    // One step of the hot fade; false when it has reached its end.
+    bool StepFade();
+    void StartFade();
 
     unsigned m_uButtonState = 0;
     std::uint32_t m_dwHotBkColor = 0;

@@ -15,6 +15,8 @@ public:
     void SetManager(CWindowUIManager* manager, CControlUI* parent, bool init = true) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
     void SetEnabled(bool enabled = true) override;
+    // The button's "click", then: in a group, selected; alone, toggled.
+    bool Activate() override;
     void PaintStatusImage(DeviceContext& dc) override;
     void PaintText(DeviceContext& dc) override;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "skinui/WindowImplBase.h"
+#include "skinui/WndShadow.h"
 
 namespace SkinUI {
 
@@ -23,6 +24,7 @@ public:
     ~CSkinFrame() override;
 
     const TSkinFrameRecord& GetFrameRecord() const { return m_record; }
+    const CWndShadow& GetShadow() const { return m_shadow; }
 
     // Escape key downs are claimed and do nothing; the rest as the base.
     MessageResult FilterMessage(MessageId uMsg, WParam wParam, LParam lParam,
@@ -39,6 +41,7 @@ protected:
 
 private:
     TSkinFrameRecord m_record;
+    CWndShadow m_shadow;
 };
 
 }  // namespace SkinUI

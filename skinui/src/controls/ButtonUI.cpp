@@ -162,6 +162,14 @@ void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
         if (!DrawStatePicture(dc, m_diFocused, kStripFocused)) {
             DrawStatePicture(dc, m_diNormal, kStripNormal);
         }
+    } else if (m_uFadeAlphaDelta > 0 && m_uFadeAlpha < 255) {
+        // Fading: the hot picture shows through as the normal one returns.
+        m_diNormal.uFade = m_uFadeAlpha;
+        DrawStatePicture(dc, m_diNormal, kStripNormal);
+        m_diHot.uFade = static_cast<std::uint8_t>(255 - m_uFadeAlpha);
+        DrawStatePicture(dc, m_diHot, kStripHot);
+        m_diNormal.uFade = 255;
+        m_diHot.uFade = 255;
     } else {
         DrawStatePicture(dc, m_diNormal, kStripNormal);
     }

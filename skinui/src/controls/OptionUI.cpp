@@ -74,6 +74,14 @@ void COptionUI::Selected(bool selected, bool notify) {
     Invalidate();
 }
 
+bool COptionUI::Activate() {
+    if (!CButtonUI::Activate()) {
+        return false;
+    }
+    Selected(m_sGroupName.empty() ? !m_bSelected : true);
+    return true;
+}
+
 void COptionUI::SetEnabled(bool enabled) {
     const bool changed = enabled != IsEnabled();
     CButtonUI::SetEnabled(enabled);

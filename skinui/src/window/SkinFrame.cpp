@@ -3,6 +3,7 @@
 
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
+#include "shadow/ShadowAttributes.h"
 
 namespace SkinUI {
 
@@ -35,6 +36,7 @@ std::intptr_t CSkinFrame::GetSkinResourceId() const {
 void CSkinFrame::OnInitWindow() {
     constexpr std::uint32_t kCaptionAndMaximizeBox = ui::kStyleCaption | ui::kStyleMaximizeBox;
     ui::SetWindowStyle(m_hWnd, ui::GetWindowStyle(m_hWnd) & ~kCaptionAndMaximizeBox);
+    SetUpShadowFromAttributes(m_shadow, m_hWnd, GetManager());
 }
 
 MessageResult CSkinFrame::FilterMessage(MessageId uMsg, WParam wParam, LParam lParam,

@@ -8,16 +8,15 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include "ProcessRunner.h"
+#include "XvfbServer.h"
 #include "platform/ui/Surface.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -26,68 +25,9 @@ using quibex::test::BackgroundProcess;
 using quibex::test::BuiltProgram;
 using quibex::test::ProcessResult;
 using quibex::test::RunProcess;
-namespace fs = std::filesystem;
 
 constexpr int kLeft = 340;  // window-lab is centred on a 1280x800 screen
 constexpr int kTop = 200;
-
-// An Xvfb on the first free display number from 90 upward; killed at the end.
-class Xvfb {
-public:
-    Xvfb() {
-        for (int n = 90; n < 140; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            display_ = ":" + std::to_string(n);
-            server_ = std::make_unique<BackgroundProcess>(
-                std::vector<std::string>{"/usr/bin/Xvfb", display_, "-screen", "0", "1280x800x24",
-                                         "-nolisten", "tcp", "-br"});
-            for (int i = 0; i < 200; ++i) {
-                if (server_->wait(std::chrono::milliseconds(0)) >= 0) {
-                    break;  // another server took this number first
-                }
-                // Ours when the lock file names our process; the socket
-                // exists a moment before the server answers.
-                if (LockOwner(n) == server_->pid()) {
-                    if (Display* d = XOpenDisplay(display_.c_str())) {
-                        XCloseDisplay(d);
-                        ready_ = true;
-                        return;
-                    }
-                }
-                usleep(50000);
-            }
-            server_.reset();
-        }
-    }
-    ~Xvfb() {
-        if (server_) {
-            server_->kill(SIGTERM);
-            server_->wait(std::chrono::seconds(5));
-        }
-    }
-    bool ready() const { return ready_; }
-
-    static int LockOwner(int n) {
-        FILE* f = std::fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
-        int pid = -1;
-        if (f != nullptr) {
-            if (std::fscanf(f, "%d", &pid) != 1) {
-                pid = -1;
-            }
-            std::fclose(f);
-        }
-        return pid;
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    std::string display_;
-    std::unique_ptr<BackgroundProcess> server_;
-    bool ready_ = false;
-};
 
 // Another X client owning the CLIPBOARD selection with a UTF-8 text.
 class ClipboardOwner {
@@ -172,10 +112,7 @@ protected:
     }
 
     void Xdo(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"/usr/bin/xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ProcessResult r =
-            RunProcess(argv, {{"DISPLAY", xvfb_.display()}}, std::chrono::seconds(20));
+        ProcessResult r = xvfb_.Xdo(args);
         ASSERT_EQ(r.exitStatus, 0) << "xdotool failed: " << r.err;
     }
 
@@ -188,7 +125,7 @@ protected:
         return lab_->output().find(needle, mark) != std::string::npos;
     }
 
-    Xvfb xvfb_;
+    quibex::test::XvfbServer xvfb_;
     std::unique_ptr<BackgroundProcess> lab_;
 };
 

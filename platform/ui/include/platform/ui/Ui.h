@@ -23,4 +23,10 @@ bool IsUiInitialized();
 BackendKind ActiveBackend();
 const char* ActiveBackendName();
 
+// Ends the process at once with `exitCode` (as the system sees it: -1 is
+// 255), from any thread: standard streams are flushed, nothing else runs
+// (no destructors of static objects, no exit handlers), like a Windows
+// program ending itself while its windows and threads still live.
+[[noreturn]] void ExitProcess(int exitCode);
+
 }  // namespace platform::ui

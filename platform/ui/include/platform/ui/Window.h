@@ -169,6 +169,8 @@ RegionKind GetWindowRegion(WindowHandle window, Region& out);
 enum class IconSize { Small = 0, Big = 1 };
 bool SetWindowIcon(WindowHandle window, IconSize size, const std::uint8_t* rgba, int width,
                    int height);
+// The same from premultiplied pixels (icons from resources: Icon.h).
+bool SetWindowIcon(WindowHandle window, IconSize size, const Surface& premultiplied);
 // The icon last set, premultiplied; an empty surface when none.
 Surface GetWindowIcon(WindowHandle window, IconSize size);
 

@@ -1,0 +1,189 @@
+// Skinned windows taking injected input on the headless backend: clicks,
+// the caption band, Escape and Return, the modal loop.
+#include <gtest/gtest.h>
+
+#include "SkinWindow.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "skinui/ButtonUI.h"
+#include "skinui/OptionUI.h"
+
+namespace quibex::test {
+namespace {
+
+namespace ui = platform::ui;
+namespace headless = platform::ui::headless;
+
+// A 300x200 window: a caption band of 30 pixels holding a title label and a
+// small button, a big button and a check box below it.
+const char kWindowMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,200" caption="0,0,0,30">
+  <VerticalLayout name="body" bkcolor="#FFFFFFFF">
+    <HorizontalLayout name="band" height="30">
+      <Label name="titleLbl" text="title" width="100" />
+      <Control />
+      <Button name="bandBtn" width="30" bkcolor="#FF00FF00" />
+    </HorizontalLayout>
+    <HorizontalLayout height="60">
+      <Button name="bigBtn" width="100" height="40" padding="20,10,0,0" bkcolor="#FF0000FF" />
+      <CheckBox name="check" width="40" height="20" padding="20,10,0,0" selected="true" />
+    </HorizontalLayout>
+  </VerticalLayout>
+</Window>)";
+
+class SkinWindows : public SkinWindowFixture {
+protected:
+    void SetUp() override {
+        SkinWindowFixture::SetUp();
+        UseFolder({{"Test.xml", kWindowMarkup}});
+    }
+};
+
+TEST_F(SkinWindows, ClickOnlyWhenPressedAndReleasedInsideTheButton) {
+    auto frame = Open(L"Test.xml");
+    SkinUI::CControlUI* button = frame->Find(L"bigBtn");
+    ASSERT_NE(button, nullptr);
+    const ui::WindowHandle w = frame->GetHWND();
+    const ui::Point inside = CentreOf(button);
+    const ui::Point outside{inside.x + 150, inside.y + 60};
+
+    struct Gesture {
+        const char* what;
+        ui::Point press;
+        ui::Point release;
+        int clicks;
+    };
+    const Gesture kGestures[] = {
+        {"pressed and released inside", inside, inside, 1},
+        {"pressed inside, released outside", inside, outside, 0},
+        {"pressed outside, released inside", outside, inside, 0},
+    };
+    for (const Gesture& g : kGestures) {
+        frame->notes.clear();
+        headless::MoveMouse(w, g.press);
+        headless::PressButton(w, g.press);
+        Pump();
+        headless::MoveMouse(w, g.release);
+        headless::ReleaseButton(w, g.release);
+        Pump();
+        EXPECT_EQ(frame->Count(L"click bigBtn"), g.clicks) << g.what;
+    }
+}
+
+TEST_F(SkinWindows, ReturningInsideBeforeReleaseRestoresThePushedLookAndClicks) {
+    auto frame = Open(L"Test.xml");
+    auto* button = static_cast<SkinUI::CButtonUI*>(frame->Find(L"bigBtn"));
+    const ui::WindowHandle w = frame->GetHWND();
+    const ui::Point inside = CentreOf(button);
+    headless::MoveMouse(w, inside);
+    headless::PressButton(w, inside);
+    Pump();
+    EXPECT_TRUE(button->IsPushed());
+    headless::MoveMouse(w, {inside.x + 150, inside.y});
+    Pump();
+    EXPECT_FALSE(button->IsPushed()) << "pushed look while the pointer is outside";
+    headless::MoveMouse(w, inside);
+    Pump();
+    EXPECT_TRUE(button->IsPushed()) << "moving back in restores the pushed look";
+    headless::ReleaseButton(w, inside);
+    Pump();
+    EXPECT_FALSE(button->IsPushed());
+    EXPECT_EQ(frame->Count(L"click bigBtn"), 1);
+}
+
+TEST_F(SkinWindows, CaptionBandDragsOverLabelsButNotOverButtons) {
+    auto frame = Open(L"Test.xml");
+    const ui::WindowHandle w = frame->GetHWND();
+    const auto hitAt = [w](ui::Point client) {
+        return ui::SendMessage(w, ui::kMsgNcHitTest, 0,
+                               ui::LParamFromPoint(ui::ClientToScreen(w, client)));
+    };
+    struct Spot {
+        const char* what;
+        ui::Point client;
+        ui::MessageResult hit;
+    };
+    const ui::Point onButton = CentreOf(frame->Find(L"bandBtn"));
+    const Spot kSpots[] = {
+        {"title label in the band", {20, 10}, ui::kHitCaption},
+        {"empty layout in the band", {150, 10}, ui::kHitCaption},
+        {"button in the band", onButton, ui::kHitClient},
+        {"below the band", {150, 150}, ui::kHitClient},
+    };
+    for (const Spot& spot : kSpots) {
+        EXPECT_EQ(hitAt(spot.client), spot.hit) << spot.what;
+    }
+
+    // A real drag on the label moves the window; on the button it clicks.
+    const ui::Rect before = ui::GetWindowRect(w);
+    headless::MoveMouse(w, {20, 10});
+    headless::PressButton(w, {20, 10});
+    Pump();
+    headless::MoveMouse(w, {60, 40});
+    headless::ReleaseButton(w, {60, 40});
+    Pump();
+    const ui::Rect after = ui::GetWindowRect(w);
+    EXPECT_EQ(after.left - before.left, 40);
+    EXPECT_EQ(after.top - before.top, 30);
+
+    headless::Click(w, onButton);
+    Pump();
+    EXPECT_TRUE(frame->Saw(L"click bandBtn"));
+    EXPECT_EQ(ui::GetWindowRect(w), after) << "pressing the button dragged the window";
+}
+
+TEST_F(SkinWindows, EscapeAndReturnDoNothingInAFrame) {
+    auto frame = Open(L"Test.xml");
+    const ui::WindowHandle w = frame->GetHWND();
+    frame->notes.clear();
+    headless::TapKey(ui::kKeyEscape);
+    headless::TapKey(ui::kKeyReturn);
+    PumpFor(50);
+    EXPECT_TRUE(ui::IsWindow(w)) << "a key closed the frame";
+    EXPECT_FALSE(frame->destroyed);
+    EXPECT_TRUE(frame->notes.empty()) << "the keys made notifications";
+}
+
+// The base window, unlike the frame, closes on Escape: the keys do reach the
+// window's filter.
+class BaseKeysFrame : public RecordingFrame {
+public:
+    using RecordingFrame::RecordingFrame;
+    ui::MessageResult FilterMessage(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam,
+                                    bool& handled) override {
+        return SkinUI::WindowImplBase::FilterMessage(uMsg, wParam, lParam, handled);
+    }
+};
+
+TEST_F(SkinWindows, EscapeClosesAWindowWithTheBaseFilter) {
+    BaseKeysFrame frame(L"Test.xml", L"BaseKeysWnd");
+    const ui::WindowHandle w =
+        frame.Create({}, L"base", ui::kStylePopup | ui::kStyleVisible, 0, 100, 100, 300, 200);
+    ASSERT_NE(w, ui::WindowHandle::None);
+    ui::SetFocus(w);
+    Pump();
+    headless::TapKey(ui::kKeyReturn);
+    PumpFor(20);
+    EXPECT_TRUE(ui::IsWindow(w)) << "Return closed the window";
+    headless::TapKey(ui::kKeyEscape);
+    EXPECT_TRUE(PumpUntil([&] { return frame.destroyed; })) << "Escape did not close the window";
+}
+
+TEST_F(SkinWindows, CheckBoxSelectedInMarkupStartsSelectedWithoutNotification) {
+    auto frame = Open(L"Test.xml");
+    auto* check = static_cast<SkinUI::COptionUI*>(frame->Find(L"check")->GetInterface(L"Option"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->IsSelected());
+    EXPECT_FALSE(frame->SawType(L"selectchanged"));
+    headless::Click(frame->GetHWND(), CentreOf(check));
+    Pump();
+    EXPECT_FALSE(check->IsSelected());
+    ASSERT_GE(frame->notes.size(), 2u);
+    EXPECT_EQ(frame->notes[frame->notes.size() - 2], L"click check");
+    EXPECT_EQ(frame->notes.back(), L"selectchanged check");
+}
+
+}  // namespace
+}  // namespace quibex::test
