@@ -23,6 +23,10 @@ RecordingFrame::~RecordingFrame() {
     }
 }
 
+std::unique_ptr<SkinUI::CControlUI> RecordingFrame::CreateCustomControl(std::wstring_view name) {
+    return SkinUI::CreateSequenceControl(name);
+}
+
 void RecordingFrame::OnNotify(SkinUI::TNotifyMsg& msg) {
     const std::wstring sender = msg.pSender != nullptr ? msg.pSender->GetName() : L"-";
     notes.push_back(msg.sType + L" " + sender);

@@ -21,6 +21,8 @@ public:
     ~RecordingFrame() override;
 
     void OnNotify(SkinUI::TNotifyMsg& msg) override;
+    // The frame-sequence controls, as the installer's windows make them.
+    std::unique_ptr<SkinUI::CControlUI> CreateCustomControl(std::wstring_view name) override;
     std::vector<std::wstring> notes;
     std::vector<SkinUI::TNotifyMsg> records;
     std::function<void(SkinUI::TNotifyMsg&)> onNotify;

@@ -9,6 +9,8 @@ namespace SkinUI {
 class CSequenceButtonUI : public CButtonUI {
 public:
     CSequenceButtonUI();
+    // Stops the timer.
+    ~CSequenceButtonUI() override;
 
     std::wstring_view GetClass() const override;
     void* GetInterface(std::wstring_view name) override;
@@ -24,8 +26,16 @@ public:
     const TFrameSequence& GetSequence() const { return m_sequence; }
     const Rect& GetPushedTextPadding() const { return m_rcPushedTextPadding; }
     void SetPushedTextPadding(const Rect& padding);
-    void StartSequence() { m_sequence.uCurrent = 0; }
+    // Back to the first frame, and the timer (key 2100) started with the span.
+    void StartSequence();
+    // Shows the next frame as the background picture; false when the
+    // sequence has stopped.
     bool ShowNextFrame();
+    // Autostart: the timer starts when the control is initialised.
+    void DoInit() override;
+    // Each timer step shows the next frame; a sequence that cannot go on
+    // stops its timer.
+    void DoEvent(TEventMsg& event) override;
 
 private:
     TFrameSequence m_sequence;

@@ -1,5 +1,7 @@
 #include "skinui/SequenceButtonUI.h"
 
+#include "skinui/WindowUIManager.h"
+
 namespace SkinUI {
 
 CSequenceButtonUI::CSequenceButtonUI() {
@@ -49,6 +51,39 @@ void CSequenceButtonUI::PaintText(DeviceContext& dc) {
     const Rect area{m_rcItem.left + p.left, m_rcItem.top + p.top, m_rcItem.right - p.right,
                     m_rcItem.bottom - p.bottom};
     PaintTextIn(dc, area, color);
+}
+
+CSequenceButtonUI::~CSequenceButtonUI() {
+    if (m_pManager != nullptr) {
+        m_pManager->KillTimer(this, kSequenceTimerId);
+    }
+}
+
+void CSequenceButtonUI::StartSequence() {
+    m_sequence.uCurrent = 0;
+    if (m_pManager != nullptr) {
+        m_pManager->SetTimer(this, kSequenceTimerId, m_sequence.uSpan);
+    }
+}
+
+void CSequenceButtonUI::DoInit() {
+    CButtonUI::DoInit();
+    if (m_sequence.bAutoStart && m_pManager != nullptr) {
+        m_pManager->SetTimer(this, kSequenceTimerId, m_sequence.uSpan);
+    }
+}
+
+void CSequenceButtonUI::DoEvent(TEventMsg& event) {
+    CButtonUI::DoEvent(event);
+    if (event.Type != UIEVENT_TIMER || event.wParam != kSequenceTimerId ||
+        m_sequence.sPattern.empty()) {
+        return;
+    }
+    // A sequence without frames, at its end without looping, or with a
+    // pattern that names no frame would otherwise tick for ever.
+    if (!ShowNextFrame() && m_pManager != nullptr) {
+        m_pManager->KillTimer(this, kSequenceTimerId);
+    }
 }
 
 }  // namespace SkinUI

@@ -1,5 +1,7 @@
 #include "skinui/SequenceLabelUI.h"
 
+#include "skinui/WindowUIManager.h"
+
 namespace SkinUI {
 
 std::wstring_view CSequenceLabelUI::GetClass() const {
@@ -23,6 +25,39 @@ bool CSequenceLabelUI::ShowNextFrame() {
     }
     SetBkImage(*frame);
     return true;
+}
+
+CSequenceLabelUI::~CSequenceLabelUI() {
+    if (m_pManager != nullptr) {
+        m_pManager->KillTimer(this, kSequenceTimerId);
+    }
+}
+
+void CSequenceLabelUI::StartSequence() {
+    m_sequence.uCurrent = 0;
+    if (m_pManager != nullptr) {
+        m_pManager->SetTimer(this, kSequenceTimerId, m_sequence.uSpan);
+    }
+}
+
+void CSequenceLabelUI::DoInit() {
+    CLabelUI::DoInit();
+    if (m_sequence.bAutoStart && m_pManager != nullptr) {
+        m_pManager->SetTimer(this, kSequenceTimerId, m_sequence.uSpan);
+    }
+}
+
+void CSequenceLabelUI::DoEvent(TEventMsg& event) {
+    CLabelUI::DoEvent(event);
+    if (event.Type != UIEVENT_TIMER || event.wParam != kSequenceTimerId ||
+        m_sequence.sPattern.empty()) {
+        return;
+    }
+    // A sequence without frames, at its end without looping, or with a
+    // pattern that names no frame would otherwise tick for ever.
+    if (!ShowNextFrame() && m_pManager != nullptr) {
+        m_pManager->KillTimer(this, kSequenceTimerId);
+    }
 }
 
 }  // namespace SkinUI
