@@ -30,6 +30,7 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/support/lsan.supp
 failed=0
 for target in "${targets[@]}"; do
   source_dir=fuzz/$target

@@ -2,6 +2,8 @@
 // pictures, the image tables and where a picture may come from.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 
 #include "SkinFixture.h"
@@ -61,6 +63,51 @@ TEST(SkinPicture, UndecodableBytesMakeNoPicture) {
         }
     }
     EXPECT_FALSE(SkinUI::DecodeImage(Bytes("not a picture"), 0));
+}
+
+// An empty data chunk of the given type name, with its checksum.
+std::string EmptyChunk(const char* type) {
+    const std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type), 4));
+    std::string chunk(4, '\0');
+    chunk += std::string(type, 4);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk.push_back(static_cast<char>((crc >> shift) & 0xFF));
+    }
+    return chunk;
+}
+
+TEST(SkinPicture, EmptyDataChunksAreSkipped) {
+    const std::string png = MakeSolidPng(3, 2, 0x801675FE);
+    const std::size_t afterHeader = 8 + 25;  // signature, IHDR chunk
+    const std::size_t beforeEnd = png.size() - 12;
+    const std::string empty = EmptyChunk("IDAT");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case kCases[] = {
+        {"empty data chunk first", png.substr(0, afterHeader) + empty + png.substr(afterHeader),
+         true},
+        {"empty data chunk last", png.substr(0, beforeEnd) + empty + png.substr(beforeEnd), true},
+        {"two empty data chunks first",
+         png.substr(0, afterHeader) + empty + empty + png.substr(afterHeader), true},
+        {"only an empty data chunk", png.substr(0, afterHeader) + empty + png.substr(beforeEnd),
+         false},
+        {"empty data chunk cut short", png.substr(0, afterHeader) + empty.substr(0, 10), false},
+    };
+    const auto expected = SkinUI::DecodeImage(Bytes(png), 0);
+    ASSERT_TRUE(expected);
+    for (const Case& c : kCases) {
+        const auto image = SkinUI::DecodeImage(Bytes(c.bytes), 0);
+        ASSERT_EQ(image != nullptr, c.decodes) << c.what;
+        if (image) {
+            EXPECT_EQ(image->width, 3) << c.what;
+            EXPECT_EQ(image->bitmap.pixel(2, 1), expected->bitmap.pixel(2, 1)) << c.what;
+            EXPECT_TRUE(image->hasAlpha) << c.what;
+        }
+    }
 }
 
 TEST_F(SkinPictures, ColourPicturesNeedNoArchive) {

@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "archive/PngChunks.h"
 #include "markup/AttributeValues.h"
 #include "skinui/ImageData.h"
 
@@ -50,6 +51,10 @@ ImagePtr DecodeImage(std::span<const std::byte> bytes, std::uint32_t mask) {
     int width = 0;
     int height = 0;
     int components = 0;
+    const auto repaired = WithoutEmptyDataChunks(bytes);
+    if (repaired) {
+        bytes = *repaired;
+    }
     DecodedPixels decoded;
     decoded.pixels =
         stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),

@@ -1,0 +1,67 @@
+#include "ui/CMessageBoxWnd.h"
+
+#include "platform/ui/Styles.h"
+#include "platform/ui/Window.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr std::uint32_t kNoCaptionNorMaximizeBox = ui::kStyleCaption | ui::kStyleMaximizeBox;
+constexpr std::uint32_t kClipSiblingsAndChildren = ui::kStyleClipSiblings | ui::kStyleClipChildren;
+
+}  // namespace
+
+const SkinUI::TNotifyMapEntry CMessageBoxWnd::kNotifyEntries[] = {
+    SkinUI::NotifyOnRecord<CMessageBoxWnd, &CMessageBoxWnd::OnClick>(L"click"),
+};
+const SkinUI::TNotifyMap CMessageBoxWnd::kNotifyMap{&SkinUI::CNotifyPump::kNotifyMap,
+                                                    kNotifyEntries};
+
+CMessageBoxWnd::CMessageBoxWnd(SkinUI::TSkinFrameRecord record)
+    : SkinUI::CSkinFrame(std::move(record)) {}
+
+CMessageBoxWnd::~CMessageBoxWnd() {
+    // A modal loop ended by a quit message leaves the window standing; its
+    // last messages must still find this object.
+    if (ui::IsWindow(m_hWnd)) {
+        ui::DestroyWindow(m_hWnd);
+    }
+}
+
+const SkinUI::TNotifyMap* CMessageBoxWnd::GetNotifyMap() const {
+    return &kNotifyMap;
+}
+
+SkinUI::MessageResult CMessageBoxWnd::HandleMessage(SkinUI::MessageId uMsg, SkinUI::WParam wParam,
+                                                    SkinUI::LParam lParam) {
+    return SkinUI::CSkinFrame::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CMessageBoxWnd::OnNotify(SkinUI::TNotifyMsg& msg) {
+    SkinUI::CSkinFrame::OnNotify(msg);
+}
+
+void CMessageBoxWnd::OnInitWindow() {
+    SkinUI::CSkinFrame::OnInitWindow();
+    ui::SetWindowStyle(m_hWnd, (ui::GetWindowStyle(m_hWnd) & ~kNoCaptionNorMaximizeBox) |
+                                   kClipSiblingsAndChildren);
+    ui::SetWindowExStyle(m_hWnd, ui::GetWindowExStyle(m_hWnd) & ~ui::kExStyleTopmost);
+    m_pOkBtn = m_PaintManager.FindControl(L"okBtn");
+    m_pCancelBtn = m_PaintManager.FindControl(L"cancelBtn");
+    m_pTextLbl = m_PaintManager.FindControl(L"textLbl");
+    m_pCaptionLbl = m_PaintManager.FindControl(L"captionLbl");
+}
+
+void CMessageBoxWnd::OnClick(SkinUI::TNotifyMsg& msg) {
+    if (msg.pSender != nullptr && msg.pSender == m_pOkBtn) {
+        Close(SkinUI::IDOK);
+        m_nResult = kMessageResultOk;
+    } else if (msg.pSender != nullptr && msg.pSender == m_pCancelBtn) {
+        Close(SkinUI::IDOK);
+        m_nResult = kMessageResultCancel;
+    } else {
+        SkinUI::CSkinFrame::OnClick(msg);
+        m_nResult = kMessageResultOther;
+    }
+}

@@ -1,0 +1,43 @@
+#include "ui/ShowMessageWnd.h"
+
+#include <memory>
+
+#include "platform/ui/Styles.h"
+#include "skinui/ControlUI.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kSkinResourceId = 147;
+constexpr wchar_t kMessageWindowTitle[] = L"消息框";
+constexpr std::uint32_t kMessageWindowStyle = ui::kStyleVisible | ui::kStyleOverlappedWindow;
+
+}  // namespace
+
+SkinUI::TSkinFrameRecord MakeSkinFrameRecord(std::wstring_view markupName) {
+    SkinUI::TSkinFrameRecord record;
+    record.SkinSource = SkinUI::kSkinSourceArchiveResource;
+    record.nResourceId = kSkinResourceId;
+    record.sSkinMarkupName = markupName;
+    record.sWindowClassName = markupName.substr(0, markupName.find(L'.'));
+    return record;
+}
+
+int ShowMessageWnd(ui::WindowHandle owner, const SkinUI::TSkinFrameRecord& record,
+                   const wchar_t* text, const wchar_t* caption) {
+    const auto window = std::make_unique<CMessageBoxWnd>(record);
+    if (window->Create(owner, kMessageWindowTitle, kMessageWindowStyle, 0) ==
+        ui::WindowHandle::None) {
+        return kMessageResultCancel;
+    }
+    if (text != nullptr && window->GetTextLabel() != nullptr) {
+        window->GetTextLabel()->SetText(text);
+    }
+    if (caption != nullptr && window->GetCaptionLabel() != nullptr) {
+        window->GetCaptionLabel()->SetText(caption);
+    }
+    window->CenterWindow();
+    window->ShowModal();
+    return window->GetResult();
+}
