@@ -12,6 +12,7 @@
 #include "download/TransferReports.h"
 #include "platform/Process.h"
 #include "platform/ui/Ui.h"
+#include "ui/CMainWnd.h"
 #include "utils/Log.h"
 #include "utils/ProcessMutex.h"
 
@@ -43,6 +44,8 @@ int RunInstaller(ModuleInstance instance) {
     settings.ApplyCommandLine();
 
     int exitCode = kExitNormal;
+    // Destroyed after analytics and the transfer library have shut down.
+    std::unique_ptr<CMainWnd> mainWindow;
     const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     if (IsUnattendedRequested(options)) {
         // Silent deployment: the installation the window would make, without it.
@@ -57,15 +60,16 @@ int RunInstaller(ModuleInstance instance) {
         SetUpSkinSource(instance);
         RegisterShadowWindowClass(instance);
         // The main window runs the installation from here until it closes.
-        CreateMainWindow(instance);
-        RunMainWindowModal();
+        mainWindow = CreateMainWindow();
+        RunMainWindowModal(*mainWindow);
     }
 
     if (settings.IsEnableAppAnalytics) {
         StopTracker();
     }
     curl_global_cleanup();
-    DestroyMainWindow();
+    // It waits for its connectivity check and deletes the orchestrator.
+    mainWindow.reset();
     QUIBEX_LOG(L"wWinMain", L"installer exits with %d\r\n", exitCode);
     singleInstance.Release();
     return exitCode;

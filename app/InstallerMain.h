@@ -3,7 +3,7 @@
 // modal loop, shutdown. The Installer settings exist already (static
 // initialisation).
 
-#include "PendingWindowSteps.h"
+#include "WindowSteps.h"
 
 // Name of the single-instance mutex (after its fixed prefix).
 inline constexpr const wchar_t* kInstallerMutexName = L"Installer_Quibex";
