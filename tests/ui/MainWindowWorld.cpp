@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <json/json.h>
 
+#include <signal.h>
+
 #include <fstream>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "analytics/installer/InstallerAnalytics.h"
 #include "analytics/tracker/UsageTracker.h"
 #include "app/settings/InstallerSettings.h"
+#include "app/settings/RegistryHelpers.h"
 #include "package_server/Fault.h"
 #include "platform/Modules.h"
 #include "platform/Paths.h"
@@ -36,6 +39,7 @@ const bool kCurlReady = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
 constexpr std::uintptr_t kPromptWatchTimer = 1;
 constexpr unsigned kPromptWatchMs = 20;
 constexpr wchar_t kHelperClass[] = L"PromptAnswerer";
+constexpr std::chrono::seconds kUnansweredPromptLimit(15);
 
 MainWindowWorld* g_world = nullptr;
 
@@ -113,6 +117,7 @@ void MainWindowWorld::SetUp() {
 
 void MainWindowWorld::TearDown() {
     DestroyWindow();
+    StopProducts();
     if (helper_ != ui::WindowHandle::None) {
         ui::DestroyWindow(helper_);
     }
@@ -213,15 +218,28 @@ bool MainWindowWorld::WindowClosed() const {
 // On the helper's timer, inside whatever loop runs: a prompt that is up and
 // has an answer waiting gets it.
 void MainWindowWorld::OnPromptWatch() {
-    if (answers_.empty()) {
-        return;
-    }
     const ui::WindowHandle active = ui::GetActiveWindow();
-    if (active == ui::WindowHandle::None || active == hwnd()) {
+    SkinUI::WindowImplBase* prompt =
+        active != ui::WindowHandle::None && active != hwnd() ? SkinnedWindowOf(active) : nullptr;
+    if (prompt == nullptr) {
+        promptSince_.reset();
         return;
     }
-    SkinUI::WindowImplBase* prompt = SkinnedWindowOf(active);
-    if (prompt == nullptr) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!promptSince_ || promptWindow_ != active) {
+        promptSince_ = now;
+        promptWindow_ = active;
+    }
+    if (now - *promptSince_ > kUnansweredPromptLimit) {
+        // A prompt nobody answers would hold the test in its modal loop forever.
+        ADD_FAILURE() << "a prompt of class "
+                      << platform::WideToUtf8(ui::GetWindowClassName(active))
+                      << " stayed unanswered";
+        promptSince_.reset();
+        ui::headless::RequestClose(active);
+        return;
+    }
+    if (answers_.empty()) {
         return;
     }
     SkinUI::CWindowUIManager& manager = prompt->GetManager();
@@ -304,6 +322,42 @@ std::vector<std::string> MainWindowWorld::Reports() const {
 
 std::filesystem::path MainWindowWorld::Host(const std::wstring& windowsPath) const {
     return *platform::ToHostPath(windowsPath);
+}
+
+}  // namespace quibex::test
+
+namespace quibex::test {
+
+void MainWindowWorld::RunProductAs(const std::wstring& windowsPath) {
+    const std::filesystem::path program = Host(windowsPath);
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(BuiltProgram("tools/sample-package/Quibex.exe"), program,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::filesystem::path trace = program.parent_path() / "Quibex.trace";
+    std::filesystem::remove(trace);
+    products_.push_back(std::make_unique<BackgroundProcess>(std::vector<std::string>{program}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(trace) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(trace)) << "the product did not start";
+}
+
+void MainWindowWorld::StopProducts() {
+    for (auto& product : products_) {
+        product->kill(SIGTERM);
+        product->wait();
+    }
+    products_.clear();
+}
+
+void MainWindowWorld::InstallEarlier(const std::wstring& folder) {
+    const ProcessResult result = RunProcess({BuiltProgram("tools/sample-package/QuibexSetup.exe"),
+                                             "/S", "-instdir=" + platform::WideToUtf8(folder)});
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+    ASSERT_TRUE(Utils::RegWriteString(L"InstallPath", folder));
+    ASSERT_TRUE(Utils::RegWriteString(L"UnInstallEp", folder + L"\\uninst.exe"));
 }
 
 }  // namespace quibex::test

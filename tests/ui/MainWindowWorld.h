@@ -10,10 +10,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Collector.h"
 #include "FreshMachine.h"
+#include "ProcessRunner.h"
 #include "package_server/PackageServer.h"
 #include "platform/ui/Messages.h"
 #include "ui/CMainWnd.h"
@@ -33,7 +35,7 @@ struct SeenPrompt {
 };
 
 class MainWindowWorld : public FreshMachine {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -72,6 +74,12 @@ protected:
     // "task:<name>", "click:<name>", "view:<name>" at the collector, in order.
     std::vector<std::string> Reports() const;
     std::filesystem::path Host(const std::wstring& windowsPath) const;
+    // The sample product running from `windowsPath` (its file name is the
+    // process name a snapshot shows); stopped when the test ends.
+    void RunProductAs(const std::wstring& windowsPath);
+    void StopProducts();
+    // An earlier installation of the sample package in `folder`, recorded.
+    void InstallEarlier(const std::wstring& folder);
 
     collector::Collector collector_;
     std::unique_ptr<tools::PackageServer> server_;
@@ -85,7 +93,10 @@ private:
     platform::ui::WindowHandle helper_ = platform::ui::WindowHandle::None;
     std::deque<std::wstring> answers_;
     std::vector<SeenPrompt> prompts_;
+    std::optional<std::chrono::steady_clock::time_point> promptSince_;
+    platform::ui::WindowHandle promptWindow_ = platform::ui::WindowHandle::None;
     std::filesystem::path shellLog_;
+    std::vector<std::unique_ptr<BackgroundProcess>> products_;
 };
 
 }  // namespace quibex::test

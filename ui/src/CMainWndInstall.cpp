@@ -1,6 +1,7 @@
 // The main window's side of an installation: the install button's
 // hand-over, the connectivity check, the pipeline's events and how each
 // decision of the flow shows.
+#include "install/InstallRefusals.h"
 #include "platform/Files.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -11,7 +12,6 @@
 #include "skinui/WindowUIManager.h"
 #include "ui/CMainWnd.h"
 #include "ui/PromptWindows.h"
-#include "utils/Network.h"
 #include "utils/pump/PumpMessages.h"
 
 using namespace platform::ui;
@@ -120,16 +120,18 @@ void CMainWnd::StartConnectivityCheck() {
     connectivityThread_ = std::make_unique<Utils::Thread>(
         this, kConnectivityThreadName, [](void* parameter) -> uint32_t {
             auto* window = static_cast<CMainWnd*>(parameter);
-            const uint32_t connectivity = Utils::CheckNetwork();
+            uint32_t connectivity = 0;
+            static_cast<void>(CheckInternet(&connectivity));  // COM for the thread included
             window->m_PaintManager.SendNotify(window->m_PaintManager.GetRoot(), L"checknet",
                                               connectivity, 0, true);
             return 0;
         });
     if (connectivityThread_->Resume() < 0) {
-        // No thread: the check answers at once, as an unknown network.
+        // No thread: the check runs here.
         connectivityThread_.reset();
-        m_PaintManager.SendNotify(m_PaintManager.GetRoot(), L"checknet", Utils::CheckNetwork(), 0,
-                                  true);
+        uint32_t connectivity = 0;
+        static_cast<void>(CheckInternet(&connectivity));
+        m_PaintManager.SendNotify(m_PaintManager.GetRoot(), L"checknet", connectivity, 0, true);
     }
 }
 
