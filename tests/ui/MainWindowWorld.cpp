@@ -207,8 +207,8 @@ bool MainWindowWorld::RunUntil(const std::function<bool()>& done, std::chrono::m
     return true;
 }
 
-void MainWindowWorld::AnswerPrompt(const std::wstring& button) {
-    answers_.push_back(button);
+void MainWindowWorld::AnswerPrompt(const std::wstring& button, std::function<void()> before) {
+    answers_.push_back(Answer{button, std::move(before)});
 }
 
 bool MainWindowWorld::WindowClosed() const {
@@ -251,21 +251,27 @@ void MainWindowWorld::OnPromptWatch() {
     if (auto* text = manager.FindControl(L"textLbl")) {
         seen.text = text->GetText();
     }
-    const std::wstring answer = answers_.front();
-    if (answer == L"alt+f4") {
+    const Answer answer = answers_.front();
+    if (answer.button == L"alt+f4") {
         answers_.pop_front();
         prompts_.push_back(seen);
+        if (answer.before) {
+            answer.before();
+        }
         ui::headless::PressKey(ui::kKeyMenu);
         ui::headless::TapKey(ui::kKeyF4);
         ui::headless::ReleaseKey(ui::kKeyMenu);
         return;
     }
-    SkinUI::CControlUI* button = manager.FindControl(answer);
+    SkinUI::CControlUI* button = manager.FindControl(answer.button);
     if (button == nullptr || !button->IsVisible() || button->GetPos().right <= 0) {
         return;  // not laid out yet
     }
     answers_.pop_front();
     prompts_.push_back(seen);
+    if (answer.before) {
+        answer.before();
+    }
     const ui::Point centre = CentreOf(*button);
     ui::headless::MoveMouse(active, centre);
     ui::headless::Click(active, centre);

@@ -60,7 +60,8 @@ public:
                   std::chrono::milliseconds limit = std::chrono::seconds(60));
     // The next prompt is answered by clicking `button` ("okBtn", "cancelBtn",
     // "closebtn") or, for "alt+f4", by the system close command.
-    void AnswerPrompt(const std::wstring& button);
+    // `before` runs when the prompt is up, right before the answer.
+    void AnswerPrompt(const std::wstring& button, std::function<void()> before = {});
     const std::vector<SeenPrompt>& prompts() const { return prompts_; }
     bool WindowClosed() const;
 
@@ -91,7 +92,11 @@ public:
 private:
     std::unique_ptr<CMainWnd> window_;
     platform::ui::WindowHandle helper_ = platform::ui::WindowHandle::None;
-    std::deque<std::wstring> answers_;
+    struct Answer {
+        std::wstring button;
+        std::function<void()> before;
+    };
+    std::deque<Answer> answers_;
     std::vector<SeenPrompt> prompts_;
     std::optional<std::chrono::steady_clock::time_point> promptSince_;
     platform::ui::WindowHandle promptWindow_ = platform::ui::WindowHandle::None;
