@@ -30,6 +30,7 @@ namespace {
 constexpr const char* kTarget = "skin_archive";
 // Entry positions looked at past the last file: folders take positions too.
 constexpr std::uint32_t kPositionsBeyond = 64;
+constexpr std::size_t kArchiveOverhead = 64 * 1024;
 
 void CheckEntries(const CSkinArchive& archive) {
     const std::uint32_t last =
@@ -79,7 +80,12 @@ std::string PathOf(std::string_view bytes) {
 std::string Pack(const std::vector<std::pair<std::string, std::string>>& files,
                  const char* compression) {
     const platform::Utf8ConversionScope utf8Names;
-    std::vector<char> buffer(4 * 1024 * 1024);
+    std::size_t content = 0;
+    for (const auto& file : files) {
+        content += file.first.size() + file.second.size();
+    }
+    // Room for the contents stored as they are, and the archive's tables.
+    std::vector<char> buffer(content * 2 + kArchiveOverhead);
     std::size_t used = 0;
     archive* writer = archive_write_new();
     archive_write_set_format_7zip(writer);

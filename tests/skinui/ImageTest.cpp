@@ -77,6 +77,43 @@ std::string EmptyChunk(const char* type) {
     return chunk;
 }
 
+// A PNG chunk of `type` announcing `length` bytes, with what follows.
+std::string ChunkHeader(std::uint32_t length, const char* type) {
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk.push_back(static_cast<char>((length >> shift) & 0xFF));
+    }
+    return chunk + std::string(type, 4);
+}
+
+TEST(SkinPicture, FewBytesAnnouncingHugeDataOrSizeMakeNoPicture) {
+    const std::string png = MakeSolidPng(3, 2, 0xFF1675FE);
+    const std::size_t afterHeader = 8 + 25;
+    std::string huge = MakeSolidPng(1, 1, 0xFF000000);
+    // Width and height live at bytes 16..23 of the file.
+    const std::string size5000 = ChunkHeader(5000, "....").substr(0, 4);
+    huge.replace(16, 4, size5000);
+    huge.replace(20, 4, size5000);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case kCases[] = {
+        {"a data chunk announcing 2 GiB",
+         png.substr(0, afterHeader) + ChunkHeader(0x7FFFFFF0, "IDAT") + "abc", false},
+        {"an unknown chunk running past the end",
+         png.substr(0, afterHeader) + ChunkHeader(4000, "tEXt") + "abc", false},
+        {"5000×5000 pixels announced", huge, false},
+        {"the end chunk's checksum cut off", png.substr(0, png.size() - 4), true},
+        {"the whole picture", png, true},
+    };
+    for (const Case& c : kCases) {
+        const auto image = SkinUI::DecodeImage(Bytes(c.bytes), 0);
+        EXPECT_EQ(image != nullptr, c.decodes) << c.what;
+    }
+}
+
 TEST(SkinPicture, EmptyDataChunksAreSkipped) {
     const std::string png = MakeSolidPng(3, 2, 0x801675FE);
     const std::size_t afterHeader = 8 + 25;  // signature, IHDR chunk

@@ -17,6 +17,8 @@ RecordingFrame::RecordingFrame(std::wstring markupName, std::wstring className)
     : CSkinFrame(SkinUI::TSkinFrameRecord{SkinUI::kSkinSourceFolder, 0, L"", std::move(markupName),
                                           std::move(className)}) {}
 
+RecordingFrame::RecordingFrame(SkinUI::TSkinFrameRecord record) : CSkinFrame(std::move(record)) {}
+
 RecordingFrame::~RecordingFrame() {
     if (ui::IsWindow(GetHWND())) {
         ui::DestroyWindow(GetHWND());

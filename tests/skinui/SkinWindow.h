@@ -17,6 +17,7 @@ namespace quibex::test {
 class RecordingFrame : public SkinUI::CSkinFrame {
 public:
     explicit RecordingFrame(std::wstring markupName, std::wstring className = L"TestWnd");
+    explicit RecordingFrame(SkinUI::TSkinFrameRecord record);
     // Destroys the window first, so its last messages find the frame alive.
     ~RecordingFrame() override;
 

@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "skinui/ButtonUI.h"
 #include "skinui/OptionUI.h"
+#include "skinui/SkinBuilder.h"
 
 namespace quibex::test {
 namespace {
@@ -29,6 +30,8 @@ const char kWindowMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <HorizontalLayout height="60">
       <Button name="bigBtn" width="100" height="40" padding="20,10,0,0" bkcolor="#FF0000FF" />
       <CheckBox name="check" width="40" height="20" padding="20,10,0,0" selected="true" />
+      <Option name="opt1" group="g" width="40" height="20" padding="10,10,0,0" selected="true" />
+      <Option name="opt2" group="g" width="40" height="20" padding="10,10,0,0" />
     </HorizontalLayout>
   </VerticalLayout>
 </Window>)";
@@ -183,6 +186,69 @@ TEST_F(SkinWindows, CheckBoxSelectedInMarkupStartsSelectedWithoutNotification) {
     ASSERT_GE(frame->notes.size(), 2u);
     EXPECT_EQ(frame->notes[frame->notes.size() - 2], L"click check");
     EXPECT_EQ(frame->notes.back(), L"selectchanged check");
+}
+
+TEST_F(SkinWindows, AClickedOptionOfAGroupIsTheOnlySelectedOne) {
+    auto frame = Open(L"Test.xml");
+    auto* first = static_cast<SkinUI::COptionUI*>(frame->Find(L"opt1")->GetInterface(L"Option"));
+    auto* second = static_cast<SkinUI::COptionUI*>(frame->Find(L"opt2")->GetInterface(L"Option"));
+    ASSERT_TRUE(first->IsSelected());
+    frame->notes.clear();
+    headless::Click(frame->GetHWND(), CentreOf(second));
+    Pump();
+    EXPECT_TRUE(second->IsSelected());
+    EXPECT_FALSE(first->IsSelected());
+    const std::vector<std::wstring> expected = {L"mouseenter opt2", L"setfocus opt2", L"click opt2",
+                                                L"selectchanged opt2"};
+    EXPECT_EQ(frame->notes, expected) << "an option leaving its group's selection says nothing";
+
+    headless::Click(frame->GetHWND(), CentreOf(second));
+    Pump();
+    EXPECT_TRUE(second->IsSelected()) << "clicking the selected option of a group keeps it";
+}
+
+TEST_F(SkinWindows, TheCursorFollowsTheControlUnderThePointer) {
+    auto frame = Open(L"Test.xml");
+    const ui::WindowHandle w = frame->GetHWND();
+    headless::MoveMouse(w, CentreOf(frame->Find(L"bigBtn")));
+    Pump();
+    EXPECT_EQ(ui::GetCursorShape(), ui::CursorShape::Hand);
+    headless::MoveMouse(w, {20, 10});
+    Pump();
+    EXPECT_EQ(ui::GetCursorShape(), ui::CursorShape::Arrow);
+}
+
+TEST_F(SkinWindows, HidingTheFocusedControlTakesTheFocusAway) {
+    auto frame = Open(L"Test.xml");
+    SkinUI::CControlUI* button = frame->Find(L"bigBtn");
+    headless::Click(frame->GetHWND(), CentreOf(button));
+    Pump();
+    ASSERT_EQ(frame->GetManager().GetFocus(), button);
+    button->SetVisible(false);
+    EXPECT_EQ(frame->GetManager().GetFocus(), nullptr);
+    EXPECT_TRUE(frame->Saw(L"killfocus bigBtn"));
+}
+
+TEST_F(SkinWindows, AReplacedTreeIsDeletedLaterAndAnnouncedAgain) {
+    auto frame = Open(L"Test.xml");
+    SkinUI::CWindowUIManager& m = frame->GetManager();
+    EXPECT_EQ(frame->Count(L"windowinit body"), 1);
+    headless::Click(frame->GetHWND(), CentreOf(frame->Find(L"bigBtn")));
+    Pump();
+
+    SkinUI::CSkinBuilder builder;
+    auto replacement = builder.Create(
+        L"<Window><VerticalLayout name=\"second\"><Button name=\"newBtn\" "
+        L"/></VerticalLayout></Window>",
+        {}, nullptr, &m);
+    ASSERT_NE(replacement, nullptr);
+    m.AttachRoot(std::move(replacement));
+    EXPECT_EQ(m.GetFocus(), nullptr);
+    EXPECT_EQ(m.FindControl(L"bigBtn"), nullptr);
+    ASSERT_NE(m.FindControl(L"newBtn"), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return frame->Saw(L"windowinit second"); }))
+        << "the new tree was not announced after its first layout";
+    EXPECT_TRUE(frame->Saw(L"killfocus bigBtn"));
 }
 
 }  // namespace

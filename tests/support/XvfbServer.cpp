@@ -1,18 +1,26 @@
 #include "XvfbServer.h"
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "ProcessRunner.h"
+
+// Xlib last: its macros (None, Bool) would rewrite the headers above.
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-
 namespace quibex::test {
-
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kFirstDisplay = 90;
+constexpr int kLastDisplay = 140;
+constexpr int kStartAttempts = 200;
+constexpr useconds_t kStartPollUs = 50000;
 
 int LockOwner(int n) {
     FILE* f = std::fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
@@ -28,8 +36,8 @@ int LockOwner(int n) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
-    for (int n = 90; n < 140; ++n) {
+XvfbServer::XvfbServer(const std::string& screen) {
+    for (int n = kFirstDisplay; n < kLastDisplay; ++n) {
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
             fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
             continue;
@@ -38,9 +46,9 @@ XvfbServer::XvfbServer() {
         // -noreset: the server would otherwise restart when its last client
         // leaves, refusing whoever connects in that moment.
         server_ = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{"/usr/bin/Xvfb", display_, "-screen", "0", "1280x800x24",
-                                     "-nolisten", "tcp", "-br", "-noreset"});
-        for (int i = 0; i < 200; ++i) {
+            std::vector<std::string>{"/usr/bin/Xvfb", display_, "-screen", "0", screen, "-nolisten",
+                                     "tcp", "-br", "-noreset"});
+        for (int i = 0; i < kStartAttempts; ++i) {
             if (server_->wait(std::chrono::milliseconds(0)) >= 0) {
                 break;  // another server took this number first
             }
@@ -53,7 +61,7 @@ XvfbServer::XvfbServer() {
                     return;
                 }
             }
-            usleep(50000);
+            usleep(kStartPollUs);
         }
         server_.reset();
     }

@@ -1,9 +1,9 @@
 #pragma once
 // An X server of the test's own: an Xvfb on the first free display number
-// from 90 upward (never :0), 1280x800, killed when the object ends; and
-// xdotool run against it. For end-to-end tests of programs on a real X
-// server (labels e2e; needs the xvfb and xdotool packages).
-
+// from 90 upward (never a display someone else uses), ready once it answers
+// a connection; stopped when the object goes. `Xdo` runs xdotool on it.
+// For end-to-end tests of programs on a real X server (label e2e; needs the
+// xvfb and xdotool packages).
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +14,13 @@ namespace quibex::test {
 
 class XvfbServer {
 public:
-    XvfbServer();
+    explicit XvfbServer(const std::string& screen = "1280x800x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool ready() const { return ready_; }
+    // ":<n>", for DISPLAY.
     const std::string& display() const { return display_; }
 
     // Runs xdotool with `args` on this display; its result.

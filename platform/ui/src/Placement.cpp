@@ -450,6 +450,11 @@ WindowHandle WindowFromPoint(Point screen) {
     return WindowHandle::None;
 }
 
+std::vector<WindowHandle> GetTopLevelWindows() {
+    Lock lock(Sys().mutex);
+    return Sys().zorder;
+}
+
 bool SetWindowRegion(WindowHandle window, std::optional<Region> region, bool redraw) {
     System& s = Sys();
     Lock lock(s.mutex);

@@ -2,18 +2,27 @@
 // A one-line text field. Without its native edit window (present only while
 // editing) it paints its own text: the tip in the tip colour when empty,
 // password characters in password mode.
+#include "platform/ui/Messages.h"
 #include "skinui/ButtonUI.h"
 
 namespace SkinUI {
 
+class CEditWnd;
+
 class CEditUI : public CLabelUI {
 public:
     CEditUI();
+    // Closes the native edit, if any.
+    ~CEditUI() override;
 
     std::wstring_view GetClass() const override;
     void* GetInterface(std::wstring_view name) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
     void SetEnabled(bool enabled = true) override;
+    void SetText(std::wstring_view text) override;
+    unsigned GetControlFlags() const override;
+    // Focus opens the native edit; a click places its caret.
+    void DoEvent(TEventMsg& event) override;
     void PaintStatusImage(DeviceContext& dc) override;
     void PaintText(DeviceContext& dc) override;
 
@@ -34,8 +43,21 @@ public:
     // The native edit's number-only style bit.
     static constexpr unsigned kNumberOnlyStyle = 0x2000;
 
+    // The native edit, present only while the control has the focus.
+    platform::ui::WindowHandle GetNativeEditHWND() const;
+    std::uint32_t GetNativeEditBkColor() const { return m_dwEditbkColor; }
+    std::uint32_t GetNativeEditTextColor() const { return m_dwNativeTextColor; }
+    unsigned GetWindowStyls() const { return m_iWindowStyles; }
+    bool IsAutoSelAll() const { return m_bAutoSelAll; }
+    // From the native edit: its text changed; it is gone.
+    void OnNativeTextChanged(std::wstring text);
+    void OnNativeEditGone();
+
 protected:
     void SetPicture(TImageDraw& draw, std::wstring_view image);
+    void OpenNativeEdit();
+
+    CEditWnd* m_pWindow = nullptr;
 
     int m_iMaxChar = 255;
     bool m_bReadOnly = false;

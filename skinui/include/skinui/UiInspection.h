@@ -19,6 +19,9 @@ public:
     static void WindowClosed(CWindowUIManager& manager);
     // After a layout or a paint: rewrites the file when anything shown changed.
     static void Refresh();
+    // A message of the manager's window: its move shifts every rectangle,
+    // its destruction closes it.
+    static void NoteWindowMessage(CWindowUIManager& manager, unsigned message);
 };
 
 }  // namespace SkinUI

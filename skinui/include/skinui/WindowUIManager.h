@@ -125,6 +125,9 @@ public:
     CControlUI* GetFocus() const { return focus_; }
     // Tab and Shift+Tab: the next or previous control that is a tab stop.
     bool SetNextTabControl(bool forward = true);
+    // Drops the focus now and gives it back to `control` at the next paint
+    // (an edit whose window was resized while it was editing).
+    void SetFocusNeeded(CControlUI* control);
     CControlUI* GetHover() const { return hover_; }
     CControlUI* GetPressed() const { return pressed_; }
     platform::ui::Point GetMousePos() const { return lastMouse_; }
@@ -217,6 +220,7 @@ private:
     CControlUI* hover_ = nullptr;
     CControlUI* pressed_ = nullptr;
     CControlUI* keyDown_ = nullptr;
+    CControlUI* focusAfterPaint_ = nullptr;
     platform::ui::Point lastMouse_;
     // The same position for queued notifications made on other threads.
     std::atomic<std::uint64_t> lastMouseShared_{0};

@@ -34,6 +34,21 @@ struct DecodedPixels {
     DecodedPixels& operator=(const DecodedPixels&) = delete;
 };
 
+// Skin pictures are window-sized; a few bytes announcing a gigantic picture
+// must not make the decoder reserve gigabytes.
+constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
+
+bool HasSaneSize(std::span<const std::byte> bytes) {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &components) == 0) {
+        return true;  // the decoder refuses it itself
+    }
+    return static_cast<long long>(width) * height <= kMaxPicturePixels;
+}
+
 }  // namespace
 
 std::uint32_t PremultipliedPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
@@ -51,6 +66,9 @@ ImagePtr DecodeImage(std::span<const std::byte> bytes, std::uint32_t mask) {
     int width = 0;
     int height = 0;
     int components = 0;
+    if (HasChunkPastTheEnd(bytes) || !HasSaneSize(bytes)) {
+        return nullptr;
+    }
     const auto repaired = WithoutEmptyDataChunks(bytes);
     if (repaired) {
         bytes = *repaired;

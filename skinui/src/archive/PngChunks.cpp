@@ -26,12 +26,35 @@ bool IsEmptyDataChunk(std::span<const std::byte> chunk) {
            std::to_integer<char>(type[3]) == 'T';
 }
 
+bool IsPng(std::span<const std::byte> bytes) {
+    return bytes.size() >= kSignature.size() &&
+           std::equal(kSignature.begin(), kSignature.end(), bytes.begin(),
+                      [](unsigned char a, std::byte b) { return std::byte{a} == b; });
+}
+
 }  // namespace
 
+bool HasChunkPastTheEnd(std::span<const std::byte> png) {
+    if (!IsPng(png)) {
+        return false;
+    }
+    std::size_t pos = kSignature.size();
+    while (png.size() - pos >= kLengthAndType) {
+        const std::uint64_t length = BigEndian(png.subspan(pos));
+        const std::size_t left = png.size() - pos - kLengthAndType;
+        if (length > left) {
+            return true;
+        }
+        // The checksum may be cut off at the very end; the decoder stops at
+        // the end chunk before reading it.
+        pos += kLengthAndType + static_cast<std::size_t>(length) +
+               std::min<std::size_t>(4, left - static_cast<std::size_t>(length));
+    }
+    return false;
+}
+
 std::optional<std::vector<std::byte>> WithoutEmptyDataChunks(std::span<const std::byte> png) {
-    if (png.size() < kSignature.size() ||
-        !std::equal(kSignature.begin(), kSignature.end(), png.begin(),
-                    [](unsigned char a, std::byte b) { return std::byte{a} == b; })) {
+    if (!IsPng(png)) {
         return std::nullopt;
     }
     std::vector<std::byte> kept(png.begin(), png.begin() + kSignature.size());

@@ -110,8 +110,12 @@ void CControlUI::SetVisible(bool visible) {
         return;
     }
     const bool wasVisible = IsVisible();
+    const bool hadFocus = m_pManager != nullptr && m_pManager->GetFocus() == this;
     m_bVisible = visible;
     m_bFocused = false;
+    if (hadFocus && !IsVisible()) {
+        m_pManager->SetFocus(nullptr, false);
+    }
     if (IsVisible() != wasVisible) {
         NeedParentUpdate();
     }

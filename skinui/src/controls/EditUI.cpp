@@ -2,7 +2,9 @@
 
 #include "controls/AttributeTable.h"
 #include "markup/AttributeValues.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/MessageLoop.h"
 #include "skinui/DrawEngine.h"
 #include "skinui/WindowUIManager.h"
 
@@ -42,6 +44,9 @@ void CEditUI::SetReadOnly(bool readOnly) {
         m_bReadOnly = readOnly;
         Invalidate();
     }
+    if (GetNativeEditHWND() != ui::WindowHandle::None) {
+        ui::SendMessage(GetNativeEditHWND(), ui::kEditSetReadOnly, m_bReadOnly ? 1 : 0, 0);
+    }
 }
 
 void CEditUI::SetPasswordMode(bool password) {
@@ -60,6 +65,10 @@ void CEditUI::SetPasswordChar(wchar_t passwordChar) {
 
 void CEditUI::SetMaxChar(int maxChar) {
     m_iMaxChar = std::max(0, maxChar);
+    if (GetNativeEditHWND() != ui::WindowHandle::None) {
+        ui::SendMessage(GetNativeEditHWND(), ui::kEditLimitText,
+                        static_cast<ui::WParam>(m_iMaxChar), 0);
+    }
 }
 
 void CEditUI::SetTipValue(std::wstring_view tip) {

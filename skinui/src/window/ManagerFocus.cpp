@@ -52,6 +52,12 @@ void CWindowUIManager::SetFocus(CControlUI* control, bool focusWindow) {
     }
 }
 
+void CWindowUIManager::SetFocusNeeded(CControlUI* control) {
+    SetFocus(nullptr, false);
+    focusAfterPaint_ = control;
+    NeedUpdate();
+}
+
 bool CWindowUIManager::SetNextTabControl(bool forward) {
     std::vector<CControlUI*> stops;
     CollectTabStops(root_.get(), stops);

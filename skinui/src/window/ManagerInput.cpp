@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
+#include "skinui/UiInspection.h"
 #include "skinui/WindowUIManager.h"
 #include "window/TimerTable.h"
 
@@ -80,6 +81,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     if (hWndPaint_ == ui::WindowHandle::None) {
         return false;
     }
+    CUiInspection::NoteWindowMessage(*this, uMsg);
     if (IsMouseMessage(uMsg)) {
         RememberMousePosition(ui::PointFromLParam(lParam));
     }
@@ -98,6 +100,24 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
             DeleteDelayedControls();
             result = 0;
             return true;
+        case ui::kMsgGetMinMaxInfo:
+            if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam)) {
+                const ui::Size minimum = settings_.minInfo;
+                const ui::Size maximum = settings_.maxInfo;
+                if (minimum.width > 0) {
+                    info->minTrackSize.x = minimum.width;
+                }
+                if (minimum.height > 0) {
+                    info->minTrackSize.y = minimum.height;
+                }
+                if (maximum.width > 0) {
+                    info->maxTrackSize.x = maximum.width;
+                }
+                if (maximum.height > 0) {
+                    info->maxTrackSize.y = maximum.height;
+                }
+            }
+            return false;
         case ui::kMsgEraseBackground:
             result = 1;
             return true;
@@ -376,6 +396,7 @@ bool CWindowUIManager::PaintWindow() {
     }
     Paint(*dc, ui::GetClientRect(hWndPaint_), paint.paintRect);
     ui::EndPaint(hWndPaint_, paint);
+    CUiInspection::Refresh();
     return true;
 }
 

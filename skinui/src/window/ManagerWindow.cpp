@@ -4,6 +4,7 @@
 
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
+#include "skinui/UiInspection.h"
 #include "skinui/WindowUIManager.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
@@ -56,6 +57,7 @@ std::vector<CWindowUIManager*> CWindowUIManager::GetLiveManagers() {
 void CWindowUIManager::AttachWindow(ui::WindowHandle window) {
     RemoveAllTimers();
     hWndPaint_ = window;
+    CUiInspection::WindowOpened(*this);
 }
 
 void CWindowUIManager::NeedUpdate() {
@@ -134,6 +136,9 @@ void CWindowUIManager::ReapObjects(CControlUI* control) {
     }
     if (keyDown_ == control) {
         keyDown_ = nullptr;
+    }
+    if (focusAfterPaint_ == control) {
+        focusAfterPaint_ = nullptr;
     }
     std::erase(mouseLeaveNeeded_, control);
     KillTimer(control);

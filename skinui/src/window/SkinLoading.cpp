@@ -1,11 +1,12 @@
 #include "window/SkinLoading.h"
 
-#include <cstdlib>
 #include <span>
 #include <vector>
 
 #include "platform/DebugOutput.h"
 #include "platform/Modules.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Ui.h"
 #include "skinui/WindowUIManager.h"
 
 namespace SkinUI {
@@ -47,9 +48,10 @@ bool PrepareSkinSource(const SkinRequest& request) {
 }
 
 void FailSkinLoading() {
-    // The platform's message box and process exit take these over.
     platform::OutputDebugText(L"SkinUI: 加载资源文件失败\n");
-    std::exit(1);
+    platform::ui::MessageBox(platform::ui::WindowHandle::None, L"加载资源文件失败", L"SkinUI",
+                             platform::ui::kMessageBoxOk | platform::ui::kMessageBoxIconError);
+    platform::ui::ExitProcess(1);
 }
 
 }  // namespace SkinUI

@@ -1,6 +1,7 @@
 // The window wrapper's modal loop, centring and icon.
 #include <algorithm>
 
+#include "platform/ui/Icon.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "skinui/WindowUIManager.h"
@@ -89,9 +90,8 @@ void CWindowWnd::CenterWindow() {
 }
 
 void CWindowWnd::SetIcon(unsigned resourceId) {
-    // The platform's icon resources are not wired up yet: the window keeps
-    // the desktop's default icon.
-    static_cast<void>(resourceId);
+    // Both system sizes, 16 and 32 pixels, from the "ICON" resource.
+    ui::SetWindowIconFromResource(m_hWnd, resourceId);
 }
 
 }  // namespace SkinUI

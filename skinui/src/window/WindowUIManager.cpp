@@ -8,6 +8,7 @@
 #include "platform/Time.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
+#include "skinui/UiInspection.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
@@ -23,6 +24,7 @@ CWindowUIManager::CWindowUIManager()
 }
 
 CWindowUIManager::~CWindowUIManager() {
+    CUiInspection::WindowClosed(*this);
     UnregisterLiveManager(this);
     // Controls may ask the manager for fonts while they go, and tell it to
     // forget them.
@@ -109,6 +111,11 @@ void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui
         }
     }
     root_->DoPaint(dc, area);
+    if (focusAfterPaint_ != nullptr) {
+        CControlUI* control = focusAfterPaint_;
+        focusAfterPaint_ = nullptr;
+        SetFocus(control, false);
+    }
 }
 
 void CWindowUIManager::AddNotifier(INotifyUI* notifier) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/DeviceContext.h"
@@ -129,6 +130,8 @@ Point ClientToScreen(WindowHandle window, Point point);
 Point ScreenToClient(WindowHandle window, Point point);
 // The deepest visible window at a screen point, or none.
 WindowHandle WindowFromPoint(Point screen);
+// Every top-level window of the process, front first (shown or not).
+std::vector<WindowHandle> GetTopLevelWindows();
 
 // Returns whether the window was disabled before. A disabled window gets no
 // mouse or keyboard input; disabling the focus window takes the focus away.

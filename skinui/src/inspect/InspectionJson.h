@@ -1,0 +1,17 @@
+#pragma once
+// The inspection file's content for the open skinned windows: one JSON
+// document, UTF-8, windows front first, each with every control of its
+// tree in tree order, rectangles in screen coordinates.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace SkinUI {
+
+class CWindowUIManager;
+
+// `managers` in z-order, front first; each has a live native window.
+std::string DescribeWindows(std::uint64_t serial, const std::vector<CWindowUIManager*>& managers);
+
+}  // namespace SkinUI

@@ -1,0 +1,122 @@
+#include "skinui/UiInspection.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inspect/InspectionJson.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/ui/Window.h"
+#include "skinui/WindowUIManager.h"
+
+namespace SkinUI {
+
+namespace ui = platform::ui;
+
+namespace {
+
+struct Inspection {
+    std::wstring path;  // Windows path of the file; empty: inspection is off
+    std::vector<CWindowUIManager*> managers;
+    std::uint64_t serial = 0;
+    std::string lastBody;  // what was written, without the serial
+    bool written = false;
+};
+
+// The variable names a host file; "Z:" is the host's root whatever the
+// system root is, so the file stays where it was named when tests change it.
+std::wstring WindowsPathOf(const std::string& host) {
+    if (host.empty() || host.front() != '/') {
+        return platform::FromHostPath(host);
+    }
+    std::wstring path = L"Z:" + platform::Utf8ToWide(host);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+Inspection& State() {
+    // Never destroyed: managers of static windows may leave after it.
+    static Inspection* inspection = [] {
+        auto* made = new Inspection;
+        if (std::optional<std::wstring> file =
+                platform::GetEnvironmentVariable(L"QUIBEX_UI_INSPECT");
+            file && !file->empty()) {
+            made->path = WindowsPathOf(platform::WideToUtf8(*file));
+        }
+        return made;
+    }();
+    return *inspection;
+}
+
+}  // namespace
+
+bool CUiInspection::IsEnabled() {
+    return !State().path.empty();
+}
+
+void CUiInspection::WindowOpened(CWindowUIManager& manager) {
+    if (!IsEnabled()) {
+        return;
+    }
+    auto& managers = State().managers;
+    if (std::find(managers.begin(), managers.end(), &manager) == managers.end()) {
+        managers.push_back(&manager);
+    }
+    Refresh();
+}
+
+void CUiInspection::WindowClosed(CWindowUIManager& manager) {
+    if (!IsEnabled()) {
+        return;
+    }
+    auto& managers = State().managers;
+    const auto end = std::remove(managers.begin(), managers.end(), &manager);
+    if (end == managers.end()) {
+        return;
+    }
+    managers.erase(end, managers.end());
+    Refresh();
+}
+
+void CUiInspection::NoteWindowMessage(CWindowUIManager& manager, unsigned message) {
+    if (!IsEnabled()) {
+        return;
+    }
+    if (message == ui::kMsgDestroy) {
+        WindowClosed(manager);
+    } else if (message == ui::kMsgMove) {
+        Refresh();
+    }
+}
+
+void CUiInspection::Refresh() {
+    Inspection& state = State();
+    if (state.path.empty()) {
+        return;
+    }
+    std::vector<CWindowUIManager*> ordered;
+    for (ui::WindowHandle window : ui::GetTopLevelWindows()) {
+        for (CWindowUIManager* manager : state.managers) {
+            if (manager->GetPaintWindow() == window) {
+                ordered.push_back(manager);
+            }
+        }
+    }
+    // The serial is left out of the comparison, so it grows only with a change.
+    std::string body = DescribeWindows(0, ordered);
+    if (state.written && body == state.lastBody) {
+        return;
+    }
+    const std::uint64_t serial = state.serial + 1;
+    if (platform::WriteFileAtomically(state.path, DescribeWindows(serial, ordered))) {
+        state.serial = serial;
+        state.lastBody = std::move(body);
+        state.written = true;
+    }
+}
+
+}  // namespace SkinUI

@@ -1,0 +1,84 @@
+// A button's looks under the real pointer, every pixel of it: normal, hot,
+// pushed, and pushed with the pointer moved out (hot again, no click).
+#include <gtest/gtest.h>
+
+#include "SkinWindow.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Window.h"
+
+namespace quibex::test {
+namespace {
+
+namespace ui = platform::ui;
+namespace headless = platform::ui::headless;
+
+constexpr std::uint32_t kRed = 0xFFFF0000;
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+constexpr std::uint32_t kBlue = 0xFF0000FF;
+
+const char kMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="200,120">
+  <VerticalLayout bkcolor="#FFFFFFFF">
+    <Button name="lookBtn" width="80" height="40" padding="20,20,0,0"
+            normalimage="res\n.png" hotimage="res\h.png" pushedimage="res\p.png" />
+  </VerticalLayout>
+</Window>)";
+
+class ButtonLooks : public SkinWindowFixture {
+protected:
+    void SetUp() override {
+        SkinWindowFixture::SetUp();
+        UseFolder({{"Test.xml", kMarkup},
+                   {"res/n.png", MakeSolidPng(8, 8, kRed)},
+                   {"res/h.png", MakeSolidPng(8, 8, kGreen)},
+                   {"res/p.png", MakeSolidPng(8, 8, kBlue)}});
+    }
+    // How many pixels of the rectangle differ from `colour`.
+    static int Differing(const ui::Surface& s, const ui::Rect& r, std::uint32_t colour) {
+        int differing = 0;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                differing += s.pixel(x, y) == colour ? 0 : 1;
+            }
+        }
+        return differing;
+    }
+};
+
+TEST_F(ButtonLooks, EachStateShowsItsPictureOverTheWholeButton) {
+    auto frame = Open(L"Test.xml");
+    const ui::WindowHandle w = frame->GetHWND();
+    SkinUI::CControlUI* button = frame->Find(L"lookBtn");
+    const ui::Rect r = button->GetPos();
+    ASSERT_EQ(r, (ui::Rect{20, 20, 100, 60}));
+    const ui::Point inside = CentreOf(button);
+    const ui::Point outside{150, 100};
+
+    headless::MoveMouse(w, outside);
+    Pump();
+    EXPECT_EQ(Differing(Pixels(w), r, kRed), 0) << "normal";
+
+    headless::MoveMouse(w, inside);
+    Pump();
+    EXPECT_EQ(Differing(Pixels(w), r, kGreen), 0) << "hot";
+
+    headless::PressButton(w, inside);
+    Pump();
+    EXPECT_EQ(Differing(Pixels(w), r, kBlue), 0) << "pushed";
+
+    headless::MoveMouse(w, outside);
+    Pump();
+    EXPECT_EQ(Differing(Pixels(w), r, kGreen), 0) << "pushed, pointer moved out";
+
+    headless::ReleaseButton(w, outside);
+    Pump();
+    headless::MoveMouse(w, {outside.x + 1, outside.y});
+    Pump();
+    EXPECT_EQ(Differing(Pixels(w), r, kRed), 0) << "released outside";
+    EXPECT_FALSE(frame->SawType(L"click"));
+    EXPECT_EQ(frame->Count(L"mouseenter lookBtn"), 1);
+    EXPECT_EQ(frame->Count(L"mouseleave lookBtn"), 1);
+}
+
+}  // namespace
+}  // namespace quibex::test
