@@ -47,10 +47,7 @@ protected:
     }
 
     void Xdo(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"/usr/bin/xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const ProcessResult r =
-            RunProcess(argv, {{"DISPLAY", xvfb_.display()}}, std::chrono::seconds(20));
+        const ProcessResult r = xvfb_.Xdo(args);
         ASSERT_EQ(r.exitStatus, 0) << "xdotool failed: " << r.err;
     }
 
