@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace quibex::tools {
 
@@ -27,47 +28,53 @@ std::optional<Json::Value> ReadJson(const std::filesystem::path& file) {
     return value;
 }
 
-// A screen rectangle as the file writes it: [left, top, right, bottom] or
-// an object with left/top/right/bottom or x/y/width/height.
+// A screen rectangle as the file writes it: [x, y, width, height].
 std::optional<ScreenRect> RectOf(const Json::Value& rect) {
-    if (rect.isArray() && rect.size() == 4) {
-        return ScreenRect{rect[0].asInt(), rect[1].asInt(), rect[2].asInt(), rect[3].asInt()};
+    if (!rect.isArray() || rect.size() != 4) {
+        return std::nullopt;
     }
-    if (rect.isObject() && rect.isMember("right")) {
-        return ScreenRect{rect["left"].asInt(), rect["top"].asInt(), rect["right"].asInt(),
-                          rect["bottom"].asInt()};
+    const int x = rect[0].asInt();
+    const int y = rect[1].asInt();
+    return ScreenRect{x, y, x + rect[2].asInt(), y + rect[3].asInt()};
+}
+
+bool Usable(const Json::Value& window) {
+    return window.get("visible", false).asBool() && window.get("enabled", false).asBool();
+}
+
+// The windows that take input first (a modal prompt disables its owner),
+// the latest opened first.
+std::vector<const Json::Value*> WindowsInOrder(const Json::Value& document) {
+    std::vector<const Json::Value*> usable;
+    std::vector<const Json::Value*> others;
+    const Json::Value& windows = document["windows"];
+    for (Json::ArrayIndex i = windows.size(); i-- > 0;) {
+        (Usable(windows[i]) ? usable : others).push_back(&windows[i]);
     }
-    if (rect.isObject() && rect.isMember("width")) {
-        const int x = rect["x"].asInt();
-        const int y = rect["y"].asInt();
-        return ScreenRect{x, y, x + rect["width"].asInt(), y + rect["height"].asInt()};
+    usable.insert(usable.end(), others.begin(), others.end());
+    return usable;
+}
+
+std::optional<ScreenRect> SearchControl(const Json::Value& document, const std::string& name) {
+    for (const Json::Value* window : WindowsInOrder(document)) {
+        if (!window->get("visible", false).asBool()) {
+            continue;
+        }
+        for (const Json::Value& control : (*window)["controls"]) {
+            if (control["name"].asString() == name && control.get("visible", false).asBool()) {
+                return RectOf(control["rect"]);
+            }
+        }
     }
     return std::nullopt;
 }
 
-std::optional<ScreenRect> Search(const Json::Value& node, const std::string& name) {
-    if (node.isObject()) {
-        if (node.isMember("name") && node["name"].isString() && node["name"].asString() == name &&
-            node.get("visible", true).asBool()) {
-            for (const char* key : {"screen", "rect", "screenRect"}) {
-                if (node.isMember(key)) {
-                    if (auto rect = RectOf(node[key])) {
-                        return rect;
-                    }
-                }
-            }
-        }
-        for (const auto& member : node.getMemberNames()) {
-            if (auto found = Search(node[member], name)) {
-                return found;
-            }
-        }
-    } else if (node.isArray()) {
-        // The last window opened lies on top: search from the end.
-        for (Json::ArrayIndex i = node.size(); i-- > 0;) {
-            if (auto found = Search(node[i], name)) {
-                return found;
-            }
+std::optional<ScreenRect> SearchWindow(const Json::Value& document,
+                                       const std::string& windowClass) {
+    for (const Json::Value* window : WindowsInOrder(document)) {
+        if ((*window)["class"].asString() == windowClass &&
+            window->get("visible", false).asBool()) {
+            return RectOf((*window)["rect"]);
         }
     }
     return std::nullopt;
@@ -81,24 +88,35 @@ std::optional<ScreenRect> FindVisibleControl(const std::filesystem::path& inspec
     if (!document) {
         return std::nullopt;
     }
-    return Search(*document, name);
+    return SearchControl(*document, name);
+}
+
+std::optional<ScreenRect> FindVisibleWindow(const std::filesystem::path& inspectFile,
+                                            const std::string& windowClass) {
+    auto document = ReadJson(inspectFile);
+    if (!document) {
+        return std::nullopt;
+    }
+    return SearchWindow(*document, windowClass);
 }
 
 bool WaitForControl(const std::filesystem::path& inspectFile, const std::string& name,
                     std::chrono::milliseconds limit) {
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
         if (FindVisibleControl(inspectFile, name)) {
             return true;
         }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
 }
 
 bool ClickControl(const std::filesystem::path& inspectFile, const std::string& name,
                   std::chrono::milliseconds limit) {
-    if (!WaitForControl(inspectFile, name, limit)) {
+    if (!FindVisibleControl(inspectFile, name) && !WaitForControl(inspectFile, name, limit)) {
         return false;
     }
     auto rect = FindVisibleControl(inspectFile, name);

@@ -22,10 +22,14 @@ struct ScreenRect {
     int bottom = 0;
 };
 
-// The screen rectangle of the visible control (or window) `name`, when the
-// file shows one; the topmost window's first.
+// The screen rectangle of the visible control `name`, when the file shows
+// one; the windows that take input first (a modal prompt disables its
+// owner), the latest opened first.
 std::optional<ScreenRect> FindVisibleControl(const std::filesystem::path& inspectFile,
                                              const std::string& name);
+// The screen rectangle of the visible window of class `windowClass` ("MainWnd").
+std::optional<ScreenRect> FindVisibleWindow(const std::filesystem::path& inspectFile,
+                                            const std::string& windowClass);
 bool WaitForControl(const std::filesystem::path& inspectFile, const std::string& name,
                     std::chrono::milliseconds limit);
 bool ClickControl(const std::filesystem::path& inspectFile, const std::string& name,
