@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "MainWindowWorld.h"
 #include "analytics/tracker/UsageTracker.h"
@@ -125,6 +126,26 @@ TEST_F(MainWindowPaths, WhileInstallingTheWindowCannotBeClosed) {
     EXPECT_FALSE(WindowClosed()) << "the close message is swallowed on the progress page";
     EXPECT_EQ(Page(), 2);
     ASSERT_TRUE(RunUntil([&] { return Page() == 3; })) << "the installation goes on";
+}
+
+// The window goes while the download still sends events: what the workers
+// post to the gone window, and what it never handled, is freed (the
+// sanitized build checks for leaks).
+TEST_F(MainWindowPaths, EventsOfAWindowThatIsGoneAreFreed) {
+    AddServerFault("stall_after=65536&stall_seconds=1&method=GET");
+    OpenWindow();
+    Click(L"defaultInstallBtn");
+    ASSERT_TRUE(RunUntil([&] { return Page() == 2; }, std::chrono::seconds(10)));
+    ui::DestroyWindow(hwnd());
+    DestroyWindow();  // stops the pipeline and frees what was still on its way
+    const size_t requests = server_->requests().size();
+    ui::Message leftover;
+    while (ui::PeekMessage(leftover, ui::WindowHandle::None, 2024, 2024, ui::kPeekRemove)) {
+        // Addressed to a window that is gone: nobody may take their records.
+        EXPECT_FALSE(ui::IsWindow(leftover.window));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(server_->requests().size(), requests) << "the pipeline ended with its window";
 }
 
 TEST_F(MainWindowPaths, TheLaunchersMessageReportsTheDownloaderStartOnce) {
