@@ -80,5 +80,47 @@ TEST_F(ButtonLooks, EachStateShowsItsPictureOverTheWholeButton) {
     EXPECT_EQ(frame->Count(L"mouseleave lookBtn"), 1);
 }
 
+TEST_F(ButtonLooks, WithAFadeTheHotLookFadesOutStepByStep) {
+    UseFolder({{"Fade.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="200,120">
+  <VerticalLayout bkcolor="#FFFFFFFF">
+    <Button name="lookBtn" width="80" height="40" padding="20,20,0,0" fadedelta="15"
+            normalimage="res\n.png" hotimage="res\h.png" />
+  </VerticalLayout>
+</Window>)"},
+               {"res/n.png", MakeSolidPng(8, 8, kRed)},
+               {"res/h.png", MakeSolidPng(8, 8, kGreen)}});
+    auto frame = Open(L"Fade.xml", {}, L"FadeWnd");
+    const ui::WindowHandle w = frame->GetHWND();
+    SkinUI::CControlUI* button = frame->Find(L"lookBtn");
+    const ui::Point centre = CentreOf(button);
+    EXPECT_EQ(Pixels(w).pixel(centre.x, centre.y), kRed) << "an untouched button is normal";
+
+    headless::MoveMouse(w, centre);
+    Pump();
+    headless::MoveMouse(w, {150, 100});
+    Pump();
+    // From hot to normal in 17 steps of 30 ms: the red comes back while the
+    // green goes, never the other way.
+    int between = 0;
+    int lastRed = -1;
+    const bool settled = PumpUntil(
+        [&] {
+            const std::uint32_t p = Pixels(w).pixel(centre.x, centre.y);
+            const int red = static_cast<int>((p >> 16) & 0xFF);
+            const int green = static_cast<int>((p >> 8) & 0xFF);
+            EXPECT_GE(red, lastRed) << "the fade went backwards";
+            lastRed = red;
+            between += (red != 0 && red != 255) ? 1 : 0;
+            EXPECT_NEAR(red + green, 255, 2) << "not a mix of the two pictures";
+            return p == kRed;
+        },
+        5000);
+    EXPECT_TRUE(settled) << "the fade never reached the normal look";
+    EXPECT_GT(between, 0) << "no step between hot and normal was seen";
+    EXPECT_NE(frame->GetManager().GetNativeTimerIdForTesting(button, 11), 0u)
+        << "the fade timer was forgotten rather than stopped";
+}
+
 }  // namespace
 }  // namespace quibex::test

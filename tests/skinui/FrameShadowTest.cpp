@@ -24,12 +24,30 @@ const char kPlainMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <VerticalLayout bkcolor="#FFFFFFFF" />
 </Window>)";
 
+// Picture mode: a 30x30 picture, nine-grid with corners of 10, reaching
+// 10 pixels beyond the window on every side.
+const char kPictureMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,200" roundcorner="4,4" showshadow="true" shadowimage="shadow.png"
+        shadowcorner="10,10,10,10">
+  <VerticalLayout bkcolor="#FFFFFFFF" />
+</Window>)";
+
+const char kMissingPictureMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,200" roundcorner="4,4" showshadow="true" shadowimage="missing.png"
+        shadowcorner="10,10,10,10" shadowsize="6" shadowposition="1,1">
+  <VerticalLayout bkcolor="#FFFFFFFF" />
+</Window>)";
+
 class FrameShadow : public SkinWindowFixture {
 protected:
     void SetUp() override {
         SkinWindowFixture::SetUp();
         ASSERT_TRUE(CWndShadow::Initialize(0));
-        UseFolder({{"Shadowed.xml", kShadowedMarkup}, {"Plain.xml", kPlainMarkup}});
+        UseFolder({{"Shadowed.xml", kShadowedMarkup},
+                   {"Plain.xml", kPlainMarkup},
+                   {"Picture.xml", kPictureMarkup},
+                   {"MissingPicture.xml", kMissingPictureMarkup},
+                   {"shadow.png", MakeSolidPng(30, 30, 0x80000000)}});
     }
 };
 
@@ -57,6 +75,29 @@ TEST_F(FrameShadow, WithoutShowShadowThereIsNone) {
     auto frame = Open(L"Plain.xml");
     EXPECT_EQ(frame->GetShadow().GetShadowWindow(), ui::WindowHandle::None);
     EXPECT_EQ(frame->GetShadow().GetSize(), 6) << "the settings are kept all the same";
+}
+
+TEST_F(FrameShadow, APictureCoversTheMarginsAroundTheWindowWithAHollowCentre) {
+    auto frame = Open(L"Picture.xml");
+    Pump();
+    const ui::WindowHandle w = frame->GetShadow().GetShadowWindow();
+    ASSERT_TRUE(ui::IsWindow(w));
+    const ui::Rect window = ui::GetWindowRect(frame->GetHWND());
+    EXPECT_EQ(ui::GetWindowRect(w), window.inflatedBy(10, 10));
+    ui::Surface pixels;
+    ASSERT_TRUE(ui::headless::CaptureWindow(w, pixels));
+    EXPECT_EQ(pixels.pixel(5, 5), 0x80000000u) << "a corner of the picture";
+    EXPECT_EQ(pixels.pixel(160, 5), 0x80000000u) << "the top edge";
+    EXPECT_EQ(pixels.pixel(160, 110), 0u) << "hollow behind the window";
+}
+
+TEST_F(FrameShadow, APictureThatCannotBeLoadedLeavesTheComputedShadow) {
+    auto frame = Open(L"MissingPicture.xml");
+    Pump();
+    const ui::WindowHandle w = frame->GetShadow().GetShadowWindow();
+    ASSERT_TRUE(ui::IsWindow(w));
+    const ui::Rect window = ui::GetWindowRect(frame->GetHWND());
+    EXPECT_EQ(ui::GetWindowRect(w), ui::Rect::fromSize(window.left - 5, window.top - 5, 312, 212));
 }
 
 TEST_F(FrameShadow, ClosingTheFrameTakesItsShadowAlong) {

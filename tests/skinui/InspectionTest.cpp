@@ -178,6 +178,16 @@ TEST_F(Inspection, TheSerialGrowsWithEachChangeAndOnlyThen) {
         << "a move shifts every rectangle";
 }
 
+TEST_F(Inspection, HidingAndShowingAWindowIsWrittenAtOnce) {
+    auto frame = Open(L"Wizard.xml");
+    Pump();
+    ASSERT_TRUE(ReadInspection()["windows"][0]["visible"].asBool());
+    ui::ShowWindow(frame->GetHWND(), ui::kShowHide);
+    EXPECT_FALSE(ReadInspection()["windows"][0]["visible"].asBool());
+    ui::ShowWindow(frame->GetHWND(), ui::kShowNormal);
+    EXPECT_TRUE(ReadInspection()["windows"][0]["visible"].asBool());
+}
+
 TEST_F(Inspection, AModalPromptIsListedBeforeItsOwnerAndLeavesWhenClosed) {
     auto owner = Open(L"Wizard.xml", {}, L"WizardWnd");
     auto prompt = Open(L"Prompt.xml", owner->GetHWND(), L"PromptWnd");

@@ -28,7 +28,8 @@ const char kWindowMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       <Button name="bandBtn" width="30" bkcolor="#FF00FF00" />
     </HorizontalLayout>
     <HorizontalLayout height="60">
-      <Button name="bigBtn" width="100" height="40" padding="20,10,0,0" bkcolor="#FF0000FF" />
+      <Button name="bigBtn" width="100" height="40" padding="20,10,0,0" bkcolor="#FF0000FF"
+              tooltip="开始安装" menu="true" />
       <CheckBox name="check" width="40" height="20" padding="20,10,0,0" selected="true" />
       <Option name="opt1" group="g" width="40" height="20" padding="10,10,0,0" selected="true" />
       <Option name="opt2" group="g" width="40" height="20" padding="10,10,0,0" />
@@ -249,6 +250,42 @@ TEST_F(SkinWindows, AReplacedTreeIsDeletedLaterAndAnnouncedAgain) {
     EXPECT_TRUE(PumpUntil([&] { return frame->Saw(L"windowinit second"); }))
         << "the new tree was not announced after its first layout";
     EXPECT_TRUE(frame->Saw(L"killfocus bigBtn"));
+}
+
+TEST_F(SkinWindows, RestingOnAButtonShowsItsTooltipAndLeavingHidesIt) {
+    auto frame = Open(L"Test.xml");
+    const ui::WindowHandle w = frame->GetHWND();
+    SkinUI::CControlUI* button = frame->Find(L"bigBtn");
+    headless::MoveMouse(w, CentreOf(button));
+    Pump();
+    SkinUI::CWindowUIManager& m = frame->GetManager();
+    ASSERT_TRUE(PumpUntil([&] {
+        return m.GetTooltipWindow() != ui::WindowHandle::None &&
+               ui::IsWindowVisible(m.GetTooltipWindow());
+    })) << "no tooltip after resting on the button";
+    const ui::WindowHandle tooltip = m.GetTooltipWindow();
+    EXPECT_EQ(ui::GetWindowRect(tooltip).top, ui::ClientToScreen(w, CentreOf(button)).y + 20);
+    EXPECT_EQ(ui::GetWindowExStyle(tooltip) & ui::kExStyleNoActivate, ui::kExStyleNoActivate);
+
+    headless::MoveMouse(w, {250, 150});
+    Pump();
+    EXPECT_FALSE(ui::IsWindowVisible(tooltip)) << "the tooltip stayed after the pointer left";
+
+    ui::SendMessage(w, ui::kMsgClose, 0, 0);
+    Pump();
+    EXPECT_FALSE(ui::IsWindow(tooltip)) << "the tooltip outlived its window";
+}
+
+TEST_F(SkinWindows, ARightClickOnAControlWithMenuSendsMenu) {
+    auto frame = Open(L"Test.xml");
+    const ui::WindowHandle w = frame->GetHWND();
+    headless::Click(w, CentreOf(frame->Find(L"bigBtn")), headless::Button::Right);
+    Pump();
+    EXPECT_EQ(frame->Count(L"menu bigBtn"), 1);
+    EXPECT_FALSE(frame->Saw(L"click bigBtn"));
+    headless::Click(w, CentreOf(frame->Find(L"check")), headless::Button::Right);
+    Pump();
+    EXPECT_FALSE(frame->Saw(L"menu check")) << "a control without menu sent one";
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ protected:
     std::uint32_t m_dwFocusedTextColor = 0;
     std::uint8_t m_uFadeAlpha = 0;
     std::uint8_t m_uFadeAlphaDelta = 0;
+    // The fade timer runs.
+    bool m_bFading = false;
     std::wstring m_sFiveStatusImage;
     TImageDraw m_diNormal;
     TImageDraw m_diHot;

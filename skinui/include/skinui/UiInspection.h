@@ -6,6 +6,8 @@
 // Without the variable every call returns at once and nothing is computed.
 // User-interface thread only.
 
+#include <cstdint>
+
 namespace SkinUI {
 
 class CWindowUIManager;
@@ -20,8 +22,10 @@ public:
     // After a layout or a paint: rewrites the file when anything shown changed.
     static void Refresh();
     // A message of the manager's window: its move shifts every rectangle,
-    // its destruction closes it.
-    static void NoteWindowMessage(CWindowUIManager& manager, unsigned message);
+    // hiding or showing it changes its visibility (the message comes just
+    // before the change), its destruction closes it.
+    static void NoteWindowMessage(CWindowUIManager& manager, unsigned message,
+                                  std::uintptr_t wParam);
 };
 
 }  // namespace SkinUI

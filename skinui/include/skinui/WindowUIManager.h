@@ -34,6 +34,7 @@ class CImageTable;
 class CFontTable;
 class CTimerTable;
 class CNotifyQueue;
+class CTooltipWindow;
 
 // The deferred-work message: drains queued notifications and deletes
 // controls waiting for deletion.
@@ -134,6 +135,8 @@ public:
     bool IsCaptured() const { return mouseCapture_; }
     void ReleaseCapture();
     bool IsNoActivate() const { return settings_.noActivate; }
+    // The tooltip window while one has been shown; none otherwise.
+    platform::ui::WindowHandle GetTooltipWindow() const;
 
     void AddNotifier(INotifyUI* notifier);
     void RemoveNotifier(INotifyUI* notifier);
@@ -207,6 +210,7 @@ private:
     bool RouteSetCursor(platform::ui::WParam wParam, platform::ui::LParam lParam,
                         platform::ui::MessageResult& result);
     void RouteClose();
+    void HideTooltip();
     bool PaintWindow();
     // The control under a client point when it belongs to this manager.
     CControlUI* OwnControlAt(platform::ui::Point point) const;
@@ -214,7 +218,7 @@ private:
     void RememberMousePosition(platform::ui::Point point);
 
     platform::ui::WindowHandle hWndPaint_ = platform::ui::WindowHandle::None;
-    platform::ui::WindowHandle hwndTooltip_ = platform::ui::WindowHandle::None;
+    std::unique_ptr<CTooltipWindow> tooltip_;
     std::uint32_t hoverTime_ = 400;
     CControlUI* focus_ = nullptr;
     CControlUI* hover_ = nullptr;

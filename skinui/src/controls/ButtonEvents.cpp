@@ -39,6 +39,7 @@ bool CButtonUI::Activate() {
 void CButtonUI::StartFade() {
     if (m_uFadeAlphaDelta > 0 && m_pManager != nullptr) {
         m_pManager->SetTimer(this, kFadeTimerKey, kFadeIntervalMs);
+        m_bFading = true;
     }
 }
 
@@ -128,8 +129,11 @@ void CButtonUI::DoEvent(TEventMsg& event) {
             return;
         case UIEVENT_TIMER:
             if (event.wParam == kFadeTimerKey) {
-                if (!StepFade() && m_pManager != nullptr) {
-                    m_pManager->KillTimer(this, kFadeTimerKey);
+                if (!StepFade()) {
+                    m_bFading = false;
+                    if (m_pManager != nullptr) {
+                        m_pManager->KillTimer(this, kFadeTimerKey);
+                    }
                 }
                 Invalidate();
                 return;

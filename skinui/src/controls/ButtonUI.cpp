@@ -150,6 +150,13 @@ void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
             DrawStatePicture(dc, m_diNormal, kStripNormal);
         }
         foreDrawn = DrawImage(dc, m_diPushedFore);
+    } else if (m_bFading) {
+        // Between the normal and the hot look: the hot picture over the
+        // normal one, as opaque as the fade has come.
+        DrawStatePicture(dc, m_diNormal, kStripNormal);
+        m_diHot.uFade = static_cast<std::uint8_t>(255 - m_uFadeAlpha);
+        DrawStatePicture(dc, m_diHot, kStripHot);
+        m_diHot.uFade = 255;
     } else if ((state & UISTATE_HOT) != 0) {
         if (m_dwHotBkColor != 0) {
             CDrawEngine::DrawColor(dc, m_rcPaint, m_dwHotBkColor);
@@ -162,14 +169,6 @@ void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
         if (!DrawStatePicture(dc, m_diFocused, kStripFocused)) {
             DrawStatePicture(dc, m_diNormal, kStripNormal);
         }
-    } else if (m_uFadeAlphaDelta > 0 && m_uFadeAlpha < 255) {
-        // Fading: the hot picture shows through as the normal one returns.
-        m_diNormal.uFade = m_uFadeAlpha;
-        DrawStatePicture(dc, m_diNormal, kStripNormal);
-        m_diHot.uFade = static_cast<std::uint8_t>(255 - m_uFadeAlpha);
-        DrawStatePicture(dc, m_diHot, kStripHot);
-        m_diNormal.uFade = 255;
-        m_diHot.uFade = 255;
     } else {
         DrawStatePicture(dc, m_diNormal, kStripNormal);
     }

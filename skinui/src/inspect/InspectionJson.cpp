@@ -127,7 +127,8 @@ private:
 
 }  // namespace
 
-std::string DescribeWindows(std::uint64_t serial, const std::vector<CWindowUIManager*>& managers) {
+std::string DescribeWindows(std::uint64_t serial, const std::vector<CWindowUIManager*>& managers,
+                            const WindowVisibility& visibility) {
     std::string out = "{\"serial\": " + std::to_string(serial) + ", \"windows\": [";
     bool firstWindow = true;
     for (const CWindowUIManager* manager : managers) {
@@ -143,7 +144,7 @@ std::string DescribeWindows(std::uint64_t serial, const std::vector<CWindowUIMan
         out += ", \"rect\": ";
         AppendRect(out, ui::GetWindowRect(window));
         out += ", \"visible\": ";
-        out += Bool(ui::IsWindowVisible(window));
+        out += Bool(visibility ? visibility(window) : ui::IsWindowVisible(window));
         out += ", \"enabled\": ";
         out += Bool(ui::IsWindowEnabled(window));
         out += ", \"controls\": [";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inspect/InspectionJson.h"
@@ -25,6 +26,8 @@ struct Inspection {
     std::uint64_t serial = 0;
     std::string lastBody;  // what was written, without the serial
     bool written = false;
+    // A window about to be shown (true) or hidden (false).
+    std::optional<std::pair<ui::WindowHandle, bool>> changingVisibility;
 };
 
 // The variable names a host file; "Z:" is the host's root whatever the
@@ -82,7 +85,8 @@ void CUiInspection::WindowClosed(CWindowUIManager& manager) {
     Refresh();
 }
 
-void CUiInspection::NoteWindowMessage(CWindowUIManager& manager, unsigned message) {
+void CUiInspection::NoteWindowMessage(CWindowUIManager& manager, unsigned message,
+                                      std::uintptr_t wParam) {
     if (!IsEnabled()) {
         return;
     }
@@ -90,6 +94,10 @@ void CUiInspection::NoteWindowMessage(CWindowUIManager& manager, unsigned messag
         WindowClosed(manager);
     } else if (message == ui::kMsgMove) {
         Refresh();
+    } else if (message == ui::kMsgShowWindow) {
+        State().changingVisibility = {manager.GetPaintWindow(), wParam != 0};
+        Refresh();
+        State().changingVisibility.reset();
     }
 }
 
@@ -107,12 +115,19 @@ void CUiInspection::Refresh() {
         }
     }
     // The serial is left out of the comparison, so it grows only with a change.
-    std::string body = DescribeWindows(0, ordered);
+    const auto& changing = state.changingVisibility;
+    WindowVisibility visibility;
+    if (changing) {
+        visibility = [&changing](ui::WindowHandle window) {
+            return window == changing->first ? changing->second : ui::IsWindowVisible(window);
+        };
+    }
+    std::string body = DescribeWindows(0, ordered, visibility);
     if (state.written && body == state.lastBody) {
         return;
     }
     const std::uint64_t serial = state.serial + 1;
-    if (platform::WriteFileAtomically(state.path, DescribeWindows(serial, ordered))) {
+    if (platform::WriteFileAtomically(state.path, DescribeWindows(serial, ordered, visibility))) {
         state.serial = serial;
         state.lastBody = std::move(body);
         state.written = true;

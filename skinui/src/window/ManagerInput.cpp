@@ -10,6 +10,7 @@
 #include "skinui/UiInspection.h"
 #include "skinui/WindowUIManager.h"
 #include "window/TimerTable.h"
+#include "window/TooltipWindow.h"
 
 namespace SkinUI {
 
@@ -81,7 +82,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     if (hWndPaint_ == ui::WindowHandle::None) {
         return false;
     }
-    CUiInspection::NoteWindowMessage(*this, uMsg);
+    CUiInspection::NoteWindowMessage(*this, uMsg, wParam);
     if (IsMouseMessage(uMsg)) {
         RememberMousePosition(ui::PointFromLParam(lParam));
     }
@@ -146,8 +147,18 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
         case ui::kMsgMouseMove:
             return RouteMouseMove(lParam, wParam, result);
         case ui::kMsgMouseHover:
+            mouseTracking_ = false;
             if (hover_ != nullptr) {
-                SendEvent(hover_, UIEVENT_MOUSEHOVER, wParam, lParam);
+                CControlUI* control = hover_;
+                SendEvent(control, UIEVENT_MOUSEHOVER, wParam, lParam);
+                if (hover_ == control && !control->GetToolTip().empty()) {
+                    if (!tooltip_) {
+                        tooltip_ = std::make_unique<CTooltipWindow>();
+                    }
+                    tooltip_->Show(hWndPaint_, ui::ClientToScreen(hWndPaint_, lastMouse_),
+                                   control->GetToolTip(), control->GetToolTipWidth(),
+                                   GetDefaultFontInfo().hFont);
+                }
             }
             return false;
         case ui::kMsgMouseLeave:
@@ -218,6 +229,7 @@ bool CWindowUIManager::RouteMouseMove(ui::LParam lParam, ui::WParam, ui::Message
         if (hover_ != nullptr) {
             CControlUI* old = hover_;
             hover_ = nullptr;
+            HideTooltip();
             SendEvent(old, UIEVENT_MOUSELEAVE);
         }
         // The leave handlers may have deleted the control under the pointer.
@@ -236,6 +248,7 @@ bool CWindowUIManager::RouteMouseMove(ui::LParam lParam, ui::WParam, ui::Message
 }
 
 bool CWindowUIManager::RouteMouseLeave() {
+    HideTooltip();
     if (mouseTracking_) {
         ui::Point point{-1, -1};
         if (ui::GetActiveWindow() == hWndPaint_) {
@@ -382,10 +395,17 @@ void CWindowUIManager::RouteClose() {
             ui::SetFocus(next);
         }
     }
-    if (hwndTooltip_ != ui::WindowHandle::None) {
-        ui::DestroyWindow(hwndTooltip_);
-        hwndTooltip_ = ui::WindowHandle::None;
+    tooltip_.reset();
+}
+
+void CWindowUIManager::HideTooltip() {
+    if (tooltip_) {
+        tooltip_->Hide();
     }
+}
+
+ui::WindowHandle CWindowUIManager::GetTooltipWindow() const {
+    return tooltip_ ? tooltip_->GetHWND() : ui::WindowHandle::None;
 }
 
 bool CWindowUIManager::PaintWindow() {

@@ -12,6 +12,7 @@
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
+#include "window/TooltipWindow.h"
 
 namespace SkinUI {
 
