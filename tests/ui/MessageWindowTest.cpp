@@ -4,11 +4,16 @@
 // texts set by the caller and long texts kept inside the window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HeadlessUi.h"
+#include "SkinFixture.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Keys.h"
@@ -17,6 +22,7 @@
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
 #include "ui/CMessageBoxWnd.h"
+#include "ui/Language.h"
 #include "ui/ShowMessageWnd.h"
 
 namespace quibex::test {
@@ -317,6 +323,69 @@ TEST_F(MessageWindows, LongTextsWrapAndStayInsideTheWindow) {
         }
     }
     EXPECT_EQ(outsideChanged, 0) << "the long text is drawn outside its label";
+}
+
+std::string SourceFile(const std::string& relative) {
+    std::ifstream in(std::string(QUIBEX_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The pixels of a rectangle of a surface, row by row.
+std::vector<std::uint32_t> PixelsIn(const ui::Surface& surface, const ui::Rect& r) {
+    std::vector<std::uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            out.push_back(surface.pixel(x, y));
+        }
+    }
+    return out;
+}
+
+TEST_F(MessageWindows, AnOpenPromptRedrawsItsTokensInTheInstalledLanguage) {
+    // A skin whose prompt shows language text 104, with a table for it.
+    const std::string archive = MakeSevenZip(
+        {{"MessageBox2Wnd.xml", SourceFile("skin/MessageBox2Wnd.xml")},
+         {"language.json",
+          R"([{"id": 104, "en-US": "Not enough disk space", "zh-CN": "磁盘空间不足"}])"}});
+    SkinUI::CWindowUIManager::SetResourceArchive(archive.data(), archive.size());
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "quibex-earlier-install";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "config.ini") << "[Install]\r\nLanguage=zh-CN\r\n";
+    const std::wstring windowsFolder = platform::FromHostPath(folder.string());
+
+    struct Shot {
+        ui::Surface pixels;
+        ui::Rect label;
+    };
+    const auto shoot = [](Shot& shot) {
+        return [&shot](CMessageBoxWnd& prompt) {
+            ui::UpdateWindow(prompt.GetHWND());
+            ui::headless::CaptureWindow(prompt.GetHWND(), shot.pixels);
+            shot.label = prompt.GetTextLabel()->GetPos();
+        };
+    };
+    Shot before;
+    Shot after;
+    int index = -1;
+    const Step loadLanguage = [&](CMessageBoxWnd& prompt) {
+        index = ReadInstalledLanguage(windowsFolder, &prompt.GetManager());
+    };
+    Answer(kMessageBox2Skin,
+           {Nothing(), shoot(before), loadLanguage, Nothing(), shoot(after), ClickOn(L"closebtn")},
+           L"%{104}", L"温馨提示");
+    EXPECT_EQ(index, 1) << "zh-CN from config.ini";
+
+    Shot expected;
+    Answer(kMessageBox2Skin, {Nothing(), shoot(expected), ClickOn(L"closebtn")}, L"磁盘空间不足",
+           L"温馨提示");
+    ASSERT_FALSE(after.label.isEmpty());
+    EXPECT_NE(PixelsIn(before.pixels, before.label), PixelsIn(after.pixels, after.label))
+        << "the open prompt was not drawn again";
+    EXPECT_EQ(PixelsIn(after.pixels, after.label), PixelsIn(expected.pixels, expected.label))
+        << "the token is not drawn as the text of the installed language";
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
