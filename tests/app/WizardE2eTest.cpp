@@ -71,6 +71,13 @@ protected:
                 {"QUIBEX_DISK_FREE", "10737418240"},
                 {"QUIBEX_COLLECTOR_URL", collector_.UploadUrl()}});
     }
+    // The installer's windows are on the screen (mapped), not only described.
+    bool Mapped(const std::string& title) {
+        return xvfb_
+                   .Xdo({"search", "--sync", "--onlyvisible", "--pid",
+                         std::to_string(setup_->pid()), "--name", title})
+                   .exitStatus == 0;
+    }
     bool Shows(const std::string& name, std::chrono::milliseconds limit = 30s) {
         return tools::WaitForControl(inspect_, name, limit);
     }
@@ -78,7 +85,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (tools::FindVisibleWindow(inspect_, windowClass)) {
-                return true;
+                return Mapped("^消息框$");
             }
             std::this_thread::sleep_for(50ms);
         }
@@ -114,6 +121,7 @@ TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
     Fault("stall_after=65536&stall_seconds=1&method=GET");
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped("^Quibex$"));
     ClickOn("customeBtn");
     ASSERT_TRUE(Shows("installDirEdit")) << "page 1";
     ClickOn("backBtn");
@@ -135,6 +143,7 @@ TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
 TEST_F(WizardE2e, TheCloseButtonAsksFirstAndOnlyYesCloses) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped("^Quibex$"));
     ClickOn("closebtn");
     ASSERT_TRUE(ShowsWindow("ExitTipWnd"));
     ClickOn("cancelBtn");
@@ -152,6 +161,7 @@ TEST_F(WizardE2e, TheProgressPageCannotBeClosed) {
     Fault("stall_after=65536&stall_seconds=4&method=GET");
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped("^Quibex$"));
     ClickOn("defaultInstallBtn");
     ASSERT_TRUE(Shows("installPrg"));
     EXPECT_EQ(xvfb_.Xdo({"key", "alt+F4"}).exitStatus, 0);
