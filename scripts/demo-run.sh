@@ -119,6 +119,8 @@ else
   setup_pid=$!
   window() { ui_find "$QUIBEX_UI_INSPECT" --window MainWnd --wait 30; }
   ui_find "$QUIBEX_UI_INSPECT" defaultInstallBtn --wait 30 >/dev/null
+  # Described in the inspection file is not yet mapped on the screen.
+  timeout 20 xdotool search --sync --onlyvisible --name '^Quibex$' >/dev/null || true
   echo "page 0, the start page:"
   shoot main-0-install.png "$(window)"
   ui_find "$QUIBEX_UI_INSPECT" customeBtn --click >/dev/null
@@ -206,6 +208,7 @@ if [ -n "$xvfb_pid" ]; then
   "$build/app/quibex-setup" "-downloadurl=$url" >"$work/second.out" 2>&1 </dev/null &
   setup_pid=$!
   ui_find "$QUIBEX_UI_INSPECT" okBtn --wait 30 >/dev/null
+  timeout 20 xdotool search --sync --onlyvisible --name '^消息框$' >/dev/null || true
   echo "the installed-path prompt (检测到计算机中已存在此软件):"
   shoot InstalledPathTipWnd.png "$(ui_find "$QUIBEX_UI_INSPECT" --window InstalledPathTipWnd --wait 10)"
   ui_find "$QUIBEX_UI_INSPECT" closebtn --click >/dev/null

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -147,7 +148,11 @@ std::unique_ptr<ChildProgram> StartQuickInstall(const Options& options, const fs
         std::vector<std::string>{(options.build / "app/quibex-setup").string(),
                                  "-downloadurl=" + url, "-downloadtype=1"},
         env, (work / (name + ".log")).string());
-    if (!quibex::tools::ClickControl(inspect, "defaultInstallBtn", std::chrono::seconds(20))) {
+    // Described in the inspection file is not yet mapped on the screen.
+    if (!quibex::tools::WaitForControl(inspect, "defaultInstallBtn", std::chrono::seconds(20)) ||
+        std::system("timeout 20 xdotool search --sync --onlyvisible --name '^Quibex$' "
+                    ">/dev/null") != 0 ||
+        !quibex::tools::ClickControl(inspect, "defaultInstallBtn", std::chrono::seconds(20))) {
         std::cerr << name << ": the install button never showed\n";
         return nullptr;
     }
