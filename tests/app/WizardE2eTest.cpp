@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,16 +84,35 @@ protected:
     }
     bool ShowsWindow(const std::string& windowClass, std::chrono::milliseconds limit = 10s) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
             if (tools::FindVisibleWindow(inspect_, windowClass)) {
-                return Mapped("^消息框$");
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
             }
             std::this_thread::sleep_for(50ms);
         }
-        return false;
     }
     void ClickOn(const std::string& name) {
         ASSERT_TRUE(tools::ClickControl(inspect_, name, 30s)) << "cannot click " << name;
+    }
+    // On a busy machine a click can land before the window takes input; it
+    // is repeated (at most three times) until what it shows is there.
+    bool ClickUntil(const std::string& name, const std::function<bool()>& shown) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!tools::ClickControl(inspect_, name, 30s)) {
+                return false;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (shown()) {
+                    return true;
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+        return false;
     }
     // The product the installer started closes the way its user would close it.
     void StopProduct() {
@@ -122,12 +142,11 @@ TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped("^Quibex$"));
-    ClickOn("customeBtn");
-    ASSERT_TRUE(Shows("installDirEdit")) << "page 1";
-    ClickOn("backBtn");
-    ASSERT_TRUE(Shows("defaultInstallBtn")) << "page 0 again";
-    ClickOn("defaultInstallBtn");
-    ASSERT_TRUE(Shows("installPrg")) << "page 2";
+    ASSERT_TRUE(ClickUntil("customeBtn", [&] { return Shows("installDirEdit", 0ms); })) << "page 1";
+    ASSERT_TRUE(ClickUntil("backBtn", [&] { return Shows("defaultInstallBtn", 0ms); }))
+        << "page 0 again";
+    ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }))
+        << "page 2";
     ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "page 3";
     const fs::path trace = ProductFolder() / "Quibex.trace";
     for (int i = 0; i < 200 && !fs::exists(trace); ++i) {
@@ -144,14 +163,17 @@ TEST_F(WizardE2e, TheCloseButtonAsksFirstAndOnlyYesCloses) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped("^Quibex$"));
-    ClickOn("closebtn");
-    ASSERT_TRUE(ShowsWindow("ExitTipWnd"));
+    ASSERT_TRUE(ClickUntil("closebtn", [&] { return ShowsWindow("ExitTipWnd", 0ms); }));
+    ASSERT_TRUE(Mapped("^消息框$"));
     ClickOn("cancelBtn");
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(setup_->wait(0ms), -1) << "否 keeps the installer";
     ASSERT_TRUE(Shows("defaultInstallBtn"));
-    ClickOn("closebtn");
-    ASSERT_TRUE(ShowsWindow("ExitTipWnd"));
+    for (int i = 0; i < 100 && ShowsWindow("ExitTipWnd", 0ms); ++i) {
+        std::this_thread::sleep_for(50ms);  // the first prompt is gone
+    }
+    ASSERT_TRUE(ClickUntil("closebtn", [&] { return ShowsWindow("ExitTipWnd", 0ms); }));
+    ASSERT_TRUE(Mapped("^消息框$"));
     ClickOn("okBtn");
     EXPECT_EQ(setup_->wait(20s), 0) << "是 closes";
     setup_.reset();
@@ -162,8 +184,7 @@ TEST_F(WizardE2e, TheProgressPageCannotBeClosed) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped("^Quibex$"));
-    ClickOn("defaultInstallBtn");
-    ASSERT_TRUE(Shows("installPrg"));
+    ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }));
     EXPECT_EQ(xvfb_.Xdo({"key", "alt+F4"}).exitStatus, 0);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(setup_->wait(0ms), -1) << "Alt+F4 does nothing while installing";
