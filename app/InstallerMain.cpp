@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <iostream>
+
 #include "LibraryHardening.h"
 #include "analytics/installer/CrashReporter.h"
 #include "analytics/installer/InstallerAnalytics.h"
@@ -9,6 +11,8 @@
 #include "app/unattended/RunUnattended.h"
 #include "download/TransferReports.h"
 #include "platform/Process.h"
+#include "platform/ui/Ui.h"
+#include "ui/CMainWnd.h"
 #include "utils/Log.h"
 #include "utils/ProcessMutex.h"
 
@@ -40,23 +44,32 @@ int RunInstaller(ModuleInstance instance) {
     settings.ApplyCommandLine();
 
     int exitCode = kExitNormal;
+    // Destroyed after analytics and the transfer library have shut down.
+    std::unique_ptr<CMainWnd> mainWindow;
     const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     if (IsUnattendedRequested(options)) {
         // Silent deployment: the installation the window would make, without it.
         exitCode = RunUnattended(options);
+    } else if (platform::ui::UiStartResult ui = platform::ui::InitializeUi(); !ui.ok) {
+        // Nobody could see or answer the wizard: say so instead of waiting.
+        std::cerr << "quibex-setup: " << ui.message << "\n"
+                  << "quibex-setup: the installer's window needs a display; to install without "
+                     "one, run quibex-setup -unattended=true [-installdir=<folder>]\n";
+        exitCode = kExitNoDisplay;
     } else {
         SetUpSkinSource(instance);
         RegisterShadowWindowClass(instance);
         // The main window runs the installation from here until it closes.
-        CreateMainWindow(instance);
-        RunMainWindowModal();
+        mainWindow = CreateMainWindow();
+        RunMainWindowModal(*mainWindow);
     }
 
     if (settings.IsEnableAppAnalytics) {
         StopTracker();
     }
     curl_global_cleanup();
-    DestroyMainWindow();
+    // It waits for its connectivity check and deletes the orchestrator.
+    mainWindow.reset();
     QUIBEX_LOG(L"wWinMain", L"installer exits with %d\r\n", exitCode);
     singleInstance.Release();
     return exitCode;

@@ -3,14 +3,17 @@
 // modal loop, shutdown. The Installer settings exist already (static
 // initialisation).
 
-#include "PendingWindowSteps.h"
+#include "WindowSteps.h"
 
 // Name of the single-instance mutex (after its fixed prefix).
 inline constexpr const wchar_t* kInstallerMutexName = L"Installer_Quibex";
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitAnotherInstaller = -1;
+// No display to show the wizard on (the unattended mode needs none).
+inline constexpr int kExitNoDisplay = 1;
 
-// Runs the installer; kExitNormal, or kExitAnotherInstaller when another
-// installer holds the single-instance mutex or it cannot be created.
+// Runs the installer; kExitNormal, kExitAnotherInstaller when another
+// installer holds the single-instance mutex or it cannot be created,
+// kExitNoDisplay when the window cannot be shown, or the unattended mode's status.
 int RunInstaller(ModuleInstance instance);

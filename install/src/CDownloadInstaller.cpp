@@ -45,6 +45,8 @@ CDownloadInstaller::CDownloadInstaller(DownloadEventCallback windowCallback, std
       windowCallback_(std::move(windowCallback)) {}
 
 CDownloadInstaller::~CDownloadInstaller() {
+    stopping_ = true;
+    productWait_.JoinAll();
     // Each stage starts the next from its own worker: stop them in that order.
     uninstaller_.reset();
     downloader_.reset();
@@ -121,8 +123,16 @@ void CDownloadInstaller::Start() {
             },
             copy, platform::FolderPart(earlierUninstaller_));
         removalDecided_ = false;
-        if (settings.InsNew) {
-            WaitForProductToClose();
+        if (settings.InsNew && IsProcessNameRunning(kProductExeName)) {
+            // The window thread must keep painting while the user closes the product.
+            if (productWait_.StartNew(this, [this](void*) {
+                    RemoveWhenProductCloses();
+                    return 0u;
+                })) {
+                return;
+            }
+            RemoveWhenProductCloses();
+            return;
         }
         uninstaller_->Start();
         return;
@@ -130,12 +140,14 @@ void CDownloadInstaller::Start() {
     downloader_->Start();
 }
 
-void CDownloadInstaller::WaitForProductToClose() {
-    bool running = false;
-    do {
-        running = IsProcessNameRunning(kProductExeName);
+void CDownloadInstaller::RemoveWhenProductCloses() {
+    // No time limit: the removal waits as long as the product stays open.
+    while (!stopping_ && IsProcessNameRunning(kProductExeName)) {
         platform::Sleep(kProductPollMilliseconds);
-    } while (running);
+    }
+    if (!stopping_) {
+        uninstaller_->Start();
+    }
 }
 
 void CDownloadInstaller::CleanUpPackage() {

@@ -1,5 +1,6 @@
 // The quibex-setup program as a process: single instance, exit codes and
-// its diagnostic lines.
+// its diagnostic lines. Runs that want no installation have no display: the
+// whole start-up and shutdown run, the wizard is not shown.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -66,6 +67,16 @@ private:
 };
 
 constexpr char kInstallDirOption[] = "-installdir=C:\\Apps\\Quibex";
+// Without a display the wizard cannot be shown: the installer says so and ends.
+constexpr int kNoDisplayStatus = 1;
+
+// No X display and the default backend, whatever the test's own session has.
+std::map<std::string, std::optional<std::string>> WithoutDisplay(
+    std::map<std::string, std::optional<std::string>> env = {}) {
+    env.emplace("DISPLAY", std::nullopt);
+    env.emplace("QUIBEX_UI_BACKEND", std::nullopt);
+    return env;
+}
 
 class QuibexSetup : public quibex::test::FreshMachine {
 protected:
@@ -81,7 +92,8 @@ protected:
     }
 
     ProcessResult runSetup(const std::map<std::string, std::optional<std::string>>& env = {}) {
-        return RunProcess({BuiltProgram("app/quibex-setup")}, env, std::chrono::seconds(60));
+        return RunProcess({BuiltProgram("app/quibex-setup")}, WithoutDisplay(env),
+                          std::chrono::seconds(60));
     }
 
     std::unique_ptr<BackgroundProcess> holdMutex() {
@@ -108,11 +120,17 @@ protected:
     std::filesystem::path releaseFile_;
 };
 
-TEST_F(QuibexSetup, AloneItRunsAndExitsWithZero) {
-    const ProcessResult result = runSetup();
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+TEST_F(QuibexSetup, WithoutADisplayItSaysSoPointsToTheUnattendedModeAndEndsInOrder) {
+    const std::filesystem::path debugFile = sysroot() / "debug.txt";
+    const ProcessResult result = runSetup({{"QUIBEX_DEBUG_OUTPUT", debugFile.string()}});
+    EXPECT_EQ(result.exitStatus, kNoDisplayStatus) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.err.find("cannot open the X display"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("quibex-setup -unattended=true"), std::string::npos) << result.err;
+    const std::string text = readFile(debugFile);
+    EXPECT_NE(text.find(">: installer exits with 1\r\n"), std::string::npos)
+        << "the shutdown ran: " << text;
+    EXPECT_EQ(runSetup().exitStatus, kNoDisplayStatus) << "the mutex was released";
 }
 
 TEST_F(QuibexSetup, ASecondInstallerExitsWith255AndShowsNothing) {
@@ -123,7 +141,7 @@ TEST_F(QuibexSetup, ASecondInstallerExitsWith255AndShowsNothing) {
     EXPECT_EQ(runSetup().exitStatus, 255);
     releaseMutex();
     EXPECT_EQ(holder->wait(), 0);
-    EXPECT_EQ(runSetup().exitStatus, 0) << "the mutex was released";
+    EXPECT_EQ(runSetup().exitStatus, kNoDisplayStatus) << "the mutex was released";
 }
 
 // The first installer is a real quibex-setup, held in its download.
@@ -142,7 +160,8 @@ TEST_F(QuibexSetup, WhileAnInstallerRunsASecondExitsWith255AndTheFirstGoesOn) {
     EXPECT_TRUE(first.waitForOutput("result 1\n", std::chrono::seconds(120))) << first.output();
     EXPECT_EQ(first.wait(), 1) << first.output();
     const ProcessResult after = runSetup();
-    EXPECT_EQ(after.exitStatus, 0) << "the mutex was released at exit: " << after.err;
+    EXPECT_EQ(after.exitStatus, kNoDisplayStatus)
+        << "the mutex was released at exit: " << after.err;
 }
 
 TEST_F(QuibexSetup, AKilledInstallerLeavesTheMutexFree) {
@@ -155,7 +174,7 @@ TEST_F(QuibexSetup, AKilledInstallerLeavesTheMutexFree) {
     first.kill(SIGKILL);
     EXPECT_EQ(first.wait(), -1) << "killed, not exited";
     const ProcessResult result = runSetup();
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.exitStatus, kNoDisplayStatus) << result.err;
 }
 
 // quibex-setup copied into a folder of its own, beside a settings file.
@@ -194,29 +213,29 @@ TEST_F(QuibexSetup, AKilledHolderLeavesTheMutexFree) {
     holder->kill(SIGKILL);
     holder->wait();
     const ProcessResult result = runSetup();
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.exitStatus, kNoDisplayStatus) << result.err;
 }
 
 TEST_F(QuibexSetup, OneInstallerAfterAnotherEachRuns) {
-    EXPECT_EQ(runSetup().exitStatus, 0);
-    EXPECT_EQ(runSetup().exitStatus, 0);
+    EXPECT_EQ(runSetup().exitStatus, kNoDisplayStatus);
+    EXPECT_EQ(runSetup().exitStatus, kNoDisplayStatus);
 }
 
 TEST_F(QuibexSetup, StartUpWritesItsDiagnosticLinesToTheDebugOutput) {
     const std::filesystem::path debugFile = sysroot() / "debug.txt";
     const ProcessResult result = runSetup({{"QUIBEX_DEBUG_OUTPUT", debugFile.string()}});
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(result.exitStatus, kNoDisplayStatus) << result.err;
+    EXPECT_EQ(result.err.find("(wWinMain)<"), std::string::npos) << result.err;
     const std::string text = readFile(debugFile);
     EXPECT_NE(text.find("(wWinMain)<"), std::string::npos) << text;
     EXPECT_NE(text.find(">: installer Quibex 1.7.9 started\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(">: installer exits with 0\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(">: installer exits with 1\r\n"), std::string::npos) << text;
     EXPECT_LT(text.find("started"), text.find("exits with")) << text;
 }
 
 TEST_F(QuibexSetup, ADashSendsTheDebugOutputToStandardError) {
     const ProcessResult result = runSetup({{"QUIBEX_DEBUG_OUTPUT", "-"}});
-    ASSERT_EQ(result.exitStatus, 0);
+    ASSERT_EQ(result.exitStatus, kNoDisplayStatus);
     EXPECT_NE(result.err.find(">: installer Quibex 1.7.9 started\r\n"), std::string::npos)
         << result.err;
     EXPECT_EQ(result.out, "");
@@ -224,9 +243,9 @@ TEST_F(QuibexSetup, ADashSendsTheDebugOutputToStandardError) {
 
 TEST_F(QuibexSetup, WithoutADebuggerNothingIsWrittenAnywhere) {
     const ProcessResult result = runSetup({{"QUIBEX_DEBUG_OUTPUT", std::nullopt}});
-    ASSERT_EQ(result.exitStatus, 0);
+    ASSERT_EQ(result.exitStatus, kNoDisplayStatus);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err.find("(wWinMain)<"), std::string::npos) << result.err;
     // No file of the machine holds a diagnostic line.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sysroot())) {
         if (entry.is_regular_file()) {
@@ -250,9 +269,9 @@ bool TrackerStarted(const std::filesystem::path& sysroot) {
 }
 
 TEST_F(QuibexSetup, AnalyticsStartsBeforeTheCommandLineApplies) {
-    const ProcessResult result =
-        RunProcess({BuiltProgram("app/quibex-setup"), "-isenableappanalytics=false"});
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const ProcessResult result = RunProcess(
+        {BuiltProgram("app/quibex-setup"), "-isenableappanalytics=false"}, WithoutDisplay());
+    ASSERT_EQ(result.exitStatus, kNoDisplayStatus) << result.err;
     EXPECT_TRUE(TrackerStarted(sysroot()))
         << "the settings file left analytics on when the tracker started";
 }
@@ -265,16 +284,18 @@ TEST_F(QuibexSetup, AnalyticsSwitchedOffInTheSettingsFileNeverStarts) {
     std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
     writeFile(folder / "KeltoInstallerConfig.ini", "[Install]\r\nIsEnableAppAnalytics=false\r\n");
-    const ProcessResult result = RunProcess({program.string(), "-isenableappanalytics=true"});
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const ProcessResult result =
+        RunProcess({program.string(), "-isenableappanalytics=true"}, WithoutDisplay());
+    ASSERT_EQ(result.exitStatus, kNoDisplayStatus) << result.err;
     EXPECT_FALSE(TrackerStarted(sysroot())) << "the command line comes too late to start it";
 }
 
 TEST_F(QuibexSetup, UnreadableOptionsDoNotStopTheInstaller) {
     const ProcessResult result =
         RunProcess({BuiltProgram("app/quibex-setup"), "-downloadscale=abc", "-downloadtype",
-                    "\"-instcmd=a", "-language=99999999999", "-=", "-isenableappanalytics=false"});
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+                    "\"-instcmd=a", "-language=99999999999", "-=", "-isenableappanalytics=false"},
+                   WithoutDisplay());
+    EXPECT_EQ(result.exitStatus, kNoDisplayStatus) << result.err;
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ TEST_F(Pipeline, ASecondStartAfterADownloadFailureReusesTheDownloader) {
     }
 }
 
-TEST_F(Pipeline, UnderInsNewStartWaitsForTheRunningProductToClose) {
+TEST_F(Pipeline, UnderInsNewTheRemovalWaitsForTheRunningProductToCloseWithoutHoldingStart) {
     InstallDirectly(kFolder);
     InstallerSettings::Instance().InsNew = true;
     Place(BuiltProduct(), L"C:\\Elsewhere\\Quibex.exe");
@@ -319,21 +319,33 @@ TEST_F(Pipeline, UnderInsNewStartWaitsForTheRunningProductToClose) {
     }
     ASSERT_TRUE(std::filesystem::exists(trace)) << "the product did not start";
 
-    std::atomic<bool> returned{false};
-    std::thread window([&] {
-        start(std::wstring(kFolder) + L"\\uninst.exe");
-        returned = true;
-    });
+    // Start returns at once: the window thread that calls it keeps painting.
+    start(std::wstring(kFolder) + L"\\uninst.exe");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_FALSE(returned) << "Start returned while Quibex.exe still runs";
     EXPECT_TRUE(log.events().empty()) << "nothing may begin while the product runs";
     product.kill(SIGTERM);
     EXPECT_EQ(product.wait(), 0);
-    window.join();
-    EXPECT_TRUE(returned);
     ASSERT_TRUE(log.waitFor(kEndOfPipeline));
     EXPECT_EQ(log.events().front().code, UNIST_CODE_PROGRESS);
     EXPECT_EQ(log.events().back().code, IST_CODE_SUCCESS);
+}
+
+TEST_F(Pipeline, UnderInsNewDestroyingTheOrchestratorEndsTheWaitForTheProduct) {
+    InstallDirectly(kFolder);
+    InstallerSettings::Instance().InsNew = true;
+    Place(BuiltProduct(), L"C:\\Elsewhere\\Quibex.exe");
+    BackgroundProcess product({Host(L"C:\\Elsewhere\\Quibex.exe").string()});
+    auto trace = Host(L"C:\\Elsewhere\\Quibex.trace");
+    for (int i = 0; i < 200 && !std::filesystem::exists(trace); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(std::filesystem::exists(trace)) << "the product did not start";
+
+    start(std::wstring(kFolder) + L"\\uninst.exe");
+    pipeline.reset();
+    EXPECT_TRUE(log.events().empty()) << "a closed installer removes nothing";
+    product.kill(SIGTERM);
+    EXPECT_EQ(product.wait(), 0);
 }
 
 struct DownloaderCase {

@@ -33,7 +33,7 @@ analytics/installer  analytics/tracker install
 install/flow         install analytics/installer
 skinui               platform/ui utils
 skin                 -
-ui                   skinui install/flow analytics/installer
+ui                   skinui install/flow analytics/installer utils/pump
 app/unattended       install/flow analytics/installer
 app                  utils/pump app/unattended ui
 EOF

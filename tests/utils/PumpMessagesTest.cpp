@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "FreshMachine.h"
 #include "platform/ui/MessageLoop.h"
@@ -90,6 +92,35 @@ TEST_F(PumpMessages, TheWindowClosingMeanwhileEndsThePump) {
     ASSERT_TRUE(PostMessage(window_, kMsgClose, 0, 0));
     EXPECT_FALSE(Utils::PumpMessages(window_));
     EXPECT_FALSE(IsWindow(window_));
+}
+
+}  // namespace
+
+namespace {
+
+// Without any message the pump still ends: the product start behind it does
+// not wait for the user to move the mouse.
+TEST_F(PumpMessages, AnIdleWindowDoesNotHoldThePump) {
+    std::atomic<bool> returned{false};
+    std::atomic<bool> result{false};
+    std::thread pump([&] {
+        // A thread of its own with a window of its own, and nothing to dispatch.
+        WindowHandle idle = CreateWindowEx(0, L"PumpProbe", L"idle", kStylePopup, 0, 0, 10, 10,
+                                           WindowHandle::None, 0, nullptr);
+        result = Utils::PumpMessages(idle);
+        returned = true;
+        DestroyWindow(idle);
+    });
+    for (int i = 0; i < 500 && !returned; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(returned) << "the pump waited for a message that never came";
+    if (!returned) {
+        pump.detach();  // stuck for good; the process ends with the test
+        return;
+    }
+    pump.join();
+    EXPECT_TRUE(result.load()) << "the time ran out";
 }
 
 }  // namespace

@@ -205,6 +205,22 @@ int main(int argc, char** argv) {
     if (cp936) {
         report("Message=欢迎使用Quibex");
     }
+    // Further status lines a test asks for ("TopShowDetention=100|Message=..."),
+    // after the facts above, so they override them.
+    if (const char* extra = std::getenv("QUIBEX_SAMPLE_EXTRA_LINES")) {
+        std::string lines = extra;
+        size_t begin = 0;
+        while (begin < lines.size()) {
+            size_t end = lines.find('|', begin);
+            if (end == std::string::npos) {
+                end = lines.size();
+            }
+            if (end > begin) {
+                report(lines.substr(begin, end - begin));
+            }
+            begin = end + 1;
+        }
+    }
     report("Progress=1.0");
     if (!faults.has("noverdict")) {
         // What follows the verdict in the same piece of output still counts.

@@ -5,8 +5,11 @@
 // installer, deletes the package afterwards, and forwards every event of the
 // three stages to the window callback (on the stage's worker thread, before
 // its own handling). Created and used by the window thread; Start returns
-// quickly, except for the wait for a running product under InsNew.
+// quickly. Under InsNew the removal of an earlier installation waits, on a
+// thread of its own and without a time limit, until the running product has
+// closed; destroying the orchestrator ends that wait.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "download/DownloadEvent.h"
 #include "install/CInstaller.h"
 #include "install/CUnInstaller.h"
+#include "utils/RunWorker.h"
 
 class CDownloadInstaller {
 public:
@@ -42,7 +46,8 @@ private:
     void OnInstallerEvent(int code, double value, const wchar_t* text);
     void OnUninstallerEvent(int code, double value, const wchar_t* text);
     void CleanUpPackage();
-    void WaitForProductToClose();
+    // The removal's start after the product has closed (InsNew), on the waiting thread.
+    void RemoveWhenProductCloses();
 
     std::unique_ptr<CUnInstaller> uninstaller_;
     std::unique_ptr<CDownloader> downloader_;
@@ -59,4 +64,8 @@ private:
     // The first verdict of the current removal; a later one only reaches the window.
     bool removalDecided_ = false;
     DownloadEventCallback windowCallback_;
+    // Set by the destructor: the wait for the product gives up, nothing starts.
+    std::atomic<bool> stopping_{false};
+    // Last: joined first, before the stages it may start go away.
+    quibex::RunWorker productWait_{L"ABDEF"};
 };

@@ -1,4 +1,6 @@
 #include "utils/pump/PumpMessages.h"
+
+#include "platform/Threads.h"
 #include "platform/Time.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -7,37 +9,35 @@ namespace Utils {
 
 namespace {
 constexpr uint32_t kPumpMilliseconds = 100;
-}
+// How long one look for a message rests when none is there.
+constexpr uint32_t kIdleMilliseconds = 2;
+}  // namespace
 
 bool PumpMessages(platform::ui::WindowHandle window) {
     using platform::ui::WindowHandle;
     const uint32_t start = platform::MultimediaTime();
-    bool quit = false;
-    int quitCode = 0;
     while (true) {
         if (window != WindowHandle::None && !platform::ui::IsWindow(window)) {
-            break;
+            return false;
         }
         platform::ui::Message message;
-        const int got = platform::ui::GetMessage(message);
-        if (got == 0) {
-            quit = true;
-            quitCode = static_cast<int>(message.wParam);
-            break;
+        if (platform::ui::PeekMessage(message, WindowHandle::None, 0, 0,
+                                      platform::ui::kPeekRemove)) {
+            if (message.message == platform::ui::kMsgQuit) {
+                // The caller's own loop ends too.
+                platform::ui::PostQuitMessage(static_cast<int>(message.wParam));
+                return false;
+            }
+            platform::ui::TranslateMessage(message);
+            platform::ui::DispatchMessage(message);
+        } else {
+            // An idle window must not hold the caller past its time.
+            platform::Sleep(kIdleMilliseconds);
         }
-        if (got < 0) {
-            break;
-        }
-        platform::ui::TranslateMessage(message);
-        platform::ui::DispatchMessage(message);
         if (platform::MultimediaTime() - start > kPumpMilliseconds) {
             return true;
         }
     }
-    if (quit) {
-        platform::ui::PostQuitMessage(quitCode);
-    }
-    return false;
 }
 
 }  // namespace Utils

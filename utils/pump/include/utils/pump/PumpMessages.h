@@ -6,10 +6,10 @@
 
 namespace Utils {
 
-// Dispatches messages for about 100 ms (checked after each message; it waits
-// while none comes). True when the time ran out; false when `window` (unless
-// None) no longer exists or a quit message came, which is then posted again
-// so the caller's own loop ends too.
+// Dispatches messages for about 100 ms, also when none comes (an idle
+// window never holds the caller longer). True when the time ran out; false
+// when `window` (unless None) no longer exists or a quit message came, which
+// is then posted again so the caller's own loop ends too.
 bool PumpMessages(platform::ui::WindowHandle window);
 
 }  // namespace Utils

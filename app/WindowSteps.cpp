@@ -1,0 +1,32 @@
+#include "WindowSteps.h"
+
+#include "skinui/WindowUIManager.h"
+#include "skinui/WndShadow.h"
+#include "ui/CMainWnd.h"
+
+void SetUpSkinSource(ModuleInstance instance) {
+    SkinUI::CWindowUIManager::SetInstance(instance);
+}
+
+void RegisterShadowWindowClass(ModuleInstance instance) {
+    // Without layered windows the installer simply has no shadow.
+    static_cast<void>(CWndShadow::Initialize(instance));
+}
+
+std::unique_ptr<CMainWnd> CreateMainWindow() {
+    auto window = std::make_unique<CMainWnd>();
+    if (window->Create(platform::ui::WindowHandle::None, kMainWindowTitle, kMainWindowStyle,
+                       kMainWindowExStyle, kUseDefaultPosition, kUseDefaultPosition,
+                       kUseDefaultPosition,
+                       kUseDefaultPosition) == platform::ui::WindowHandle::None) {
+        return window;  // the loop ends at once; destruction stays orderly
+    }
+    window->CenterWindow();
+    return window;
+}
+
+void RunMainWindowModal(CMainWnd& window) {
+    if (window.GetHWND() != platform::ui::WindowHandle::None) {
+        static_cast<void>(window.ShowModal());
+    }
+}

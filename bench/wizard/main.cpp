@@ -1,0 +1,257 @@
+// wizard-bench: the installer's window under one Xvfb, against zenity.
+//   1. first paint: time from exec to the main window mapped and painted,
+//      against `zenity --progress` measured the same way, in turns;
+//   2. peak resident memory of quibex-setup through a whole installation
+//      of a large package from the local package server;
+//   3. CPU of quibex-setup while the progress page animates and the
+//      download is stalled.
+// Prints the figures and one `ratio <name> <value>` line per target.
+// Not a test: run it with bench/wizard/run.sh.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProgram.h"
+#include "InspectedControls.h"
+#include "ScreenWatch.h"
+
+namespace fs = std::filesystem;
+using quibex::bench::ChildProgram;
+using quibex::bench::ScreenWatch;
+using Env = std::map<std::string, std::optional<std::string>>;
+
+namespace {
+
+struct Options {
+    fs::path build = "build";
+    int runs = 5;
+    int sizeMiB = 256;
+};
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return -1.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A fresh emulated machine for one installer run, and no network beyond loopback.
+Env MachineEnv(const fs::path& work, const std::string& name) {
+    const fs::path root = work / name;
+    fs::create_directories(root);
+    return Env{{"QUIBEX_SYSROOT", root.string()},
+               {"QUIBEX_UI_BACKEND", "x11"},
+               {"QUIBEX_SHELL_OPEN_LOG", (root / "shell-open.log").string()},
+               {"QUIBEX_COLLECTOR_URL", "http://127.0.0.1:9/sa?project=bench"},
+               {"QUIBEX_LOCATION_URL", "http://127.0.0.1:9/location"},
+               {"QUIBEX_DISK_FREE", std::to_string(64ULL << 30)},
+               {"APPDATA", std::nullopt},
+               {"LOCALAPPDATA", std::nullopt},
+               {"TEMP", std::nullopt},
+               {"TMP", std::nullopt}};
+}
+
+double FirstPaint(ScreenWatch& screen, const std::vector<std::string>& argv, const Env& env,
+                  const fs::path& log) {
+    if (!screen.WaitForEmpty(std::chrono::seconds(10))) {
+        std::cerr << "the screen did not clear before a run\n";
+        return -1.0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ChildProgram program(argv, env, log.string());
+    const double seconds =
+        screen.TimeToFirstPaint(start, std::chrono::milliseconds(1500), std::chrono::seconds(20));
+    program.Stop();
+    return seconds;
+}
+
+// A package server process serving `package` as product 355; its port.
+std::unique_ptr<ChildProgram> StartPackageServer(const Options& options, const fs::path& folder,
+                                                 const std::vector<std::string>& faults,
+                                                 const fs::path& log, int& port) {
+    std::vector<std::string> argv = {
+        (options.build / "tools/package-server/package-server").string(),
+        "--root",
+        folder.string(),
+        "--port",
+        "0",
+        "--product",
+        "355=QuibexSetup.exe"};
+    for (const auto& fault : faults) {
+        argv.push_back("--fault");
+        argv.push_back(fault);
+    }
+    fs::remove(log);
+    auto server = std::make_unique<ChildProgram>(argv, Env{}, log.string());
+    port = 0;
+    for (int i = 0; i < 200 && port == 0; ++i) {
+        std::ifstream in(log);
+        std::string line;
+        if (std::getline(in, line) &&
+            std::sscanf(line.c_str(), "listening on 127.0.0.1:%d", &port) == 1) {
+            break;
+        }
+        port = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return server;
+}
+
+// A package of `sizeMiB`: the sample installer with the product and a data file.
+bool MakePackage(const Options& options, const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path data = folder / "Big.dat";
+    {
+        std::ofstream out(data, std::ios::binary);
+        std::vector<char> block(1 << 20);
+        uint64_t state = 0x9E3779B97F4A7C15ULL;
+        for (int mib = 0; mib < options.sizeMiB - 1; ++mib) {
+            for (auto& byte : block) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                byte = static_cast<char>(state & 0xFF);
+            }
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    const fs::path sample = options.build / "tools/sample-package";
+    const std::string command = "'" + (sample / "sample-pack").string() + "' '" +
+                                (folder / "QuibexSetup.exe").string() + "' '" +
+                                (sample / "sample-installer").string() +
+                                "' 'Quibex.exe=" + (sample / "Quibex.exe").string() +
+                                "' 'uninst.exe=" + (sample / "uninst.exe").string() +
+                                "' 'Big.dat=" + data.string() + "' >/dev/null";
+    const bool made = std::system(command.c_str()) == 0;
+    fs::remove(data);
+    return made;
+}
+
+// Starts quibex-setup against `url` and clicks "立即安装" through the inspection file.
+std::unique_ptr<ChildProgram> StartQuickInstall(const Options& options, const fs::path& work,
+                                                const std::string& name, const std::string& url) {
+    Env env = MachineEnv(work, name);
+    const fs::path inspect = work / name / "inspect.json";
+    env["QUIBEX_UI_INSPECT"] = inspect.string();
+    auto setup = std::make_unique<ChildProgram>(
+        std::vector<std::string>{(options.build / "app/quibex-setup").string(),
+                                 "-downloadurl=" + url, "-downloadtype=1"},
+        env, (work / (name + ".log")).string());
+    // Described in the inspection file is not yet mapped on the screen.
+    if (!quibex::tools::WaitForControl(inspect, "defaultInstallBtn", std::chrono::seconds(20)) ||
+        std::system("timeout 20 xdotool search --sync --onlyvisible --name '^Quibex$' "
+                    ">/dev/null") != 0 ||
+        !quibex::tools::ClickControl(inspect, "defaultInstallBtn", std::chrono::seconds(20))) {
+        std::cerr << name << ": the install button never showed\n";
+        return nullptr;
+    }
+    return setup;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key == "--build") {
+            options.build = argv[i + 1];
+        } else if (key == "--runs") {
+            options.runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--size-mib") {
+            options.sizeMiB = std::max(2, std::atoi(argv[i + 1]));
+        }
+    }
+    options.build = fs::absolute(options.build);
+    ScreenWatch screen;
+    if (!screen.ok()) {
+        std::cerr << "wizard-bench: no X display (run it through bench/wizard/run.sh)\n";
+        return 2;
+    }
+    char pattern[] = "/tmp/wizard-bench-XXXXXX";
+    const fs::path work = mkdtemp(pattern);
+
+    // 1. First paint, in turns.
+    std::vector<double> ours;
+    std::vector<double> zenity;
+    for (int run = 0; run < options.runs; ++run) {
+        ours.push_back(FirstPaint(screen, {(options.build / "app/quibex-setup").string()},
+                                  MachineEnv(work, "paint-" + std::to_string(run)),
+                                  work / "paint.log"));
+        zenity.push_back(FirstPaint(screen,
+                                    {"zenity", "--progress", "--pulsate", "--title=Quibex",
+                                     "--text=正在安装中:0%，请稍候..."},
+                                    Env{}, work / "zenity.log"));
+    }
+    const double oursPaint = Median(ours);
+    const double zenityPaint = Median(zenity);
+    std::printf("first paint: quibex-setup %.3f s, zenity --progress %.3f s (medians of %d)\n",
+                oursPaint, zenityPaint, options.runs);
+
+    // 2. Peak memory through a whole installation.
+    const fs::path packages = work / "packages";
+    double peakMiB = -1.0;
+    if (MakePackage(options, packages)) {
+        int port = 0;
+        auto server = StartPackageServer(options, packages, {}, work / "server.log", port);
+        const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/software/355";
+        auto setup = StartQuickInstall(options, work, "install", url);
+        if (setup) {
+            if (quibex::tools::WaitForControl(work / "install" / "inspect.json", "openProduceBtn",
+                                              std::chrono::minutes(10))) {
+                peakMiB = setup->PeakMiB();
+            } else {
+                std::cerr << "the installation did not finish\n";
+            }
+            setup->Stop();
+        }
+        server->Stop();
+    }
+    std::printf("peak resident memory through a %d MiB installation: %.1f MiB\n", options.sizeMiB,
+                peakMiB);
+
+    // 3. CPU while the progress page animates and the download stalls.
+    double cpuShare = -1.0;
+    {
+        int port = 0;
+        auto server = StartPackageServer(options, packages, {"stall_after=65536&stall_seconds=120"},
+                                         work / "stall-server.log", port);
+        const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/software/355";
+        auto setup = StartQuickInstall(options, work, "stall", url);
+        if (setup && quibex::tools::WaitForControl(work / "stall" / "inspect.json", "installPrg",
+                                                   std::chrono::seconds(20))) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const double before = setup->CpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpuShare = (setup->CpuSeconds() - before) / elapsed * 100.0;
+        }
+        if (setup) {
+            setup->Stop();
+        }
+        server->Stop();
+    }
+    std::printf("CPU while the progress page animates, download stalled: %.2f %% of a core\n",
+                cpuShare);
+
+    std::printf("ratio first_paint_vs_zenity %.3f (target <= 0.5)\n",
+                zenityPaint > 0 ? oursPaint / zenityPaint : -1.0);
+    std::printf("ratio peak_memory_mib_vs_48 %.3f (target < 1.0)\n", peakMiB / 48.0);
+    std::printf("ratio animation_cpu_percent_vs_3 %.3f (target < 1.0)\n", cpuShare / 3.0);
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return 0;
+}

@@ -1,0 +1,167 @@
+// The main window's side of an installation: the install button's
+// hand-over, the connectivity check, the pipeline's events and how each
+// decision of the flow shows.
+#include "install/InstallRefusals.h"
+#include "platform/Files.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "skinui/ControlUI.h"
+#include "skinui/OptionUI.h"
+#include "skinui/ProgressUI.h"
+#include "skinui/TabLayoutUI.h"
+#include "skinui/WindowUIManager.h"
+#include "ui/CMainWnd.h"
+#include "ui/PromptWindows.h"
+#include "utils/pump/PumpMessages.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr WParam kBringToFrontTimer = 10;
+constexpr WParam kCloseTimer = 11;
+constexpr wchar_t kConnectivityThreadName[] = L"ABDEF";
+// A finished bar of the skin's own, when the skin folder on disk has one.
+constexpr wchar_t kFinishedBarImage[] = L"res\\mainWnd\\installPrg3.png";
+
+}  // namespace
+
+std::wstring CMainWnd::GetDefaultInstallDir() {
+    return flow_ ? flow_->DefaultFolder() : std::wstring();
+}
+
+std::wstring CMainWnd::GetCustomInstallDir() {
+    const std::wstring text = installDirEdit_ != nullptr ? installDirEdit_->GetText() : L"";
+    return flow_ ? flow_->CustomFolder(text) : std::wstring();
+}
+
+std::wstring CMainWnd::GetInstallLanguageCode() const {
+    return L"";  // no language choice in this skin
+}
+
+bool CMainWnd::StartInstall(const std::wstring& folder, bool desktopShortcut,
+                            bool quickStartShortcut) {
+    if (!flow_) {
+        return false;
+    }
+    const quibex::FlowDecision decision = flow_->RequestInstall(
+        folder, desktopShortcut, quickStartShortcut, GetInstallLanguageCode());
+    Apply(decision);
+    return decision.install == quibex::InstallNotification::GoAheadQueued ||
+           decision.runConnectivityCheck;
+}
+
+void CMainWnd::OnInstallerEvent(WParam /*wParam*/, LParam lParam) {
+    std::unique_ptr<InstallerEventRecord> record = records_ ? records_->Take(lParam) : nullptr;
+    if (!record || !flow_) {
+        return;
+    }
+    Apply(flow_->OnPipelineEvent(record->code, record->value, record->text));
+}
+
+void CMainWnd::Apply(const quibex::FlowDecision& decision) {
+    if (flow_) {
+        quibex::ApplyFlowDecision(*flow_, decision, *this);
+    }
+}
+
+int CMainWnd::ShowPrompt(const quibex::Prompt& prompt) {
+    return quibex::ShowPromptWindow(GetHWND(), prompt);
+}
+
+void CMainWnd::ShowProgress(const quibex::ProgressDisplay& progress) {
+    if (progressLb_ != nullptr) {
+        progressLb_->SetText(progress.text);
+    }
+    if (installPrg_ != nullptr) {
+        installPrg_->SetValue(progress.percent);
+    }
+}
+
+void CMainWnd::ShowProductName() {
+    if (installPrg_ != nullptr) {
+        const std::wstring finishedBar =
+            SkinUI::CWindowUIManager::GetResourcePath() + kFinishedBarImage;
+        if (!SkinUI::CWindowUIManager::GetResourcePath().empty() &&
+            platform::FileExists(finishedBar)) {
+            installPrg_->SetForeImage(finishedBar);
+            installPrg_->Invalidate();
+        }
+    }
+    if (softNameLbl_ != nullptr) {
+        softNameLbl_->SetText(L"Quibex");
+        softNameLbl_->SetVisible(true);
+    }
+}
+
+void CMainWnd::SelectPage(int page) {
+    if (mainTabLt_ != nullptr) {
+        mainTabLt_->SelectItem(page);
+    }
+}
+
+void CMainWnd::EnableCustomInstall(bool enable) {
+    if (customeInstallBtn_ != nullptr) {
+        customeInstallBtn_->SetEnabled(enable);
+    }
+}
+
+void CMainWnd::SendInstall(quibex::InstallNotification notification) {
+    const bool goAhead = notification != quibex::InstallNotification::GiveUpNow;
+    const bool queued = notification == quibex::InstallNotification::GoAheadQueued;
+    m_PaintManager.SendNotify(m_PaintManager.GetRoot(), L"install", goAhead ? 1 : 0, 0, queued);
+}
+
+void CMainWnd::StartConnectivityCheck() {
+    if (connectivityThread_) {
+        connectivityThread_->WaitAndClose();
+        connectivityThread_.reset();
+    }
+    connectivityThread_ = std::make_unique<Utils::Thread>(
+        this, kConnectivityThreadName, [](void* parameter) -> uint32_t {
+            auto* window = static_cast<CMainWnd*>(parameter);
+            uint32_t connectivity = 0;
+            static_cast<void>(CheckInternet(&connectivity));  // COM for the thread included
+            window->m_PaintManager.SendNotify(window->m_PaintManager.GetRoot(), L"checknet",
+                                              connectivity, 0, true);
+            return 0;
+        });
+    if (connectivityThread_->Resume() < 0) {
+        // No thread: the check runs here.
+        connectivityThread_.reset();
+        uint32_t connectivity = 0;
+        static_cast<void>(CheckInternet(&connectivity));
+        m_PaintManager.SendNotify(m_PaintManager.GetRoot(), L"checknet", connectivity, 0, true);
+    }
+}
+
+void CMainWnd::Finish() {
+    if (!flow_) {
+        return;
+    }
+    const quibex::FinishOutcome outcome = flow_->FinishInstall([this] { PumpMessagesBriefly(); });
+    if (outcome.bringToFrontDelay) {
+        m_PaintManager.SetTimer(m_PaintManager.GetRoot(), kBringToFrontTimer,
+                                *outcome.bringToFrontDelay);
+    }
+    if (outcome.closeDelay) {
+        m_PaintManager.SetTimer(m_PaintManager.GetRoot(), kCloseTimer, *outcome.closeDelay);
+    }
+}
+
+void CMainWnd::CloseWindow() {
+    Close(1);
+}
+
+quibex::CustomPageChoices CMainWnd::CustomChoices() {
+    quibex::CustomPageChoices choices;
+    choices.folderText = installDirEdit_ != nullptr ? installDirEdit_->GetText() : L"";
+    choices.desktopShortcut = createDSCb_ == nullptr || createDSCb_->IsSelected();
+    choices.quickStartShortcut = createQSCb_ == nullptr || createQSCb_->IsSelected();
+    choices.languageCode = GetInstallLanguageCode();
+    return choices;
+}
+
+void CMainWnd::PumpMessagesBriefly() {
+    Utils::PumpMessages(GetHWND());
+}
