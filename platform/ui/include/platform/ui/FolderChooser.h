@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's folder chooser, as the folder browser of the installer's
-// custom page: `zenity --file-selection --directory` where zenity is
-// installed, otherwise none. The chosen host folder comes back as a Windows
+// custom page: the desktop portal's where one answers on the session bus,
+// else `zenity --file-selection --directory` where zenity is installed,
+// otherwise none. The chosen host folder comes back as a Windows
 // path of the emulated machine. While the chooser is open, the owner is
 // disabled and the calling thread keeps dispatching its window messages, so
 // the installer's windows keep painting. QUIBEX_FOLDER_CHOICE, when set,
