@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the installer and runs its main job on the built-in demonstration
 # setup: a fresh emulated machine, a local package server with the sample
-# Quibex package, and an unattended installation against it.
+# Quibex package, and an installation through the wizard (on the desktop, or
+# driven in an Xvfb of its own), then the same installation done silently.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
