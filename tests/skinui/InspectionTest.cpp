@@ -16,6 +16,7 @@
 #include "skinui/ProgressUI.h"
 #include "skinui/TabLayoutUI.h"
 #include "skinui/UiInspection.h"
+#include "skinui/WindowUIManager.h"
 
 namespace quibex::test {
 namespace {
@@ -206,6 +207,27 @@ TEST_F(Inspection, AModalPromptIsListedBeforeItsOwnerAndLeavesWhenClosed) {
     owner.reset();
     Pump();
     EXPECT_EQ(ReadInspection()["windows"].size(), 0u);
+}
+
+TEST_F(Inspection, OnlyOpenWindowsAreDescribedAndADestroyedOneLeavesInOneWrite) {
+    auto owner = Open(L"Wizard.xml", {}, L"WizardWnd");
+    const SkinUI::CWindowUIManager windowless;
+    auto prompt = Open(L"Prompt.xml", owner->GetHWND(), L"PromptWnd");
+    Pump();
+    Json::Value doc = ReadInspection();
+    ASSERT_EQ(doc["windows"].size(), 2u) << "a manager without a window is not described";
+    const std::int64_t shown = doc["serial"].asInt64();
+
+    ui::DestroyWindow(prompt->GetHWND());
+    doc = ReadInspection();
+    ASSERT_EQ(doc["windows"].size(), 1u) << "written as the window is destroyed";
+    EXPECT_EQ(doc["windows"][0]["class"].asString(), "WizardWnd");
+    EXPECT_EQ(doc["serial"].asInt64(), shown + 1);
+
+    prompt.reset();
+    Pump();
+    EXPECT_EQ(ReadInspection()["serial"].asInt64(), shown + 1)
+        << "the manager of a destroyed window goes without another write";
 }
 
 }  // namespace

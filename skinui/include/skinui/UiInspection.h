@@ -16,7 +16,8 @@ class CUiInspection {
 public:
     // The variable is read once per process.
     static bool IsEnabled();
-    // A manager with a native window joins or leaves the description.
+    // A manager's native window joins or leaves the description; the windows
+    // described are those of the live managers, front first.
     static void WindowOpened(CWindowUIManager& manager);
     static void WindowClosed(CWindowUIManager& manager);
     // After a layout or a paint: rewrites the file when anything shown changed.

@@ -22,12 +22,13 @@ namespace {
 
 struct Inspection {
     std::wstring path;  // Windows path of the file; empty: inspection is off
-    std::vector<CWindowUIManager*> managers;
     std::uint64_t serial = 0;
     std::string lastBody;  // what was written, without the serial
     bool written = false;
     // A window about to be shown (true) or hidden (false).
     std::optional<std::pair<ui::WindowHandle, bool>> changingVisibility;
+    // A window being destroyed: still in the z-order, no longer described.
+    ui::WindowHandle closing = ui::WindowHandle::None;
 };
 
 // The variable names a host file; "Z:" is the host's root whatever the
@@ -61,13 +62,9 @@ bool CUiInspection::IsEnabled() {
     return !State().path.empty();
 }
 
-void CUiInspection::WindowOpened(CWindowUIManager& manager) {
+void CUiInspection::WindowOpened(CWindowUIManager&) {
     if (!IsEnabled()) {
         return;
-    }
-    auto& managers = State().managers;
-    if (std::find(managers.begin(), managers.end(), &manager) == managers.end()) {
-        managers.push_back(&manager);
     }
     Refresh();
 }
@@ -76,13 +73,14 @@ void CUiInspection::WindowClosed(CWindowUIManager& manager) {
     if (!IsEnabled()) {
         return;
     }
-    auto& managers = State().managers;
-    const auto end = std::remove(managers.begin(), managers.end(), &manager);
-    if (end == managers.end()) {
+    const ui::WindowHandle window = manager.GetPaintWindow();
+    // A window already gone left the description when it was destroyed.
+    if (window == ui::WindowHandle::None || !ui::IsWindow(window)) {
         return;
     }
-    managers.erase(end, managers.end());
+    State().closing = window;
     Refresh();
+    State().closing = ui::WindowHandle::None;
 }
 
 void CUiInspection::NoteWindowMessage(CWindowUIManager& manager, unsigned message,
@@ -106,9 +104,13 @@ void CUiInspection::Refresh() {
     if (state.path.empty()) {
         return;
     }
+    const std::vector<CWindowUIManager*> live = CWindowUIManager::GetLiveManagers();
     std::vector<CWindowUIManager*> ordered;
     for (ui::WindowHandle window : ui::GetTopLevelWindows()) {
-        for (CWindowUIManager* manager : state.managers) {
+        if (window == state.closing) {
+            continue;
+        }
+        for (CWindowUIManager* manager : live) {
             if (manager->GetPaintWindow() == window) {
                 ordered.push_back(manager);
             }

@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide list of live managers, for message pre-translation.
+// The process-wide list of live managers, for message pre-translation and
+// the inspection file. User-interface thread only.
 namespace SkinUI {
 
 class CWindowUIManager;
