@@ -288,5 +288,34 @@ TEST_F(SkinWindows, ARightClickOnAControlWithMenuSendsMenu) {
     EXPECT_FALSE(frame->Saw(L"menu check")) << "a control without menu sent one";
 }
 
+TEST_F(SkinWindows, EachReleaseLetsGoOfThePressedControlOnce) {
+    struct Release {
+        const char* what;
+        headless::Button button;
+        const wchar_t* note;
+    };
+    const Release kReleases[] = {
+        {"left button up", headless::Button::Left, L"click bigBtn"},
+        {"context menu", headless::Button::Right, L"menu bigBtn"},
+    };
+    for (const Release& release : kReleases) {
+        auto frame = Open(L"Test.xml");
+        const ui::WindowHandle w = frame->GetHWND();
+        const ui::Point centre = CentreOf(frame->Find(L"bigBtn"));
+        headless::Click(w, centre, release.button);
+        Pump();
+        EXPECT_EQ(frame->Count(release.note), 1) << release.what;
+        EXPECT_EQ(ui::GetCapture(), ui::WindowHandle::None) << release.what << " kept the capture";
+
+        // Late releases find no pressed control.
+        ui::SendMessage(w, ui::kMsgLButtonUp, 0, ui::LParamFromPoint(centre));
+        ui::SendMessage(w, ui::kMsgContextMenu, static_cast<ui::WParam>(w),
+                        ui::LParamFromPoint(ui::ClientToScreen(w, centre)));
+        Pump();
+        EXPECT_EQ(frame->Count(release.note), 1) << release.what << " released twice";
+        EXPECT_FALSE(frame->Saw(L"click bigBtn") && frame->Saw(L"menu bigBtn")) << release.what;
+    }
+}
+
 }  // namespace
 }  // namespace quibex::test

@@ -207,6 +207,9 @@ private:
     bool RouteKey(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
                   platform::ui::LParam lParam);
     bool RouteMouseLeave();
+    // The pressed control, when there is one, is let go (capture released)
+    // and gets the event `type`.
+    void ReleasePressed(int type, platform::ui::WParam wParam, platform::ui::LParam lParam);
     bool RouteSetCursor(platform::ui::WParam wParam, platform::ui::LParam lParam,
                         platform::ui::MessageResult& result);
     void RouteClose();

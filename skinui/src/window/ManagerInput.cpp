@@ -1,6 +1,7 @@
 // The manager's routing of window messages to controls: mouse, keys,
 // timers, painting, closing and the deferred work.
 #include <cwctype>
+#include <utility>
 
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
@@ -299,16 +300,9 @@ bool CWindowUIManager::RouteButton(ui::MessageId uMsg, ui::WParam wParam, ui::LP
             SendEvent(control, UIEVENT_DBLCLICK, wParam, lParam);
             return false;
         }
-        case ui::kMsgLButtonUp: {
-            if (pressed_ == nullptr) {
-                return false;
-            }
-            ReleaseCapture();
-            CControlUI* control = pressed_;
-            pressed_ = nullptr;
-            SendEvent(control, UIEVENT_BUTTONUP, wParam, lParam);
+        case ui::kMsgLButtonUp:
+            ReleasePressed(UIEVENT_BUTTONUP, wParam, lParam);
             return false;
-        }
         case ui::kMsgRButtonDown: {
             CControlUI* control = OwnControlAt(point);
             if (control == nullptr) {
@@ -319,19 +313,22 @@ bool CWindowUIManager::RouteButton(ui::MessageId uMsg, ui::WParam wParam, ui::LP
             SendEvent(control, UIEVENT_RBUTTONDOWN, wParam, lParam);
             return false;
         }
-        case ui::kMsgContextMenu: {
-            if (pressed_ == nullptr) {
-                return false;
-            }
-            ReleaseCapture();
-            CControlUI* control = pressed_;
-            pressed_ = nullptr;
-            SendEvent(control, UIEVENT_CONTEXTMENU, wParam, lParam);
+        case ui::kMsgContextMenu:
+            ReleasePressed(UIEVENT_CONTEXTMENU, wParam, lParam);
             return false;
-        }
         default:
             return false;
     }
+}
+
+void CWindowUIManager::ReleasePressed(int type, ui::WParam wParam, ui::LParam lParam) {
+    if (pressed_ == nullptr) {
+        return;
+    }
+    ReleaseCapture();
+    // Forgotten before the event: its handler may press or delete controls.
+    CControlUI* control = std::exchange(pressed_, nullptr);
+    SendEvent(control, type, wParam, lParam);
 }
 
 bool CWindowUIManager::RouteSetCursor(ui::WParam, ui::LParam lParam, ui::MessageResult& result) {
