@@ -4,6 +4,7 @@
 
 #include "SkinWindow.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 
 namespace quibex::test {
@@ -120,6 +121,47 @@ TEST_F(ButtonLooks, WithAFadeTheHotLookFadesOutStepByStep) {
     EXPECT_GT(between, 0) << "no step between hot and normal was seen";
     EXPECT_NE(frame->GetManager().GetNativeTimerIdForTesting(button, 11), 0u)
         << "the fade timer was forgotten rather than stopped";
+}
+
+TEST_F(ButtonLooks, MovingFromTheButtonIntoTheCaptionBandTakesItsHotLookAway) {
+    // The button sits in a caption band of 40 pixels, beside an empty stretch.
+    UseFolder({{"Band.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="200,120" caption="0,0,0,40">
+  <VerticalLayout bkcolor="#FFFFFFFF">
+    <HorizontalLayout height="40">
+      <Control />
+      <Button name="lookBtn" width="80" height="40"
+              normalimage="res\n.png" hotimage="res\h.png" />
+    </HorizontalLayout>
+  </VerticalLayout>
+</Window>)"},
+               {"res/n.png", MakeSolidPng(8, 8, kRed)},
+               {"res/h.png", MakeSolidPng(8, 8, kGreen)}});
+    auto frame = Open(L"Band.xml", {}, L"BandWnd");
+    const ui::WindowHandle w = frame->GetHWND();
+    SkinUI::CControlUI* button = frame->Find(L"lookBtn");
+    const ui::Rect r = button->GetPos();
+    const ui::Point inBand{20, 20};
+    ASSERT_EQ(ui::SendMessage(w, ui::kMsgNcHitTest, 0,
+                              ui::LParamFromPoint(ui::ClientToScreen(w, inBand))),
+              ui::kHitCaption);
+
+    headless::MoveMouse(w, CentreOf(button));
+    Pump();
+    ASSERT_EQ(Differing(Pixels(w), r, kGreen), 0) << "hot under the pointer";
+
+    headless::MoveMouse(w, inBand);
+    Pump();
+    EXPECT_EQ(Differing(Pixels(w), r, kRed), 0) << "still hot with the pointer in the band";
+    EXPECT_EQ(frame->Count(L"mouseleave lookBtn"), 1);
+    headless::MoveMouse(w, {inBand.x + 5, inBand.y});
+    Pump();
+    EXPECT_EQ(frame->Count(L"mouseleave lookBtn"), 1) << "a leave for every move in the band";
+
+    headless::MoveMouse(w, CentreOf(button));
+    Pump();
+    EXPECT_EQ(Differing(Pixels(w), r, kGreen), 0) << "back on the button: hot again";
+    EXPECT_EQ(frame->Count(L"mouseenter lookBtn"), 2);
 }
 
 }  // namespace

@@ -265,7 +265,10 @@ std::vector<Message> CookMouse(const MouseEvent& ev) {
             }
             return out;
         }
-        if (in.mouseWindow != target) {
+        // Leave tracking watches the client area: the pointer leaves it for
+        // another window or for this one's caption, borders or buttons.
+        const bool onNonClient = hit != kHitClient;
+        if (in.mouseWindow != target || onNonClient) {
             WindowHandle old = std::exchange(in.mouseWindow, target);
             if (old != WindowHandle::None && in.tracking.window == old &&
                 (in.tracking.flags & kTrackLeave) != 0) {

@@ -167,6 +167,40 @@ TEST_F(InputTest, HoverAndLeaveAreTrackedOnce) {
     EXPECT_TRUE(SawMessage(a, kMsgMouseLeave));
 }
 
+TEST_F(InputTest, MovingFromTheClientAreaIntoTheCaptionEndsLeaveTracking) {
+    RegisterRecordingClass(L"Banded");
+    WindowHandle w = MakeWindow(L"Banded", Rect::fromSize(0, 0, 300, 200));
+    OnMessage() = [](WindowHandle win, MessageId m, WParam, LParam l, MessageResult& r) {
+        if (m == kMsgNcHitTest) {
+            Point p = ScreenToClient(win, PointFromLParam(l));
+            r = p.y < 30 ? kHitCaption : kHitClient;
+            return true;
+        }
+        return false;
+    };
+    Pump();
+    MoveMouse(w, Point{50, 100});
+    Pump();
+    ASSERT_TRUE(TrackMouseEvent(w, kTrackLeave, kHoverDefault));
+    Log().clear();
+    MoveMouse(w, Point{50, 10});
+    MoveMouse(w, Point{60, 10});
+    Pump();
+    EXPECT_EQ(MessagesOf(w, kMsgMouseLeave, kMsgMouseLeave).size(), 1u)
+        << "the caption is not the client area: one leave";
+    EXPECT_TRUE(SawMessage(w, kMsgNcMouseMove));
+    EXPECT_FALSE(SawMessage(w, kMsgMouseMove));
+
+    // Tracking again in the client area, a move within it leaves nothing.
+    MoveMouse(w, Point{50, 100});
+    Pump();
+    ASSERT_TRUE(TrackMouseEvent(w, kTrackLeave, kHoverDefault));
+    Log().clear();
+    MoveMouse(w, Point{70, 120});
+    Pump();
+    EXPECT_FALSE(SawMessage(w, kMsgMouseLeave));
+}
+
 TEST_F(InputTest, CaptureKeepsTheMouseWithTheWindowThatTookIt) {
     RegisterRecordingClass(L"Captor");
     WindowHandle a = MakeWindow(L"Captor", Rect::fromSize(0, 0, 100, 100));

@@ -1,6 +1,7 @@
 // skin-viewer on a real X server (an Xvfb of the test's own): controls found
 // by name in the inspection file and clicked with xdotool print their
-// notifications; the check box toggles; the close button and Alt+F4 close
+// notifications; the pointer moved into the caption band leaves the button
+// it came from; the check box toggles; the close button and Alt+F4 close
 // it with 0; the screen matches skin-render's drawing of the same window;
 // a markup that makes no window shows the failure box and exits with 1.
 
@@ -124,6 +125,24 @@ TEST_F(SkinViewerE2eTest, TheCheckBoxToggles) {
     EXPECT_FALSE(Control("agreeChk")["selected"].asBool());
     Xdo({"key", "alt+F4"});
     EXPECT_EQ(viewer_->wait(std::chrono::seconds(10)), 0) << "Alt+F4 closes it";
+}
+
+TEST_F(SkinViewerE2eTest, ThePointerMovedFromTheCloseButtonIntoTheCaptionLeavesIt) {
+    StartViewer();
+    const auto centreOf = [this](const std::string& name) {
+        const Json::Value control = Control(name);
+        return std::vector<std::string>{
+            std::to_string(control["rect"][0].asInt() + control["rect"][2].asInt() / 2),
+            std::to_string(control["rect"][1].asInt() + control["rect"][3].asInt() / 2)};
+    };
+    const std::vector<std::string> onButton = centreOf("closebtn");
+    const std::vector<std::string> onTitle = centreOf("titleLbl");
+    Xdo({"mousemove", onButton[0], onButton[1]});
+    ASSERT_TRUE(viewer_->waitForOutput("notify mouseenter closebtn 0 0")) << viewer_->output();
+    Xdo({"mousemove", onTitle[0], onTitle[1]});
+    EXPECT_TRUE(viewer_->waitForOutput("notify mouseleave closebtn 0 0")) << viewer_->output();
+    Xdo({"key", "alt+F4"});
+    EXPECT_EQ(viewer_->wait(std::chrono::seconds(10)), 0);
 }
 
 TEST_F(SkinViewerE2eTest, ASelectedPageIsShownFromTheStart) {
