@@ -1,8 +1,5 @@
 #include "SkinFixture.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <fstream>
 
 #include "platform/Paths.h"
@@ -12,35 +9,9 @@
 namespace quibex::test {
 
 std::string MakeSevenZip(const std::vector<SkinFile>& files) {
-    // The writer turns names into UTF-16 through the C library's locale.
-    const platform::Utf8ConversionScope utf8Names;
-    std::vector<char> buffer(64 * 1024 * 1024);
-    std::size_t used = 0;
-    archive* writer = archive_write_new();
-    archive_write_set_format_7zip(writer);
-    archive_write_set_format_option(writer, "7zip", "compression", "lzma2");
-    EXPECT_EQ(archive_write_open_memory(writer, buffer.data(), buffer.size(), &used), ARCHIVE_OK);
-    for (const auto& [name, bytes] : files) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, name.c_str());
-        if (!name.empty() && name.back() == '/') {
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            archive_entry_set_perm(entry, 0755);
-            archive_entry_set_size(entry, 0);
-        } else {
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0644);
-            archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-        }
-        EXPECT_EQ(archive_write_header(writer, entry), ARCHIVE_OK);
-        if (!bytes.empty()) {
-            archive_write_data(writer, bytes.data(), bytes.size());
-        }
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-    return std::string(buffer.data(), used);
+    const auto packed = PackSevenZip(files);
+    EXPECT_TRUE(packed) << "the 7z writer refuses the skin's files";
+    return packed.value_or("");
 }
 
 void SkinFixture::SetUp() {

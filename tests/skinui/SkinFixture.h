@@ -13,13 +13,14 @@
 
 #include "FreshMachine.h"
 #include "TestPng.h"
+#include "TestSevenZip.h"
 #include "platform/ui/Surface.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
 
 namespace quibex::test {
 
-using SkinFile = std::pair<std::string, std::string>;  // UTF-8 name, bytes
+using SkinFile = PackedFile;  // UTF-8 name, bytes
 
 // A 7z archive (LZMA2) holding the files in order; names ending in "/" are
 // folder entries.
