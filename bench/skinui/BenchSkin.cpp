@@ -1,14 +1,11 @@
 #include "BenchSkin.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/Text.h"
+#include "TestSevenZip.h"
 
 namespace bench {
 namespace {
@@ -80,29 +77,6 @@ std::string MainMarkup() {
     return m;
 }
 
-std::string SevenZip(const std::vector<std::pair<std::string, std::string>>& files) {
-    const platform::Utf8ConversionScope utf8Names;
-    std::vector<char> buffer(32 * 1024 * 1024);
-    std::size_t used = 0;
-    archive* writer = archive_write_new();
-    archive_write_set_format_7zip(writer);
-    archive_write_set_format_option(writer, "7zip", "compression", "lzma2");
-    archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
-    for (const auto& [name, bytes] : files) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, name.c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-        archive_write_header(writer, entry);
-        archive_write_data(writer, bytes.data(), bytes.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-    return std::string(buffer.data(), used);
-}
-
 }  // namespace
 
 BenchSkin MakeBenchSkin() {
@@ -139,7 +113,7 @@ BenchSkin MakeBenchSkin() {
     for (const BenchPicture& p : skin.pictures) {
         files.emplace_back(p.name, p.png);
     }
-    skin.archive = SevenZip(files);
+    skin.archive = quibex::test::PackSevenZip(files).value_or("");
     return skin;
 }
 

@@ -4,8 +4,6 @@
 // with the mask colour cleared. The first byte chooses: even, the rest is a
 // picture file; odd, the rest gives a mask, a size and pixels to write.
 
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "TestPng.h"
 #include "skinui/ImageData.h"
 
 using namespace quibex::fuzz;
@@ -20,50 +19,6 @@ using namespace quibex::fuzz;
 namespace {
 
 constexpr const char* kTarget = "picture_decode";
-
-void AppendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
-
-void AppendChunk(std::string& out, const char* type, const std::string& data) {
-    AppendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    out += typed;
-    AppendBigEndian(
-        out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                              static_cast<uInt>(typed.size()))));
-}
-
-// An 8-bit RGBA PNG of straight-alpha 0xAARRGGBB pixels.
-std::string EncodePng(int width, int height, const std::vector<std::uint32_t>& argb) {
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = argb[static_cast<std::size_t>(y * width + x)];
-            raw.push_back(static_cast<char>((p >> 16) & 0xFF));
-            raw.push_back(static_cast<char>((p >> 8) & 0xFF));
-            raw.push_back(static_cast<char>(p & 0xFF));
-            raw.push_back(static_cast<char>(p >> 24));
-        }
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-             reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
-    packed.resize(packedSize);
-    std::string header;
-    AppendBigEndian(header, static_cast<std::uint32_t>(width));
-    AppendBigEndian(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x06\x00\x00\x00", 5);
-    std::string png("\x89PNG\r\n\x1A\n", 8);
-    AppendChunk(png, "IHDR", header);
-    AppendChunk(png, "IDAT", packed);
-    AppendChunk(png, "IEND", "");
-    return png;
-}
 
 std::span<const std::byte> Bytes(std::string_view text) {
     return {reinterpret_cast<const std::byte*>(text.data()), text.size()};
@@ -112,7 +67,9 @@ void CheckWritten(FuzzInput& input) {
                 p = input.Range(0, 0xFFFFFF) | std::uint32_t{input.Byte()} << 24;
         }
     }
-    const std::string png = EncodePng(width, height, argb);
+    const std::string png = quibex::test::MakePng(width, height, [&argb, width](int x, int y) {
+        return argb[static_cast<std::size_t>(y * width + x)];
+    });
     const SkinUI::ImagePtr image = SkinUI::DecodeImage(Bytes(png), mask);
     QUIBEX_FUZZ_CHECK(kTarget, image != nullptr, "a written PNG does not decode");
     QUIBEX_FUZZ_CHECK(kTarget, image->width == width && image->height == height,

@@ -5,9 +5,6 @@
 // an archive; odd, the rest gives a compression and files (name \x01 bytes
 // \x01 ...) to pack.
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "TestSevenZip.h"
 #include "platform/Text.h"
 #include "skinui/SkinArchive.h"
 
@@ -30,7 +28,6 @@ namespace {
 constexpr const char* kTarget = "skin_archive";
 // Entry positions looked at past the last file: folders take positions too.
 constexpr std::uint32_t kPositionsBeyond = 64;
-constexpr std::size_t kArchiveOverhead = 64 * 1024;
 
 void CheckEntries(const CSkinArchive& archive) {
     const std::uint32_t last =
@@ -77,38 +74,6 @@ std::string PathOf(std::string_view bytes) {
     return path.empty() ? std::string("f") : path;
 }
 
-std::string Pack(const std::vector<std::pair<std::string, std::string>>& files,
-                 const char* compression) {
-    const platform::Utf8ConversionScope utf8Names;
-    std::size_t content = 0;
-    for (const auto& file : files) {
-        content += file.first.size() + file.second.size();
-    }
-    // Room for the contents stored as they are, and the archive's tables.
-    std::vector<char> buffer(content * 2 + kArchiveOverhead);
-    std::size_t used = 0;
-    archive* writer = archive_write_new();
-    archive_write_set_format_7zip(writer);
-    archive_write_set_format_option(writer, "7zip", "compression", compression);
-    archive_write_set_format_option(writer, "7zip", "compression-level", "1");
-    archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
-    for (const auto& [name, bytes] : files) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, name.c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-        archive_write_header(writer, entry);
-        if (!bytes.empty()) {
-            archive_write_data(writer, bytes.data(), bytes.size());
-        }
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-    return std::string(buffer.data(), used);
-}
-
 // The path as a window asks for it: backslashes and the other case.
 std::wstring AskedFor(const std::string& path) {
     std::wstring asked = platform::Utf8ToWide(path);
@@ -136,7 +101,9 @@ void CheckPacked(FuzzInput& input) {
             files.emplace_back(std::move(name), std::move(bytes));
         }
     }
-    const std::string bytes = Pack(files, compression);
+    const auto packed = quibex::test::PackSevenZip(files, {compression, "1"});
+    QUIBEX_FUZZ_CHECK(kTarget, packed.has_value(), "the writer refuses the files");
+    const std::string& bytes = *packed;
     const auto archive = CSkinArchive::OpenFromMemory(bytes.data(), bytes.size());
     QUIBEX_FUZZ_CHECK(kTarget, archive != nullptr, "a packed archive does not open");
     QUIBEX_FUZZ_CHECK(kTarget, archive->GetEntryCount() == files.size(),

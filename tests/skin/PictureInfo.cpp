@@ -1,43 +1,27 @@
 #include "PictureInfo.h"
 
 #include <algorithm>
-#include <climits>
-#include <memory>
+#include <cstddef>
+#include <span>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+#include "platform/ui/PictureDecoder.h"
 
 namespace skintest {
 
-namespace {
-
-struct PixelsFree {
-    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
-};
-
-}  // namespace
-
 std::optional<PictureInfo> DecodePicture(const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
+    const auto picture = platform::ui::DecodePicture(
+        std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()));
+    if (!picture.ok()) {
         return std::nullopt;
     }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::unique_ptr<stbi_uc, PixelsFree> pixels(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                              static_cast<int>(bytes.size()), &width, &height, &channels, 4));
-    if (!pixels) {
-        return std::nullopt;
-    }
+    const int width = picture.width;
+    const int height = picture.height;
     PictureInfo info;
     info.width = width;
     info.height = height;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < count; ++i) {
-        const int alpha = pixels.get()[i * 4 + 3];
+        const int alpha = picture.rgba[i * 4 + 3];
         info.minAlpha = std::min(info.minAlpha, alpha);
         info.maxAlpha = std::max(info.maxAlpha, alpha);
     }

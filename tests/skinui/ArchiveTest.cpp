@@ -2,6 +2,9 @@
 // markup file limits and their error texts, and refusing what does not fit.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "SkinFixture.h"
 #include "platform/Text.h"
 #include "skinui/SkinArchive.h"
@@ -77,6 +80,40 @@ TEST(SkinArchive, BytesThatAreNoArchiveOpenNothing) {
     EXPECT_FALSE(CSkinArchive::OpenFromMemory(nullptr, 0));
     const std::string truncated = MakeSevenZip(kSkin).substr(0, 40);
     EXPECT_FALSE(CSkinArchive::OpenFromMemory(truncated.data(), truncated.size()));
+}
+
+std::string EntryText(const CSkinArchive& archive, const wchar_t* path) {
+    std::uint32_t index = 0;
+    std::uint64_t size = 0;
+    if (archive.Find(path, index, size) != SkinUI::kArchiveOk) {
+        return "(missing)";
+    }
+    const std::vector<std::byte>* data = archive.GetData(index);
+    return std::string(reinterpret_cast<const char*>(data->data()), data->size());
+}
+
+TEST(SkinArchive, AnEntryUnpackingFarBeyondTheArchiveSizeIsReadWhole) {
+    const std::string zeros(4 << 20, '\0');
+    const std::string bytes =
+        MakeSevenZip({{"a.xml", "<Window/>"}, {"zeros.bin", zeros}, {"b.xml", "<Window/>"}});
+    ASSERT_LT(bytes.size() * 64, zeros.size()) << "the entry must unpack far beyond the archive";
+    const auto archive = CSkinArchive::OpenFromMemory(bytes.data(), bytes.size());
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(EntryText(*archive, L"a.xml"), "<Window/>");
+    EXPECT_TRUE(EntryText(*archive, L"zeros.bin") == zeros) << "four MiB of zeros read back whole";
+    EXPECT_EQ(EntryText(*archive, L"b.xml"), "<Window/>");
+}
+
+// Made with 7z (a.xml, then 2 MiB of zeros as big.bin, not solid); the header
+// was then changed to announce 242 MiB for big.bin, its checksums mended.
+TEST(SkinArchive, AnEntryLyingAboutItsSizeEndsTheTableThere) {
+    std::ifstream file(std::string(SKINUI_TEST_DATA) + "/archive/lying-size.7z", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(bytes.empty());
+    const auto archive = CSkinArchive::OpenFromMemory(bytes.data(), bytes.size());
+    ASSERT_TRUE(archive) << "the entries before the damaged one stay usable";
+    EXPECT_EQ(EntryText(*archive, L"a.xml"), "<Window/>");
+    EXPECT_EQ(EntryText(*archive, L"big.bin"), "(missing)");
 }
 
 TEST(SkinArchive, NamesAreReadAsUtf8) {

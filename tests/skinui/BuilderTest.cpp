@@ -2,6 +2,8 @@
 // default attribute lists, the control tree, includes and bad trees.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "SkinFixture.h"
 #include "platform/Paths.h"
 #include "skinui/ContainerUI.h"
@@ -108,6 +110,32 @@ TEST_F(SkinBuilderTest, ASelfIncludingDescriptionIsBuiltOnce) {
     auto* container = static_cast<SkinUI::IContainerUI*>(outer->GetInterface(L"IContainer"));
     EXPECT_EQ(container->GetItemAt(0)->GetText(), L"part");
     EXPECT_EQ(container->GetItemAt(1)->GetText(), L"part");
+}
+
+TEST_F(SkinBuilderTest, IncludeCountsAreClampedTo64WithALogLine) {
+    const auto log = sysroot() / "debug.log";
+    setEnv("QUIBEX_DEBUG_OUTPUT", log.string());
+    struct Case {
+        const wchar_t* source;
+        int rows;
+        bool logged;
+    };
+    const Case kCases[] = {
+        {L"include_limit.xml", 64, false},
+        {L"include_many.xml", 64, true},  // asks for two thousand million
+    };
+    for (const Case& c : kCases) {
+        std::filesystem::remove(log);
+        manager->AttachRoot(Build(c.source));
+        ASSERT_NE(manager->GetRoot(), nullptr);
+        EXPECT_EQ(CountOf(manager->GetRoot()), c.rows);
+        const std::string lines = std::filesystem::exists(log) ? readFile(log) : "";
+        EXPECT_EQ(
+            lines.find("SkinUI: Include \"include_row.xml\" count 2000000000 clamped to 64") !=
+                std::string::npos,
+            c.logged)
+            << lines;
+    }
 }
 
 TEST_F(SkinBuilderTest, ChildrenOfAControlThatHoldsNoneAreDroppedWithIt) {

@@ -1,9 +1,5 @@
 #include "SkinFixture.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <zlib.h>
-
 #include <fstream>
 
 #include "platform/Paths.h"
@@ -11,87 +7,11 @@
 #include "skinui/SkinBuilder.h"
 
 namespace quibex::test {
-namespace {
-
-void AppendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
-
-void AppendChunk(std::string& out, const char* type, const std::string& data) {
-    AppendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    out += typed;
-    const auto crc =
-        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
-    AppendBigEndian(out, static_cast<std::uint32_t>(crc));
-}
-
-}  // namespace
 
 std::string MakeSevenZip(const std::vector<SkinFile>& files) {
-    // The writer turns names into UTF-16 through the C library's locale.
-    const platform::Utf8ConversionScope utf8Names;
-    std::vector<char> buffer(64 * 1024 * 1024);
-    std::size_t used = 0;
-    archive* writer = archive_write_new();
-    archive_write_set_format_7zip(writer);
-    archive_write_set_format_option(writer, "7zip", "compression", "lzma2");
-    EXPECT_EQ(archive_write_open_memory(writer, buffer.data(), buffer.size(), &used), ARCHIVE_OK);
-    for (const auto& [name, bytes] : files) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, name.c_str());
-        if (!name.empty() && name.back() == '/') {
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            archive_entry_set_perm(entry, 0755);
-            archive_entry_set_size(entry, 0);
-        } else {
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, 0644);
-            archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-        }
-        EXPECT_EQ(archive_write_header(writer, entry), ARCHIVE_OK);
-        if (!bytes.empty()) {
-            archive_write_data(writer, bytes.data(), bytes.size());
-        }
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-    return std::string(buffer.data(), used);
-}
-
-std::string MakePng(int width, int height, const std::function<std::uint32_t(int, int)>& pixel) {
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t argb = pixel(x, y);
-            raw.push_back(static_cast<char>((argb >> 16) & 0xFF));
-            raw.push_back(static_cast<char>((argb >> 8) & 0xFF));
-            raw.push_back(static_cast<char>(argb & 0xFF));
-            raw.push_back(static_cast<char>(argb >> 24));
-        }
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-             reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
-    packed.resize(packedSize);
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    AppendBigEndian(header, static_cast<std::uint32_t>(width));
-    AppendBigEndian(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA
-    AppendChunk(png, "IHDR", header);
-    AppendChunk(png, "IDAT", packed);
-    AppendChunk(png, "IEND", "");
-    return png;
-}
-
-std::string MakeSolidPng(int width, int height, std::uint32_t argb) {
-    return MakePng(width, height, [argb](int, int) { return argb; });
+    const auto packed = PackSevenZip(files);
+    EXPECT_TRUE(packed) << "the 7z writer refuses the skin's files";
+    return packed.value_or("");
 }
 
 void SkinFixture::SetUp() {

@@ -12,21 +12,19 @@
 #include <vector>
 
 #include "FreshMachine.h"
+#include "TestPng.h"
+#include "TestSevenZip.h"
 #include "platform/ui/Surface.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
 
 namespace quibex::test {
 
-using SkinFile = std::pair<std::string, std::string>;  // UTF-8 name, bytes
+using SkinFile = PackedFile;  // UTF-8 name, bytes
 
 // A 7z archive (LZMA2) holding the files in order; names ending in "/" are
 // folder entries.
 std::string MakeSevenZip(const std::vector<SkinFile>& files);
-
-// A PNG of straight-alpha 0xAARRGGBB pixels.
-std::string MakePng(int width, int height, const std::function<std::uint32_t(int, int)>& pixel);
-std::string MakeSolidPng(int width, int height, std::uint32_t argb);
 
 class SkinFixture : public FreshMachine {
 protected:

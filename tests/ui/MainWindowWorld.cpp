@@ -1,13 +1,13 @@
 #include "MainWindowWorld.h"
 
 #include <curl/curl.h>
-#include <json/json.h>
 
 #include <signal.h>
 
 #include <fstream>
 #include <thread>
 
+#include "CollectorReports.h"
 #include "ProcessRunner.h"
 #include "analytics/installer/InstallerAnalytics.h"
 #include "analytics/tracker/UsageTracker.h"
@@ -60,15 +60,6 @@ SkinUI::WindowImplBase* SkinnedWindowOf(ui::WindowHandle window) {
 ui::Point CentreOf(const SkinUI::CControlUI& control) {
     const auto& rect = control.GetPos();
     return ui::Point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
-Json::Value Parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    return value;
 }
 
 }  // namespace
@@ -310,20 +301,7 @@ std::vector<std::string> MainWindowWorld::ShellOpens() const {
 }
 
 std::vector<std::string> MainWindowWorld::Reports() const {
-    std::vector<std::string> reports;
-    for (const auto& stored : collector_.Records()) {
-        const Json::Value record = Parse(stored.text);
-        const std::string event = record["event"].asString();
-        const Json::Value& p = record["properties"];
-        if (event == "KtEventTask") {
-            reports.push_back("task:" + p["kt_task_name"].asString());
-        } else if (event == "KtEventClick") {
-            reports.push_back("click:" + p["kt_name"].asString());
-        } else if (event == "KtEventView") {
-            reports.push_back("view:" + p["kt_name"].asString());
-        }
-    }
-    return reports;
+    return ReportLines(collector_.Records());
 }
 
 std::filesystem::path MainWindowWorld::Host(const std::wstring& windowsPath) const {

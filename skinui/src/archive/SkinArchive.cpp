@@ -20,6 +20,23 @@ struct ArchiveReader {
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 };
 
+// How much room an entry's buffer gets before its content is read. The size
+// an entry announces is only a claim of the archive's header: reserving it
+// whole let a few hundred bytes claiming a gigabyte cost a gigabyte. Skin
+// files pack far below this ratio (pictures hardly shrink, markup to about a
+// tenth); a file that really unpacks to more grows its buffer while it is read.
+constexpr std::uint64_t kReservedPerArchiveByte = 16;
+constexpr std::uint64_t kMaxReserved = std::uint64_t{1} << 30;
+
+std::size_t RoomFor(la_int64_t announced, std::size_t archiveLength) {
+    if (announced <= 0) {
+        return 0;
+    }
+    const std::uint64_t bound =
+        std::min(kMaxReserved, static_cast<std::uint64_t>(archiveLength) * kReservedPerArchiveByte);
+    return static_cast<std::size_t>(std::min(static_cast<std::uint64_t>(announced), bound));
+}
+
 std::wstring SlashesForward(std::wstring_view path) {
     std::wstring out(path);
     std::replace(out.begin(), out.end(), L'\\', L'/');
@@ -98,10 +115,14 @@ std::unique_ptr<CSkinArchive> CSkinArchive::ReadAll(const void* bytes, std::size
         item.nameLength = static_cast<std::uint32_t>(item.name.size() + 1);
         item.index = index;
         const la_int64_t announced = archive_entry_size(entry);
-        if (announced > 0 && announced <= (la_int64_t{1} << 30)) {
-            item.data.reserve(static_cast<std::size_t>(announced));
-        }
+        item.data.reserve(RoomFor(announced, length));
         if (!ReadContent(reader.handle, item.data)) {
+            break;
+        }
+        // Content shorter or longer than announced is a damaged entry, the
+        // same as one that does not decode.
+        if (archive_entry_size_is_set(entry) != 0 &&
+            item.data.size() != static_cast<std::uint64_t>(announced)) {
             break;
         }
         item.size = item.data.size();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "markup/AttributeValues.h"
+#include "platform/DebugOutput.h"
 #include "platform/Text.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/WindowUIManager.h"
@@ -11,6 +12,10 @@ namespace SkinUI {
 namespace {
 
 constexpr std::size_t kMaxIncludeSource = 499;
+// An include repeats a description for a handful of like rows; a count of
+// millions in a damaged or hostile skin would build millions of controls
+// (and more through nested includes). More than this is clamped.
+constexpr int kMaxIncludeCount = 64;
 
 bool Is(std::wstring_view a, std::wstring_view b) {
     return platform::EqualsIgnoreCase(a, b);
@@ -155,10 +160,16 @@ void CSkinBuilder::ApplyResources(const CSkinMarkupNode& root) {
 void CSkinBuilder::Include(const CSkinMarkupNode& node, CControlUI* parent,
                            std::vector<std::unique_ptr<CControlUI>>* topLevel) {
     const auto countText = ResourceAttribute(node, L"count");
-    const int count = countText ? ParseInt(*countText) : 1;
+    int count = countText ? ParseInt(*countText) : 1;
     const std::wstring source(Or(node.GetAttributeValue(L"source")).substr(0, kMaxIncludeSource));
     if (source.empty() || count <= 0) {
         return;
+    }
+    if (count > kMaxIncludeCount) {
+        platform::OutputDebugText(L"SkinUI: Include \"" + source + L"\" count " +
+                                  std::to_wstring(count) + L" clamped to " +
+                                  std::to_wstring(kMaxIncludeCount) + L"\n");
+        count = kMaxIncludeCount;
     }
     // A description that includes itself, directly or through others, is
     // built once; the repeated include is skipped.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Collector.h"
+#include "CollectorReports.h"
 #include "FlowMachine.h"
 #include "ProcessRunner.h"
 #include "WizardDriver.h"
@@ -23,15 +24,6 @@
 
 namespace quibex::test {
 namespace {
-
-Json::Value Parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    return value;
-}
 
 class QuickPathReports : public FlowMachine {
 protected:
@@ -62,21 +54,10 @@ protected:
 
     // "task:<name>", "click:<name>", "view:<name>" of the received events, in order.
     std::vector<std::string> Reports() const {
-        std::vector<std::string> reports;
-        for (const auto& stored : collector_.Records()) {
-            const Json::Value record = Parse(stored.text);
-            const std::string event = record["event"].asString();
-            const Json::Value& p = record["properties"];
-            if (event == "KtEventTask") {
-                reports.push_back("task:" + p["kt_task_name"].asString());
-            } else if (event == "KtEventClick") {
-                reports.push_back("click:" + p["kt_name"].asString());
-            } else if (event == "KtEventView") {
-                reports.push_back("view:" + p["kt_name"].asString());
-            }
-            EXPECT_EQ(p["ktc_ab"].asString(), "IN") << event;
-        }
-        return reports;
+        return ReportLines(collector_.Records(),
+                           [](const std::string& event, const Json::Value& p) {
+                               EXPECT_EQ(p["ktc_ab"].asString(), "IN") << event;
+                           });
     }
 
     collector::Collector collector_;

@@ -1,7 +1,7 @@
 #pragma once
-// The program's icons: PNG pictures compiled into the executable as
-// resources of type "ICON" (the installer's is 145), decoded with stb_image
-// and scaled to the sizes the window system shows.
+// The program's icons: pictures compiled into the executable as resources of
+// type "ICON" (the installer's is 145), decoded by the guarded picture
+// decoder (PictureDecoder.h) and scaled to the sizes the window system shows.
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "archive/PngChunks.h"
+#include "PngChunks.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-namespace SkinUI {
+namespace platform::ui {
 namespace {
 
 constexpr std::array<unsigned char, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -84,4 +84,4 @@ std::optional<std::vector<std::byte>> WithoutEmptyDataChunks(std::span<const std
     return kept;
 }
 
-}  // namespace SkinUI
+}  // namespace platform::ui

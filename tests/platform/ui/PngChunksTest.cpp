@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "SkinFixture.h"
-#include "archive/PngChunks.h"
+#include "PngChunks.h"
+#include "TestPng.h"
 
 namespace quibex::test {
 namespace {
@@ -42,7 +42,7 @@ TEST(PngChunks, ChunksAnnouncingMoreThanTheFileHolds) {
         {"only the signature", png.substr(0, 8), false},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(SkinUI::HasChunkPastTheEnd(Bytes(c.bytes)), c.pastTheEnd) << c.what;
+        EXPECT_EQ(platform::ui::HasChunkPastTheEnd(Bytes(c.bytes)), c.pastTheEnd) << c.what;
     }
 }
 
@@ -51,10 +51,11 @@ TEST(PngChunks, OnlyEmptyDataChunksAreDropped) {
     const std::string head = png.substr(0, 8 + 25);
     const std::string tail = png.substr(8 + 25);
     const std::string empty = Chunk(0, "IDAT", "CRC!");
-    EXPECT_FALSE(SkinUI::WithoutEmptyDataChunks(Bytes(png))) << "nothing to drop";
-    EXPECT_FALSE(SkinUI::WithoutEmptyDataChunks(Bytes(head + Chunk(0, "tEXt", "CRC!") + tail)))
+    EXPECT_FALSE(platform::ui::WithoutEmptyDataChunks(Bytes(png))) << "nothing to drop";
+    EXPECT_FALSE(
+        platform::ui::WithoutEmptyDataChunks(Bytes(head + Chunk(0, "tEXt", "CRC!") + tail)))
         << "other empty chunks stay";
-    const auto dropped = SkinUI::WithoutEmptyDataChunks(Bytes(head + empty + tail + empty));
+    const auto dropped = platform::ui::WithoutEmptyDataChunks(Bytes(head + empty + tail + empty));
     ASSERT_TRUE(dropped);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(dropped->data()), dropped->size()), png);
 }

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace SkinUI {
+namespace platform::ui {
 
 // The PNG without its empty "IDAT" chunks, or none when it has none (or is
 // no PNG): the caller then decodes the bytes as they are. A chunk whose
@@ -22,4 +22,4 @@ std::optional<std::vector<std::byte>> WithoutEmptyDataChunks(std::span<const std
 // the data missing. False for anything that is no PNG.
 bool HasChunkPastTheEnd(std::span<const std::byte> png);
 
-}  // namespace SkinUI
+}  // namespace platform::ui
