@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
 
     // In turns, so that a busy moment of the machine spreads over all tools.
     std::map<std::string, std::vector<Measure>> measures;
-    std::vector<double> md5sumSeconds, md5sumCpu, fileMd5Seconds;
+    std::vector<double> md5sumSeconds, md5sumCpu, fileMd5Seconds, openSslMd5Seconds;
     fs::copy_file(package, sysroot / "drive_c" / "bench" / "ref.exe");
     for (int run = 0; run < runs; ++run) {
         for (const Tool& tool : tools) {
@@ -241,6 +241,7 @@ int main(int argc, char** argv) {
         md5sumSeconds.push_back(alone.seconds);
         md5sumCpu.push_back(alone.cpuSeconds);
         fileMd5Seconds.push_back(Run({runner, "md5", "C:\\bench\\ref.exe"}).seconds);
+        openSslMd5Seconds.push_back(Run({runner, "md5-openssl", "C:\\bench\\ref.exe"}).seconds);
     }
     kill(serverPid, SIGTERM);
     waitpid(serverPid, nullptr, 0);
@@ -319,6 +320,7 @@ int main(int argc, char** argv) {
         {"peak_mib_of_ours_vs_32", peakMax / 32.0, "< 1.0", peakMax < 32.0},
         {"filemd5_vs_md5sum", md5sumAlone / Median(fileMd5Seconds), ">= 0.9",
          md5sumAlone / Median(fileMd5Seconds) >= 0.9},
+        {"openssl_md5_vs_md5sum", md5sumAlone / Median(openSslMd5Seconds), "", true},
     };
     std::printf("\nratios (throughput: peer's seconds / ours; cpu: ours / peer's)\n");
     for (const Ratio& ratio : ratios) {

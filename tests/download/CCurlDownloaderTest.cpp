@@ -37,7 +37,7 @@ TEST_F(CCurlDownloaderTest, AGoodPackageStartsProgressesAndSucceeds) {
     CCurlDownloader downloader(events.callback(), productUrl(), packagePath());
     downloader.Start();
     ASSERT_TRUE(events.waitForEnds(1));
-    std::vector<DownloadEventRecord> all = events.events();
+    std::vector<RecordedEvent> all = events.events();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.front().code, DL_CODE_START);
     EXPECT_EQ(all.front().value, 1.0);
@@ -105,7 +105,7 @@ TEST_F(CCurlDownloaderTest, ErrorsAreRetriedUntilTheBudgetEnds) {
         downloader.Start();
         ASSERT_TRUE(events.waitForEnds(1)) << c.rule;
         auto took = std::chrono::steady_clock::now() - started;
-        std::vector<DownloadEventRecord> all = events.events();
+        std::vector<RecordedEvent> all = events.events();
         EXPECT_EQ(all.back().code, DL_CODE_FAIL) << c.rule;
         EXPECT_EQ(all.back().value, c.lastCode) << c.rule;
         EXPECT_EQ(all.back().text, L"LibCurl");
@@ -150,7 +150,7 @@ TEST_F(CCurlDownloaderTest, AServerThatIsGoneFailsWithCouldNotConnect) {
     downloader.Start();
     ASSERT_TRUE(events.waitForEnds(2));
     ::close(refuser);
-    std::vector<DownloadEventRecord> all = events.events();
+    std::vector<RecordedEvent> all = events.events();
     EXPECT_EQ(all.back().code, DL_CODE_FAIL);
     EXPECT_EQ(all.back().value, 7.0) << "could not connect";
     EXPECT_EQ(logLines("CurlDownLoader Code=7").size(), 5u);

@@ -74,7 +74,7 @@ TEST_F(CMTCurlDownloaderTest, AFailedPartIsRetriedOnceAndResumesOnlyWhatIsMissin
     ASSERT_TRUE(events.waitForEnds(2));
     EXPECT_EQ(events.milestones(),
               (Milestones{L"1001:", L"1005:LibCurl", L"1001:", L"1003:LibCurl"}));
-    std::vector<DownloadEventRecord> all = events.events();
+    std::vector<RecordedEvent> all = events.events();
     auto retry =
         std::find_if(all.begin(), all.end(), [](const auto& e) { return e.code == DL_CODE_RETRY; });
     EXPECT_EQ(retry->value, 22.0) << "the failed part's last code";

@@ -20,7 +20,7 @@ constexpr wchar_t kPackage[] = L"C:\\Downloads\\__Package_Quibex.exe";
 constexpr wchar_t kFolder[] = L"C:\\Program Files\\Quibex";
 const std::wstring kPackageCommand = std::wstring(L"\"") + kPackage + L"\"";
 
-size_t FinalEvents(const EventLog& log) {
+size_t FinalEvents(const EventRecorder& log) {
     return log.count(IST_CODE_SUCCESS) + log.count(IST_CODE_FAIL);
 }
 
@@ -45,7 +45,7 @@ protected:
         version = installer.installedVersion();
     }
 
-    EventLog log;
+    EventRecorder log;
     std::wstring commandLine;
     int codePage = -1;
     InstalledVersion version;
@@ -121,7 +121,7 @@ TEST_F(InstallerRun, AFailWordFailsTheInstallation) {
 TEST_F(InstallerRun, AFolderThePackageCannotWriteGivesItsError) {
     std::filesystem::create_directories(Host(kFolder) / "Quibex.exe");  // a folder in the way
     run(kFolder);
-    PipelineEvent last = log.events().back();
+    RecordedEvent last = log.events().back();
     EXPECT_EQ(last.code, IST_CODE_FAIL);
     EXPECT_EQ(last.value, 1000.0);
     EXPECT_EQ(last.text, std::wstring(L"无法写入安装目录：") + kFolder);

@@ -35,14 +35,14 @@ const std::vector<int> kEndOfPipeline = {DL_CODE_FAIL, IST_CODE_SUCCESS, IST_COD
                                          UNIST_CODE_FAIL, UNIST_CODE_ERROR};
 
 // Position of the first event with `code`; the number of events when there is none.
-size_t IndexOf(const std::vector<PipelineEvent>& events, int code) {
+size_t IndexOf(const std::vector<RecordedEvent>& events, int code) {
     auto it = std::find_if(events.begin(), events.end(),
-                           [code](const PipelineEvent& e) { return e.code == code; });
+                           [code](const RecordedEvent& e) { return e.code == code; });
     return static_cast<size_t>(it - events.begin());
 }
 
 // The codes of `events` as one line, "5002 5003 1001 ...".
-std::string CodeLine(const std::vector<PipelineEvent>& events) {
+std::string CodeLine(const std::vector<RecordedEvent>& events) {
     std::string line;
     for (const auto& event : events) {
         line += (line.empty() ? "" : " ") + std::to_string(event.code);
@@ -106,7 +106,7 @@ protected:
 
     std::filesystem::path package() const { return Host(std::wstring(kFolder) + kPackageName); }
 
-    EventLog log;
+    EventRecorder log;
     std::unique_ptr<tools::PackageServer> server;
     std::wstring url;
     std::unique_ptr<CDownloadInstaller> pipeline;

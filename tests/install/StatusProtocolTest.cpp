@@ -119,7 +119,7 @@ class InstallerStatusLines : public FreshMachine,
 
 TEST_P(InstallerStatusLines, GiveTheirEventsAndResult) {
     const ParseCase& c = GetParam();
-    EventLog log;
+    EventRecorder log;
     CInstaller installer(log.callback(), L"\"C:\\p.exe\"", L"");
     int result = installer.Parse(c.text.c_str());
     EXPECT_EQ(result, c.result) << c.what;
@@ -153,7 +153,7 @@ class UninstallerStatusLines : public FreshMachine,
 
 TEST_P(UninstallerStatusLines, GiveTheirEventsAndResult) {
     const ParseCase& c = GetParam();
-    EventLog log;
+    EventRecorder log;
     CUnInstaller uninstaller(log.callback(), L"C:\\u.exe", L"C:\\Q");
     int result = uninstaller.Parse(c.text.c_str());
     EXPECT_EQ(result, c.result) << c.what;
@@ -189,7 +189,7 @@ class EncodeLines : public FreshMachine, public ::testing::WithParamInterface<Co
 
 TEST_P(EncodeLines, ChooseTheCodePageOfLaterOutput) {
     const CodePageCase& c = GetParam();
-    EventLog log;
+    EventRecorder log;
     CInstaller installer(log.callback(), L"\"C:\\p.exe\"", L"");
     CUnInstaller uninstaller(log.callback(), L"C:\\u.exe", L"C:\\Q");
     // Start from another code page, so that a line that sets 0 is seen to do so.
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodeLines, ::testing::ValuesIn(kCodePageCases)
 class InstallerVersion : public FreshMachine {};
 
 TEST_F(InstallerVersion, KeepsEachNumberItCouldRead) {
-    EventLog log;
+    EventRecorder log;
     CInstaller installer(log.callback(), L"\"C:\\p.exe\"", L"");
     EXPECT_EQ(installer.Parse(L"InstallVersion=1.7.9\r\n"), 0);
     EXPECT_EQ(installer.installedVersion().major, 1);

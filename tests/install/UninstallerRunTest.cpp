@@ -17,7 +17,7 @@ namespace {
 constexpr wchar_t kFolder[] = L"C:\\Program Files (x86)\\Quibex";
 constexpr wchar_t kCopy[] = L"C:\\Temp\\Quibex_un_asa.exe";
 
-size_t FinalEvents(const EventLog& log) {
+size_t FinalEvents(const EventRecorder& log) {
     return log.count(UNIST_CODE_SUCCESS) + log.count(UNIST_CODE_FAIL) + log.count(UNIST_CODE_ERROR);
 }
 
@@ -36,7 +36,7 @@ protected:
         commandLine = runner.commandLine();
     }
 
-    EventLog log;
+    EventRecorder log;
     std::wstring commandLine;
 };
 
@@ -92,7 +92,7 @@ TEST_P(UninstallerFailure, EndsTheRunWithAnError) {
         runner.Start();
         ASSERT_TRUE(log.waitFor({UNIST_CODE_SUCCESS, UNIST_CODE_FAIL, UNIST_CODE_ERROR}));
     }  // the run reads on until the uninstaller has ended
-    PipelineEvent last = log.events().back();
+    RecordedEvent last = log.events().back();
     EXPECT_EQ(last.code, UNIST_CODE_ERROR) << Describe(log.events());
     EXPECT_EQ(last.text.substr(0, GetParam().textStart.size()), GetParam().textStart);
     EXPECT_EQ(FinalEvents(log), 1u);

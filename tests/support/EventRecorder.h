@@ -20,8 +20,6 @@ struct RecordedEvent {
     double value = 0.0;
     std::wstring text;  // "(null)" when the sender gave none
 };
-using DownloadEventRecord = RecordedEvent;
-using PipelineEvent = RecordedEvent;
 
 class EventRecorder {
 public:
@@ -58,8 +56,6 @@ private:
     size_t ends_ = 0;
     std::function<void()> onRetry_;
 };
-
-using EventLog = EventRecorder;
 
 // A readable list of events for failure messages: "1001(1) 1002(0.5) ...".
 std::string Describe(const std::vector<RecordedEvent>& events);

@@ -1,10 +1,12 @@
 // How an installation ends in the main window: a failed download and the
 // network prompt's answers, a failed installation, the child's message and
-// delays, an earlier installation found at start, and the product running.
+// delays, an earlier installation found at start (and one that cannot be
+// removed), and the product running.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "MainWindowWorld.h"
 #include "analytics/tracker/UsageTracker.h"
@@ -158,6 +160,43 @@ INSTANTIATE_TEST_SUITE_P(Answers, EarlierAnswer,
                          ::testing::Values(EarlierAnswerCase{L"cancelBtn", true},
                                            EarlierAnswerCase{L"closebtn", false}),
                          [](const auto& param) { return "Answer" + std::to_string(param.index); });
+
+// The earlier installation cannot be removed (5004, 5005): its uninstaller is
+// no program, or it reports an error or a failure.
+struct RemovalFailureCase {
+    const char* name;
+    const char* uninstallerFault;  // nullptr: the uninstaller is no program
+};
+
+class EarlierRemovalFailure : public MainWindowOutcomes,
+                              public ::testing::WithParamInterface<RemovalFailureCase> {};
+
+TEST_P(EarlierRemovalFailure, SaysTheProductRunsAndClosesWithoutDownloading) {
+    InstallEarlier(kEarlierFolder);
+    if (GetParam().uninstallerFault == nullptr) {
+        std::ofstream(Host(std::wstring(kEarlierFolder) + L"\\uninst.exe"), std::ios::trunc)
+            << "no program\n";
+    } else {
+        setEnv("QUIBEX_SAMPLE_UNINSTALL_FAULT", GetParam().uninstallerFault);
+    }
+    AnswerPrompt(L"okBtn");     // 安装最新版本
+    AnswerPrompt(L"closebtn");  // the removal's failure
+    OpenWindow();
+    ASSERT_TRUE(RunUntil([&] { return WindowClosed(); }, 20s));
+    ASSERT_EQ(prompts().size(), 2u);
+    EXPECT_EQ(prompts()[1].windowClass, L"MessageBox1Wnd");
+    EXPECT_EQ(prompts()[1].caption, L"温馨提示");
+    EXPECT_EQ(prompts()[1].text, kRunningText);
+    EXPECT_TRUE(server_->requests().empty()) << "nothing is downloaded";
+    EXPECT_EQ(Recorded(), kEarlierFolder) << "the earlier installation stays recorded";
+    EXPECT_TRUE(std::filesystem::exists(Host(std::wstring(kEarlierFolder) + L"\\Quibex.exe")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstallers, EarlierRemovalFailure,
+                         ::testing::Values(RemovalFailureCase{"IsNoProgram", nullptr},
+                                           RemovalFailureCase{"ReportsAnError", "error"},
+                                           RemovalFailureCase{"ReportsFail", "fail"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MainWindowOutcomes, TheRunningProductClosesTheInstallerAtStart) {
     InstallEarlier(kEarlierFolder);

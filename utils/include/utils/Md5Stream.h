@@ -6,13 +6,24 @@
 #include <memory>
 #include <string>
 
-struct evp_md_ctx_st;
-
 namespace Utils {
+
+// What computes the digest. Both give the same digest and differ only in
+// speed; the fastest available one is the default.
+enum class Md5Kernel {
+    OpenSsl,
+    TernaryLogic,  // our own, for x86-64 processors with AVX-512VL
+};
+
+bool Md5KernelAvailable(Md5Kernel kernel);
+Md5Kernel FastestMd5Kernel();
+
+class Md5Engine;
 
 class Md5Stream {
 public:
-    Md5Stream();
+    // A kernel this machine lacks falls back to OpenSSL's.
+    explicit Md5Stream(Md5Kernel kernel = FastestMd5Kernel());
     ~Md5Stream();
     Md5Stream(const Md5Stream&) = delete;
     Md5Stream& operator=(const Md5Stream&) = delete;
@@ -24,11 +35,7 @@ public:
     std::string Hex();
 
 private:
-    struct ContextFree {
-        void operator()(evp_md_ctx_st* context) const;
-    };
-    std::unique_ptr<evp_md_ctx_st, ContextFree> context_;
-    bool ok_ = false;
+    std::unique_ptr<Md5Engine> engine_;
 };
 
 }  // namespace Utils
