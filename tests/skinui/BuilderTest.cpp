@@ -138,6 +138,27 @@ TEST_F(SkinBuilderTest, IncludeCountsAreClampedTo64WithALogLine) {
     }
 }
 
+TEST_F(SkinBuilderTest, NestedIncludesStopAtTheWindowsBudget) {
+    // 64 parts of 64 parts of 64 rows would be 266 305 descriptions.
+    const auto log = sysroot() / "debug.log";
+    setEnv("QUIBEX_DEBUG_OUTPUT", log.string());
+    manager->AttachRoot(Build(L"include_deep.xml"));
+    SkinUI::CControlUI* outer = manager->GetRoot();
+    ASSERT_NE(outer, nullptr);
+    auto* parts = static_cast<SkinUI::IContainerUI*>(outer->GetInterface(L"IContainer"));
+    ASSERT_EQ(parts->GetCount(), 1);
+    // The first part and 15 of its parts whole (1 + 15 x 65), then the 16th
+    // with 47 of its rows: 1024 descriptions.
+    SkinUI::CControlUI* firstPart = parts->GetItemAt(0);
+    EXPECT_EQ(CountOf(firstPart), 16);
+    auto* inner = static_cast<SkinUI::IContainerUI*>(firstPart->GetInterface(L"IContainer"));
+    EXPECT_EQ(CountOf(inner->GetItemAt(0)), 64);
+    EXPECT_EQ(CountOf(inner->GetItemAt(15)), 47);
+    EXPECT_NE(readFile(log).find("SkinUI: Include \"include_row.xml\" skipped: 1024 "
+                                 "descriptions already included in this window"),
+              std::string::npos);
+}
+
 TEST_F(SkinBuilderTest, ChildrenOfAControlThatHoldsNoneAreDroppedWithIt) {
     manager->AttachRoot(Build(L"not_container.xml"));
     SkinUI::CControlUI* outer = manager->GetRoot();

@@ -62,9 +62,14 @@ private:
     std::wstring type_;
     IDialogBuilderCallback* callback_ = nullptr;
     CWindowUIManager* manager_ = nullptr;
-    // The descriptions being built, outermost first: an Include of one of
-    // them would never end.
-    std::vector<std::wstring>* including_ = nullptr;
+    // What one window's build shares with the builders of its includes.
+    struct IncludeScope {
+        // The descriptions being built, outermost first: an Include of one
+        // of them would never end.
+        std::vector<std::wstring> chain;
+        int included = 0;  // descriptions built through includes so far
+    };
+    IncludeScope* scope_ = nullptr;
 };
 
 }  // namespace SkinUI

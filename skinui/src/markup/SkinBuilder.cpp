@@ -16,6 +16,9 @@ constexpr std::size_t kMaxIncludeSource = 499;
 // millions in a damaged or hostile skin would build millions of controls
 // (and more through nested includes). More than this is clamped.
 constexpr int kMaxIncludeCount = 64;
+// Nested includes multiply their counts (64 of 64 of 64 ...); one window's
+// build includes at most this many descriptions in all.
+constexpr int kMaxIncludedPerBuild = 1024;
 
 bool Is(std::wstring_view a, std::wstring_view b) {
     return platform::EqualsIgnoreCase(a, b);
@@ -63,16 +66,16 @@ std::unique_ptr<CControlUI> CSkinBuilder::Create(std::wstring_view source, std::
         return nullptr;
     }
     ApplyResources(root);
-    std::vector<std::wstring> chain;
-    std::vector<std::wstring>* previous = including_;
-    if (including_ == nullptr) {
-        including_ = &chain;
+    IncludeScope ownScope;
+    IncludeScope* previous = scope_;
+    if (scope_ == nullptr) {
+        scope_ = &ownScope;
     }
-    including_->emplace_back(source.front() == L'<' ? std::wstring() : std::wstring(source));
+    scope_->chain.emplace_back(source.front() == L'<' ? std::wstring() : std::wstring(source));
     std::vector<std::unique_ptr<CControlUI>> topLevel;
     BuildChildren(root, nullptr, &topLevel, nullptr);
-    including_->pop_back();
-    including_ = previous;
+    scope_->chain.pop_back();
+    scope_ = previous;
     if (topLevel.empty()) {
         return nullptr;
     }
@@ -93,17 +96,17 @@ CControlUI* CSkinBuilder::Create(std::wstring_view source, std::wstring_view typ
         return nullptr;
     }
     ApplyResources(root);
-    std::vector<std::wstring> chain;
-    const bool outermost = including_ == nullptr;
+    IncludeScope ownScope;
+    const bool outermost = scope_ == nullptr;
     if (outermost) {
-        including_ = &chain;
+        scope_ = &ownScope;
     }
-    including_->emplace_back(source.front() == L'<' ? std::wstring() : std::wstring(source));
+    scope_->chain.emplace_back(source.front() == L'<' ? std::wstring() : std::wstring(source));
     CControlUI* first = nullptr;
     BuildChildren(root, parent, nullptr, &first);
-    including_->pop_back();
+    scope_->chain.pop_back();
     if (outermost) {
-        including_ = nullptr;
+        scope_ = nullptr;
     }
     return first;
 }
@@ -173,14 +176,21 @@ void CSkinBuilder::Include(const CSkinMarkupNode& node, CControlUI* parent,
     }
     // A description that includes itself, directly or through others, is
     // built once; the repeated include is skipped.
-    const bool cycle = std::any_of(including_->begin(), including_->end(),
+    const bool cycle = std::any_of(scope_->chain.begin(), scope_->chain.end(),
                                    [&](const std::wstring& s) { return Is(s, source); });
     if (cycle) {
         return;
     }
     for (int i = 0; i < count; ++i) {
+        if (scope_->included == kMaxIncludedPerBuild) {
+            platform::OutputDebugText(L"SkinUI: Include \"" + source + L"\" skipped: " +
+                                      std::to_wstring(kMaxIncludedPerBuild) +
+                                      L" descriptions already included in this window\n");
+            return;
+        }
+        ++scope_->included;
         CSkinBuilder nested;
-        nested.including_ = including_;
+        nested.scope_ = scope_;
         if (parent != nullptr) {
             nested.Create(source, type_, callback_, manager_, parent);
         } else if (auto control = nested.Create(source, type_, callback_, manager_)) {
