@@ -4,10 +4,10 @@
 // (kProductTarget or anything else). Answers change between requests of
 // different inputs; the server lives until the process ends.
 
-#include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "LoopbackSocketServer.h"
 
 namespace quibex::fuzz {
 
@@ -26,16 +26,14 @@ public:
     const std::string& base() const { return base_; }
 
 private:
-    void Serve();
     void Answer(int connection);
 
     std::mutex mutex_;
     std::string product_;
     std::string other_;
-    int listener_ = -1;
+    // After the fields its answers use, so it stops before they go.
+    quibex::test::LoopbackSocketServer server_;
     std::string base_;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
 };
 
 }  // namespace quibex::fuzz

@@ -5,30 +5,24 @@
 #include "app/settings/InstallerSettings.h"
 #include "install/CommandLines.h"
 #include "install/InstallEvents.h"
-#include "platform/Handles.h"
-#include "platform/Process.h"
 #include "platform/Threads.h"
-#include "utils/Exception.h"
-#include "utils/Log.h"
 
 namespace {
 
 constexpr uint32_t kExitPollMilliseconds = 100;
-constexpr double kNoVerdictValue = 1.0;   // the child ended without saying how it went
-constexpr double kNotStartedValue = 2.0;  // the child could not be started
+constexpr double kNoVerdictValue = 1.0;  // the child ended without saying how it went
 
 }  // namespace
 
 CInstaller::CInstaller(DownloadEventCallback callback, std::wstring packageCommand,
                        std::wstring folder)
-    : callback_(std::move(callback)),
-      packageCommand_(std::move(packageCommand)),
+    : packageCommand_(std::move(packageCommand)),
       folder_(std::move(folder)),
-      worker_(std::make_unique<quibex::RunWorker>(L"ABDEF")) {}
+      runner_(std::move(callback), L"ABDEF") {}
 
 CInstaller::~CInstaller() {
     // The run's worker uses the child and the fields: it ends first.
-    worker_.reset();
+    runner_.JoinWorker();
 }
 
 void CInstaller::SetShortcuts(bool desktop, bool quickStart) {
@@ -56,60 +50,26 @@ void CInstaller::BuildCommandLine() {
 
 void CInstaller::Start() {
     BuildCommandLine();
-    const bool started = worker_->StartNew(this, [](void* self) -> uint32_t {
-        static_cast<CInstaller*>(self)->Run();
-        return 0;
-    });
-    if (!started) {
-        // Without a worker no run would ever end; say so instead of staying silent.
-        Send(IST_CODE_FAIL, kNotStartedValue, L"");
-    }
+    runner_.StartRun([this] { Run(); }, IST_CODE_FAIL);
 }
 
 void CInstaller::Send(int code, double value, const wchar_t* text) {
-    if (callback_) {
-        callback_(code, value, text);
-    }
-}
-
-bool CInstaller::ReadAndParse(int* decision) {
-    char buffer[StatusChunks::kReadBytes];
-    uint32_t count = 0;
-    if (!platform::ReadFromHandle(child_->outputPipe().readEnd(), buffer, sizeof buffer, &count) ||
-        count == 0) {
-        return false;
-    }
-    std::wstring text = chunks_.Take(buffer, count, codePage_);
-    if (!text.empty()) {
-        *decision = Parse(text.c_str());
-    }
-    return true;
+    runner_.Send(code, value, text);
 }
 
 void CInstaller::Run() {
     Send(IST_CODE_START, 0.0, L"");
     Send(IST_CODE_PROGRESS, 0.0, L"");
-    if (!InstallCommandLines::Fits(commandLine_)) {
-        QUIBEX_LOG(L"CInstaller::Run", L"command line of %d characters is too long\r\n",
-                   static_cast<int>(commandLine_.size()));
-        Send(IST_CODE_FAIL, kNotStartedValue, L"");
-        return;
-    }
-    // A line the last run's child left unfinished is not this child's.
-    chunks_ = StatusChunks();
-    try {
-        child_ = std::make_unique<Utils::ChildProcess>();
-        child_->Start(commandLine_);
-    } catch (const Utils::Exception&) {
-        child_.reset();
-        Send(IST_CODE_FAIL, kNotStartedValue, L"");
+    if (!runner_.StartChild(commandLine_, L"CInstaller::Run")) {
+        Send(IST_CODE_FAIL, quibex::ChildRunner::kNotStartedValue, L"");
         return;
     }
 
+    auto parse = [this](const wchar_t* text) { return Parse(text); };
     int decision = kStatusUndecided;
     bool exited = false;
     for (;;) {
-        bool read = ReadAndParse(&decision);
+        bool read = runner_.ReadAndParse(codePage_, parse, &decision);
         if (decision != kStatusUndecided) {
             break;
         }
@@ -119,22 +79,14 @@ void CInstaller::Run() {
             }
             break;
         }
-        uint32_t exitCode = platform::kStillActive;
-        if (!platform::GetProcessExitCode(child_->processInfo().process, &exitCode)) {
-            exitCode = 0;  // a process we cannot ask about any more has ended for us
-        }
-        exited = exitCode != platform::kStillActive;
+        // A process we cannot ask about any more has ended for us.
+        exited = !runner_.ChildStillRunning();
         platform::Sleep(kExitPollMilliseconds);
     }
     if (decision == kStatusUndecided) {
-        std::wstring rest = chunks_.Rest(codePage_);
-        if (!rest.empty()) {
-            decision = Parse(rest.c_str());
-        }
+        runner_.ParseRest(codePage_, parse, &decision);
     }
-    platform::WaitForHandle(child_->processInfo().process, platform::kInfinite);
-    child_->Close();
-    child_.reset();
+    runner_.WaitForChildAndRelease();
     if (decision == kStatusUndecided) {
         Send(IST_CODE_SUCCESS, kNoVerdictValue, L"");
     }

@@ -53,6 +53,53 @@ void SetErrorFor(const std::string& host) {
     }
 }
 
+// For a folder operation: a file where the folder should be is its own error.
+void SetFolderErrorFor(const std::string& host) {
+    if (errno == ENOTDIR) {
+        SetLastError(kErrorDirectory);
+    } else {
+        SetErrorFor(host);
+    }
+}
+
+// The entry itself, links not followed; nullopt (and the error set) when it
+// cannot be had.
+std::optional<struct stat> LstatHost(const std::string& host) {
+    struct stat info {};
+    if (lstat(host.c_str(), &info) != 0) {
+        SetErrorFor(host);
+        return std::nullopt;
+    }
+    return info;
+}
+
+enum class EntryKind { File, Folder };
+
+// The host path of an entry of that kind (links not followed, so a link
+// counts as a file); nullopt with the error Windows gives otherwise: a file
+// where a folder is wanted is ERROR_DIRECTORY, a folder where a file is
+// wanted ERROR_ACCESS_DENIED.
+std::optional<std::string> MapEntryOf(std::wstring_view path, EntryKind kind) {
+    auto host = MapPath(path);
+    if (!host) {
+        return std::nullopt;
+    }
+    auto info = LstatHost(*host);
+    if (!info) {
+        return std::nullopt;
+    }
+    const bool isFolder = S_ISDIR(info->st_mode);
+    if (kind == EntryKind::Folder && !isFolder) {
+        SetLastError(kErrorDirectory);
+        return std::nullopt;
+    }
+    if (kind == EntryKind::File && isFolder) {
+        SetLastError(kErrorAccessDenied);
+        return std::nullopt;
+    }
+    return host;
+}
+
 // Copies a regular file through a temporary beside the target, so a reader
 // never sees half a copy. Keeps permission bits and the modification time.
 bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExists) {
@@ -173,28 +220,15 @@ bool RemoveDirectory(std::wstring_view path) {
         return false;
     }
     if (rmdir(host->c_str()) != 0) {
-        if (errno == ENOTDIR) {
-            SetLastError(kErrorDirectory);
-        } else {
-            SetErrorFor(*host);
-        }
+        SetFolderErrorFor(*host);
         return false;
     }
     return true;
 }
 
 bool RemoveDirectoryTree(std::wstring_view path) {
-    auto host = MapPath(path);
+    auto host = MapEntryOf(path, EntryKind::Folder);
     if (!host) {
-        return false;
-    }
-    struct stat info {};
-    if (lstat(host->c_str(), &info) != 0) {
-        SetErrorFor(*host);
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        SetLastError(kErrorDirectory);
         return false;
     }
     std::error_code error;
@@ -207,17 +241,8 @@ bool RemoveDirectoryTree(std::wstring_view path) {
 }
 
 bool DeleteFile(std::wstring_view path) {
-    auto host = MapPath(path);
+    auto host = MapEntryOf(path, EntryKind::File);
     if (!host) {
-        return false;
-    }
-    struct stat info {};
-    if (lstat(host->c_str(), &info) != 0) {
-        SetErrorFor(*host);
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        SetLastError(kErrorAccessDenied);
         return false;
     }
     if (unlink(host->c_str()) != 0) {
@@ -233,9 +258,8 @@ bool MoveFile(std::wstring_view from, std::wstring_view to, bool replaceExisting
     if (!source || !target) {
         return false;
     }
-    struct stat info {};
-    if (lstat(source->c_str(), &info) != 0) {
-        SetErrorFor(*source);
+    auto info = LstatHost(*source);
+    if (!info) {
         return false;
     }
     if (*source == *target) {
@@ -258,7 +282,7 @@ bool MoveFile(std::wstring_view from, std::wstring_view to, bool replaceExisting
     if (moved) {
         return true;
     }
-    if (errno == EXDEV && S_ISREG(info.st_mode)) {
+    if (errno == EXDEV && S_ISREG(info->st_mode)) {
         // Another volume: copy, then remove the original.
         if (!CopyHostFile(*source, *target, !replaceExisting)) {
             return false;
@@ -305,11 +329,7 @@ std::optional<std::vector<DirectoryEntry>> ListDirectory(std::wstring_view path)
     }
     DIR* dir = opendir(host->c_str());
     if (dir == nullptr) {
-        if (errno == ENOTDIR) {
-            SetLastError(kErrorDirectory);
-        } else {
-            SetErrorFor(*host);
-        }
+        SetFolderErrorFor(*host);
         return std::nullopt;
     }
     std::vector<DirectoryEntry> entries;

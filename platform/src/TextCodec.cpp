@@ -101,23 +101,29 @@ char32_t NextCodePoint(std::wstring_view s, size_t& pos, bool& paired) {
     return unit;
 }
 
-}  // namespace
+// What a conversion does with what the other form cannot hold: refuse the
+// whole text, put U+FFFD in its place, or (WTF-8) carry surrogates through.
+enum class Form { Strict, Lossy, Wtf8 };
 
-std::optional<std::wstring> Utf8ToWideStrict(std::string_view bytes) {
+std::optional<std::wstring> DecodeUtf8(std::string_view bytes, Form form) {
     std::wstring out;
     out.reserve(bytes.size());
     size_t pos = 0;
     while (pos < bytes.size()) {
-        auto c = DecodeOne(bytes, pos, false);
+        auto c = DecodeOne(bytes, pos, form == Form::Wtf8);
         if (!c) {
-            return std::nullopt;
+            if (form == Form::Strict) {
+                return std::nullopt;
+            }
+            ++pos;
+            c = kReplacement;
         }
         AppendUtf16(out, *c);
     }
     return out;
 }
 
-std::optional<std::string> WideToUtf8Strict(std::wstring_view text) {
+std::optional<std::string> EncodeUtf8(std::wstring_view text, Form form) {
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
@@ -125,64 +131,43 @@ std::optional<std::string> WideToUtf8Strict(std::wstring_view text) {
         bool paired = true;
         char32_t c = NextCodePoint(text, pos, paired);
         if (!paired) {
-            return std::nullopt;
+            if (form == Form::Strict) {
+                return std::nullopt;
+            }
+            if (form == Form::Lossy) {
+                c = kReplacement;
+            }
         }
         AppendUtf8(out, c);
     }
     return out;
 }
 
+}  // namespace
+
+std::optional<std::wstring> Utf8ToWideStrict(std::string_view bytes) {
+    return DecodeUtf8(bytes, Form::Strict);
+}
+
+std::optional<std::string> WideToUtf8Strict(std::wstring_view text) {
+    return EncodeUtf8(text, Form::Strict);
+}
+
+// Only the strict forms can fail.
 std::wstring Utf8ToWideLossy(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        auto c = DecodeOne(bytes, pos, false);
-        if (!c) {
-            ++pos;
-            c = kReplacement;
-        }
-        AppendUtf16(out, *c);
-    }
-    return out;
+    return *DecodeUtf8(bytes, Form::Lossy);
 }
 
 std::string WideToUtf8Lossy(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        bool paired = true;
-        char32_t c = NextCodePoint(text, pos, paired);
-        AppendUtf8(out, paired ? c : kReplacement);
-    }
-    return out;
+    return *EncodeUtf8(text, Form::Lossy);
 }
 
 std::string WideToWtf8(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        bool paired = true;
-        AppendUtf8(out, NextCodePoint(text, pos, paired));
-    }
-    return out;
+    return *EncodeUtf8(text, Form::Wtf8);
 }
 
 std::wstring Wtf8ToWide(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        auto c = DecodeOne(bytes, pos, true);
-        if (!c) {
-            ++pos;
-            c = kReplacement;
-        }
-        AppendUtf16(out, *c);
-    }
-    return out;
+    return *DecodeUtf8(bytes, Form::Wtf8);
 }
 
 wchar_t FoldCase(wchar_t c) {

@@ -9,7 +9,8 @@
 #include <atomic>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "LoopbackSocketServer.h"
 
 namespace quibex::test {
 
@@ -26,15 +27,12 @@ public:
     size_t requests() const { return requests_.load(); }
 
 private:
-    void serve();
     void answer(int connection);
 
     std::string answer_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
     std::atomic<size_t> requests_{0};
-    std::thread thread_;
+    // After the fields its answers use, so it stops before they go.
+    LoopbackSocketServer server_;
 };
 
 }  // namespace quibex::test

@@ -29,6 +29,21 @@ struct ParseCase {
     int result;
 };
 
+// Parses the case's text with `parser` (a CInstaller or a CUnInstaller that
+// sends to `log`): the result and every event, in order, are the case's.
+template <typename Parser>
+void ExpectParseGives(Parser& parser, const EventRecorder& log, const ParseCase& c) {
+    int result = parser.Parse(c.text.c_str());
+    EXPECT_EQ(result, c.result) << c.what;
+    auto events = log.events();
+    ASSERT_EQ(events.size(), c.events.size()) << c.what << ": " << Describe(events);
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].code, c.events[i].code) << c.what;
+        EXPECT_DOUBLE_EQ(events[i].value, c.events[i].value) << c.what;
+        EXPECT_EQ(events[i].text, c.events[i].text) << c.what;
+    }
+}
+
 const std::wstring kLongText(800, L'x');
 
 const ParseCase kInstallerCases[] = {
@@ -118,18 +133,9 @@ class InstallerStatusLines : public FreshMachine,
                              public ::testing::WithParamInterface<ParseCase> {};
 
 TEST_P(InstallerStatusLines, GiveTheirEventsAndResult) {
-    const ParseCase& c = GetParam();
     EventRecorder log;
     CInstaller installer(log.callback(), L"\"C:\\p.exe\"", L"");
-    int result = installer.Parse(c.text.c_str());
-    EXPECT_EQ(result, c.result) << c.what;
-    auto events = log.events();
-    ASSERT_EQ(events.size(), c.events.size()) << c.what << ": " << Describe(events);
-    for (size_t i = 0; i < events.size(); ++i) {
-        EXPECT_EQ(events[i].code, c.events[i].code) << c.what;
-        EXPECT_DOUBLE_EQ(events[i].value, c.events[i].value) << c.what;
-        EXPECT_EQ(events[i].text, c.events[i].text) << c.what;
-    }
+    ExpectParseGives(installer, log, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallerStatusLines, ::testing::ValuesIn(kInstallerCases));
@@ -152,18 +158,9 @@ class UninstallerStatusLines : public FreshMachine,
                                public ::testing::WithParamInterface<ParseCase> {};
 
 TEST_P(UninstallerStatusLines, GiveTheirEventsAndResult) {
-    const ParseCase& c = GetParam();
     EventRecorder log;
     CUnInstaller uninstaller(log.callback(), L"C:\\u.exe", L"C:\\Q");
-    int result = uninstaller.Parse(c.text.c_str());
-    EXPECT_EQ(result, c.result) << c.what;
-    auto events = log.events();
-    ASSERT_EQ(events.size(), c.events.size()) << c.what << ": " << Describe(events);
-    for (size_t i = 0; i < events.size(); ++i) {
-        EXPECT_EQ(events[i].code, c.events[i].code) << c.what;
-        EXPECT_DOUBLE_EQ(events[i].value, c.events[i].value) << c.what;
-        EXPECT_EQ(events[i].text, c.events[i].text) << c.what;
-    }
+    ExpectParseGives(uninstaller, log, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerStatusLines, ::testing::ValuesIn(kUninstallerCases));

@@ -11,9 +11,7 @@
 #include <string>
 
 #include "download/DownloadEvent.h"
-#include "install/StatusChunks.h"
-#include "utils/ChildProcess.h"
-#include "utils/RunWorker.h"
+#include "install/ChildRunner.h"
 
 struct InstalledVersion {
     int major = 0;
@@ -50,23 +48,18 @@ public:
 private:
     void BuildCommandLine();
     void Run();
-    // Reads one chunk and parses it; true when a read succeeded.
-    bool ReadAndParse(int* decision);
     void SetCodePage(const std::wstring& word);
     void Send(int code, double value, const wchar_t* text);
 
-    DownloadEventCallback callback_;
     std::wstring packageCommand_;
     std::wstring folder_;
     std::wstring commandLine_;
     bool quickStartShortcut_ = false;
     bool desktopShortcut_ = false;
     int codePage_ = 0;
-    std::unique_ptr<quibex::RunWorker> worker_;
-    std::unique_ptr<Utils::ChildProcess> child_;
     InstalledVersion version_;
     bool consoleUserIsAdmin_ = false;
     bool processIsAdmin_ = true;
     std::wstring language_;
-    StatusChunks chunks_;
+    quibex::ChildRunner runner_;
 };

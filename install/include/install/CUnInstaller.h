@@ -9,9 +9,7 @@
 #include <string>
 
 #include "download/DownloadEvent.h"
-#include "install/StatusChunks.h"
-#include "utils/ChildProcess.h"
-#include "utils/RunWorker.h"
+#include "install/ChildRunner.h"
 
 class CUnInstaller {
 public:
@@ -33,15 +31,11 @@ public:
 
 private:
     void Run();
-    bool ReadAndParse(bool* decided);
     void Send(int code, double value, const wchar_t* text);
 
-    DownloadEventCallback callback_;
     std::wstring commandLine_;
     std::wstring uninstallerPath_;
     std::wstring folder_;
     int codePage_ = 0;
-    std::unique_ptr<quibex::RunWorker> worker_;
-    std::unique_ptr<Utils::ChildProcess> child_;
-    StatusChunks chunks_;
+    quibex::ChildRunner runner_;
 };
