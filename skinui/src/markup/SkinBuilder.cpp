@@ -55,24 +55,8 @@ std::unique_ptr<CControlUI> CSkinBuilder::Create(std::wstring_view source, std::
     type_ = type;
     callback_ = callback;
     manager_ = manager;
-    if (source.empty() || !Load(source)) {
-        return nullptr;
-    }
-    const CSkinMarkupNode root = markup_.GetRoot();
-    if (!root.IsValid()) {
-        return nullptr;
-    }
-    ApplyResources(root);
-    std::vector<std::wstring> chain;
-    std::vector<std::wstring>* previous = including_;
-    if (including_ == nullptr) {
-        including_ = &chain;
-    }
-    including_->emplace_back(source.front() == L'<' ? std::wstring() : std::wstring(source));
     std::vector<std::unique_ptr<CControlUI>> topLevel;
-    BuildChildren(root, nullptr, &topLevel, nullptr);
-    including_->pop_back();
-    including_ = previous;
+    BuildSource(source, nullptr, &topLevel, nullptr);
     if (topLevel.empty()) {
         return nullptr;
     }
@@ -85,12 +69,22 @@ CControlUI* CSkinBuilder::Create(std::wstring_view source, std::wstring_view typ
     type_ = type;
     callback_ = callback;
     manager_ = manager;
-    if (parent == nullptr || source.empty() || !Load(source)) {
-        return nullptr;
+    CControlUI* first = nullptr;
+    if (parent != nullptr) {
+        BuildSource(source, parent, nullptr, &first);
+    }
+    return first;
+}
+
+void CSkinBuilder::BuildSource(std::wstring_view source, CControlUI* parent,
+                               std::vector<std::unique_ptr<CControlUI>>* topLevel,
+                               CControlUI** first) {
+    if (source.empty() || !Load(source)) {
+        return;
     }
     const CSkinMarkupNode root = markup_.GetRoot();
     if (!root.IsValid()) {
-        return nullptr;
+        return;
     }
     ApplyResources(root);
     std::vector<std::wstring> chain;
@@ -99,13 +93,11 @@ CControlUI* CSkinBuilder::Create(std::wstring_view source, std::wstring_view typ
         including_ = &chain;
     }
     including_->emplace_back(source.front() == L'<' ? std::wstring() : std::wstring(source));
-    CControlUI* first = nullptr;
-    BuildChildren(root, parent, nullptr, &first);
+    BuildChildren(root, parent, topLevel, first);
     including_->pop_back();
     if (outermost) {
         including_ = nullptr;
     }
-    return first;
 }
 
 void CSkinBuilder::ApplyResources(const CSkinMarkupNode& root) {
