@@ -1,32 +1,31 @@
 #pragma once
 // A label that plays numbered pictures as its background, one per step.
-// The window's timer (key 2100) drives the frames.
-#include "skinui/FrameSequence.h"
+// The window's timer (key 2100) drives the frames; destroying the label
+// stops it.
 #include "skinui/LabelUI.h"
+#include "skinui/SequencePlayer.h"
 
 namespace SkinUI {
 
 class CSequenceLabelUI : public CLabelUI {
 public:
     CSequenceLabelUI() = default;
-    // Stops the timer.
-    ~CSequenceLabelUI() override;
     std::wstring_view GetClass() const override;
     void* GetInterface(std::wstring_view name) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
 
-    void SetSequenceImage(std::wstring_view pattern) { m_sequence.sPattern = pattern; }
-    const std::wstring& GetSequenceImage() const { return m_sequence.sPattern; }
-    void SetSequenceCount(std::uint32_t count) { m_sequence.uCount = count; }
-    std::uint32_t GetSequenceCount() const { return m_sequence.uCount; }
-    void SetSequenceSpan(std::uint32_t span) { m_sequence.uSpan = span; }
-    std::uint32_t GetSequenceSpan() const { return m_sequence.uSpan; }
-    const TFrameSequence& GetSequence() const { return m_sequence; }
+    void SetSequenceImage(std::wstring_view pattern) { m_player.Sequence().sPattern = pattern; }
+    const std::wstring& GetSequenceImage() const { return m_player.Sequence().sPattern; }
+    void SetSequenceCount(std::uint32_t count) { m_player.Sequence().uCount = count; }
+    std::uint32_t GetSequenceCount() const { return m_player.Sequence().uCount; }
+    void SetSequenceSpan(std::uint32_t span) { m_player.Sequence().uSpan = span; }
+    std::uint32_t GetSequenceSpan() const { return m_player.Sequence().uSpan; }
+    const TFrameSequence& GetSequence() const { return m_player.Sequence(); }
     // Back to the first frame, and the timer (key 2100) started with the span.
-    void StartSequence();
+    void StartSequence() { m_player.Start(); }
     // Shows the next frame as the background picture; false when the
     // sequence has stopped.
-    bool ShowNextFrame();
+    bool ShowNextFrame() { return m_player.ShowNextFrame(); }
     // Autostart: the timer starts when the control is initialised.
     void DoInit() override;
     // Each timer step shows the next frame; a sequence that cannot go on
@@ -34,7 +33,7 @@ public:
     void DoEvent(TEventMsg& event) override;
 
 private:
-    TFrameSequence m_sequence;
+    CSequencePlayer m_player{*this};
 };
 
 }  // namespace SkinUI

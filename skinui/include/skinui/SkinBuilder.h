@@ -51,6 +51,11 @@ public:
 private:
     bool Load(std::wstring_view source);
     void ApplyResources(const CSkinMarkupNode& root);
+    // Loads `source` and builds its top-level controls as BuildChildren does,
+    // with the source on the include chain meanwhile; builds nothing when the
+    // description cannot be read.
+    void BuildSource(std::wstring_view source, CControlUI* parent,
+                     std::vector<std::unique_ptr<CControlUI>>* topLevel, CControlUI** first);
     // Builds the children of `node`: into `parent`, or, without one, into
     // `topLevel`. False when the parent cannot hold children.
     bool BuildChildren(const CSkinMarkupNode& node, CControlUI* parent,

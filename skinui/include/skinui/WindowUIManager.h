@@ -200,8 +200,16 @@ private:
     void PostDeferredWork(bool needed);
     void DeleteDelayedControls();
     void ForgetRoot();
+    // Offers a message to `filters` in order (a copy: a filter may remove
+    // itself); true, with `result` its answer, when one handled it.
+    static bool RunMessageFilters(std::vector<IMessageFilterUI*> filters,
+                                  platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                                  platform::ui::LParam lParam, platform::ui::MessageResult& result);
     bool RouteMouseMove(platform::ui::LParam lParam, platform::ui::WParam wParam,
                         platform::ui::MessageResult& result);
+    // The hovered control gets the hover event, then its tooltip.
+    bool RouteMouseHover(platform::ui::WParam wParam, platform::ui::LParam lParam);
+    bool RouteMouseWheel(platform::ui::WParam wParam, platform::ui::LParam lParam);
     bool RouteButton(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
                      platform::ui::LParam lParam);
     bool RouteKey(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
@@ -217,6 +225,10 @@ private:
     bool PaintWindow();
     // The control under a client point when it belongs to this manager.
     CControlUI* OwnControlAt(platform::ui::Point point) const;
+    // A click first gives the window the focus, unless it never activates;
+    // then the control of this manager under the point, or null.
+    CControlUI* FocusWindowAndFindControl(platform::ui::Point point);
+    void CaptureMouse();
     std::uint16_t KeyState() const;
     void RememberMousePosition(platform::ui::Point point);
 

@@ -1,12 +1,10 @@
 #include "skinui/SequenceButtonUI.h"
 
-#include "skinui/WindowUIManager.h"
-
 namespace SkinUI {
 
 CSequenceButtonUI::CSequenceButtonUI() {
-    m_sequence.uSpan = 60;
-    m_sequence.bRound = true;
+    m_player.Sequence().uSpan = 60;
+    m_player.Sequence().bRound = true;
 }
 
 std::wstring_view CSequenceButtonUI::GetClass() const {
@@ -18,7 +16,7 @@ void* CSequenceButtonUI::GetInterface(std::wstring_view name) {
 }
 
 void CSequenceButtonUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
-    if (!m_sequence.SetAttribute(name, value)) {
+    if (!m_player.Sequence().SetAttribute(name, value)) {
         CButtonUI::SetAttribute(name, value);
     }
 }
@@ -26,15 +24,6 @@ void CSequenceButtonUI::SetAttribute(std::wstring_view name, std::wstring_view v
 void CSequenceButtonUI::SetPushedTextPadding(const Rect& padding) {
     m_rcPushedTextPadding = padding;
     Invalidate();
-}
-
-bool CSequenceButtonUI::ShowNextFrame() {
-    const auto frame = m_sequence.Step();
-    if (!frame) {
-        return false;
-    }
-    SetBkImage(*frame);
-    return true;
 }
 
 void CSequenceButtonUI::PaintText(DeviceContext& dc) {
@@ -53,37 +42,14 @@ void CSequenceButtonUI::PaintText(DeviceContext& dc) {
     PaintTextIn(dc, area, color);
 }
 
-CSequenceButtonUI::~CSequenceButtonUI() {
-    if (m_pManager != nullptr) {
-        m_pManager->KillTimer(this, kSequenceTimerId);
-    }
-}
-
-void CSequenceButtonUI::StartSequence() {
-    m_sequence.uCurrent = 0;
-    if (m_pManager != nullptr) {
-        m_pManager->SetTimer(this, kSequenceTimerId, m_sequence.uSpan);
-    }
-}
-
 void CSequenceButtonUI::DoInit() {
     CButtonUI::DoInit();
-    if (m_sequence.bAutoStart && m_pManager != nullptr) {
-        m_pManager->SetTimer(this, kSequenceTimerId, m_sequence.uSpan);
-    }
+    m_player.StartIfAutomatic();
 }
 
 void CSequenceButtonUI::DoEvent(TEventMsg& event) {
     CButtonUI::DoEvent(event);
-    if (event.Type != UIEVENT_TIMER || event.wParam != kSequenceTimerId ||
-        m_sequence.sPattern.empty()) {
-        return;
-    }
-    // A sequence without frames, at its end without looping, or with a
-    // pattern that names no frame would otherwise tick for ever.
-    if (!ShowNextFrame() && m_pManager != nullptr) {
-        m_pManager->KillTimer(this, kSequenceTimerId);
-    }
+    m_player.OnEvent(event);
 }
 
 }  // namespace SkinUI

@@ -58,24 +58,8 @@ std::unique_ptr<CControlUI> CSkinBuilder::Create(std::wstring_view source, std::
     type_ = type;
     callback_ = callback;
     manager_ = manager;
-    if (source.empty() || !Load(source)) {
-        return nullptr;
-    }
-    const CSkinMarkupNode root = markup_.GetRoot();
-    if (!root.IsValid()) {
-        return nullptr;
-    }
-    ApplyResources(root);
-    IncludeScope ownScope;
-    IncludeScope* previous = scope_;
-    if (scope_ == nullptr) {
-        scope_ = &ownScope;
-    }
-    scope_->chain.emplace_back(source.front() == L'<' ? std::wstring() : std::wstring(source));
     std::vector<std::unique_ptr<CControlUI>> topLevel;
-    BuildChildren(root, nullptr, &topLevel, nullptr);
-    scope_->chain.pop_back();
-    scope_ = previous;
+    BuildSource(source, nullptr, &topLevel, nullptr);
     if (topLevel.empty()) {
         return nullptr;
     }
@@ -88,12 +72,22 @@ CControlUI* CSkinBuilder::Create(std::wstring_view source, std::wstring_view typ
     type_ = type;
     callback_ = callback;
     manager_ = manager;
-    if (parent == nullptr || source.empty() || !Load(source)) {
-        return nullptr;
+    CControlUI* first = nullptr;
+    if (parent != nullptr) {
+        BuildSource(source, parent, nullptr, &first);
+    }
+    return first;
+}
+
+void CSkinBuilder::BuildSource(std::wstring_view source, CControlUI* parent,
+                               std::vector<std::unique_ptr<CControlUI>>* topLevel,
+                               CControlUI** first) {
+    if (source.empty() || !Load(source)) {
+        return;
     }
     const CSkinMarkupNode root = markup_.GetRoot();
     if (!root.IsValid()) {
-        return nullptr;
+        return;
     }
     ApplyResources(root);
     IncludeScope ownScope;
@@ -102,13 +96,11 @@ CControlUI* CSkinBuilder::Create(std::wstring_view source, std::wstring_view typ
         scope_ = &ownScope;
     }
     scope_->chain.emplace_back(source.front() == L'<' ? std::wstring() : std::wstring(source));
-    CControlUI* first = nullptr;
-    BuildChildren(root, parent, nullptr, &first);
+    BuildChildren(root, parent, topLevel, first);
     scope_->chain.pop_back();
     if (outermost) {
         scope_ = nullptr;
     }
-    return first;
 }
 
 void CSkinBuilder::ApplyResources(const CSkinMarkupNode& root) {

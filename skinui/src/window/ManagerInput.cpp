@@ -1,12 +1,12 @@
-// The manager's routing of window messages to controls: mouse, keys,
-// timers, painting, closing and the deferred work.
-#include <cwctype>
+// The manager's routing of window messages: the message filters first, then
+// each message to its handler. Mouse and keys have files of their own; the
+// window-wide messages (deferred work, size limits, painting, timers,
+// closing, reflection to child windows) are handled here.
 #include <utility>
 
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
-#include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
 #include "skinui/UiInspection.h"
 #include "skinui/WindowUIManager.h"
@@ -23,24 +23,20 @@ bool IsMouseMessage(ui::MessageId uMsg) {
     return uMsg >= ui::kMsgMouseFirst && uMsg < ui::kMsgMouseWheel;
 }
 
-// The first visible, enabled control whose shortcut is `wanted`.
-CControlUI* FindShortcut(CControlUI* control, wchar_t wanted) {
-    if (control == nullptr || !control->IsVisible() || !control->IsEnabled()) {
-        return nullptr;
+// The window's size limits from the skin; a limit of 0 leaves the system's.
+void ApplySizeLimits(const CWindowSettings& settings, ui::MinMaxInfo& info) {
+    if (settings.minInfo.width > 0) {
+        info.minTrackSize.x = settings.minInfo.width;
     }
-    if (control->GetShortcut() != 0 &&
-        static_cast<wchar_t>(std::towupper(static_cast<wint_t>(control->GetShortcut()))) ==
-            wanted) {
-        return control;
+    if (settings.minInfo.height > 0) {
+        info.minTrackSize.y = settings.minInfo.height;
     }
-    if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"))) {
-        for (int i = 0; i < container->GetCount(); ++i) {
-            if (CControlUI* found = FindShortcut(container->GetItemAt(i), wanted)) {
-                return found;
-            }
-        }
+    if (settings.maxInfo.width > 0) {
+        info.maxTrackSize.x = settings.maxInfo.width;
     }
-    return nullptr;
+    if (settings.maxInfo.height > 0) {
+        info.maxTrackSize.y = settings.maxInfo.height;
+    }
 }
 
 }  // namespace
@@ -73,9 +69,18 @@ void CWindowUIManager::SendEvent(CControlUI* control, int type, ui::WParam wPara
     control->Event(event);
 }
 
-CControlUI* CWindowUIManager::OwnControlAt(ui::Point point) const {
-    CControlUI* control = FindControl(point);
-    return control != nullptr && control->GetManager() == this ? control : nullptr;
+bool CWindowUIManager::RunMessageFilters(std::vector<IMessageFilterUI*> filters, ui::MessageId uMsg,
+                                         ui::WParam wParam, ui::LParam lParam,
+                                         ui::MessageResult& result) {
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        const ui::MessageResult answer = filter->FilterMessage(uMsg, wParam, lParam, handled);
+        if (handled) {
+            result = answer;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam,
@@ -87,14 +92,8 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     if (IsMouseMessage(uMsg)) {
         RememberMousePosition(ui::PointFromLParam(lParam));
     }
-    const std::vector<IMessageFilterUI*> filters = messageFilters_;
-    for (IMessageFilterUI* filter : filters) {
-        bool handled = false;
-        const ui::MessageResult answer = filter->FilterMessage(uMsg, wParam, lParam, handled);
-        if (handled) {
-            result = answer;
-            return true;
-        }
+    if (RunMessageFilters(messageFilters_, uMsg, wParam, lParam, result)) {
+        return true;
     }
     switch (uMsg) {
         case WM_APP_DEFERRED_WORK:
@@ -104,20 +103,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
             return true;
         case ui::kMsgGetMinMaxInfo:
             if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam)) {
-                const ui::Size minimum = settings_.minInfo;
-                const ui::Size maximum = settings_.maxInfo;
-                if (minimum.width > 0) {
-                    info->minTrackSize.x = minimum.width;
-                }
-                if (minimum.height > 0) {
-                    info->minTrackSize.y = minimum.height;
-                }
-                if (maximum.width > 0) {
-                    info->maxTrackSize.x = maximum.width;
-                }
-                if (maximum.height > 0) {
-                    info->maxTrackSize.y = maximum.height;
-                }
+                ApplySizeLimits(settings_, *info);
             }
             return false;
         case ui::kMsgEraseBackground:
@@ -148,20 +134,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
         case ui::kMsgMouseMove:
             return RouteMouseMove(lParam, wParam, result);
         case ui::kMsgMouseHover:
-            mouseTracking_ = false;
-            if (hover_ != nullptr) {
-                CControlUI* control = hover_;
-                SendEvent(control, UIEVENT_MOUSEHOVER, wParam, lParam);
-                if (hover_ == control && !control->GetToolTip().empty()) {
-                    if (!tooltip_) {
-                        tooltip_ = std::make_unique<CTooltipWindow>();
-                    }
-                    tooltip_->Show(hWndPaint_, ui::ClientToScreen(hWndPaint_, lastMouse_),
-                                   control->GetToolTip(), control->GetToolTipWidth(),
-                                   GetDefaultFontInfo().hFont);
-                }
-            }
-            return false;
+            return RouteMouseHover(wParam, lParam);
         case ui::kMsgMouseLeave:
             return RouteMouseLeave();
         case ui::kMsgLButtonDown:
@@ -170,17 +143,8 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
         case ui::kMsgRButtonDown:
         case ui::kMsgContextMenu:
             return RouteButton(uMsg, wParam, lParam);
-        case ui::kMsgMouseWheel: {
-            const ui::Point point = ui::ScreenToClient(hWndPaint_, ui::PointFromLParam(lParam));
-            RememberMousePosition(point);
-            const auto delta = static_cast<std::int16_t>(ui::HighWord(wParam));
-            if (CControlUI* control = OwnControlAt(point)) {
-                SendEvent(control, UIEVENT_SCROLLWHEEL, delta < 0 ? 1 : 0, lParam);
-            }
-            // Scrolling may have moved controls under the pointer.
-            ui::SendMessage(hWndPaint_, ui::kMsgMouseMove, 0, ui::LParamFromPoint(lastMouse_));
-            return false;
-        }
+        case ui::kMsgMouseWheel:
+            return RouteMouseWheel(wParam, lParam);
         case ui::kMsgSetCursor:
             return RouteSetCursor(wParam, lParam, result);
         case ui::kMsgKeyDown:
@@ -211,178 +175,9 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     }
 }
 
-bool CWindowUIManager::RouteMouseMove(ui::LParam lParam, ui::WParam, ui::MessageResult&) {
-    if (!mouseTracking_) {
-        ui::TrackMouseEvent(hWndPaint_, ui::kTrackHover | ui::kTrackLeave, hoverTime_);
-        mouseTracking_ = true;
-    }
-    const ui::Point point = ui::PointFromLParam(lParam);
-    RememberMousePosition(point);
-    CControlUI* under = FindControl(point);
-    if (under != nullptr && under->GetManager() != this) {
-        return false;
-    }
-    if (!mouseCapture_ && under != hover_) {
-        const std::vector<CControlUI*> leaving = mouseLeaveNeeded_;
-        for (CControlUI* control : leaving) {
-            SendEvent(control, UIEVENT_MOUSELEAVE);
-        }
-        if (hover_ != nullptr) {
-            CControlUI* old = hover_;
-            hover_ = nullptr;
-            HideTooltip();
-            SendEvent(old, UIEVENT_MOUSELEAVE);
-        }
-        // The leave handlers may have deleted the control under the pointer.
-        under = FindControl(point);
-        if (under != nullptr && under->GetManager() == this) {
-            hover_ = under;
-            SendEvent(under, UIEVENT_MOUSEENTER);
-        }
-    }
-    if (pressed_ != nullptr) {
-        SendEvent(pressed_, UIEVENT_MOUSEMOVE);
-    } else if (under != nullptr && under == FindControl(point)) {
-        SendEvent(under, UIEVENT_MOUSEMOVE);
-    }
-    return false;
-}
-
-bool CWindowUIManager::RouteMouseLeave() {
-    HideTooltip();
-    if (mouseTracking_) {
-        ui::Point point{-1, -1};
-        if (ui::GetActiveWindow() == hWndPaint_) {
-            const ui::Point cursor = ui::ScreenToClient(hWndPaint_, ui::GetCursorPos());
-            if (ui::GetClientRect(hWndPaint_).contains(cursor) &&
-                ui::WindowFromPoint(ui::GetCursorPos()) == hWndPaint_) {
-                point = cursor;
-            }
-        }
-        ui::SendMessage(hWndPaint_, ui::kMsgMouseMove, 0, ui::LParamFromPoint(point));
-    }
-    mouseTracking_ = false;
-    return false;
-}
-
-bool CWindowUIManager::RouteButton(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
-    const ui::Point point = ui::PointFromLParam(lParam);
-    switch (uMsg) {
-        case ui::kMsgLButtonDown: {
-            if (!IsNoActivate()) {
-                ui::SetFocus(hWndPaint_);
-            }
-            CControlUI* control = OwnControlAt(point);
-            if (control == nullptr) {
-                return false;
-            }
-            pressed_ = control;
-            control->SetFocus();
-            if (pressed_ != control) {
-                return false;
-            }
-            ui::SetCapture(hWndPaint_);
-            mouseCapture_ = true;
-            SendEvent(control, UIEVENT_BUTTONDOWN, wParam, lParam);
-            return false;
-        }
-        case ui::kMsgLButtonDoubleClick: {
-            if (!IsNoActivate()) {
-                ui::SetFocus(hWndPaint_);
-            }
-            CControlUI* control = OwnControlAt(point);
-            if (control == nullptr) {
-                return false;
-            }
-            ui::SetCapture(hWndPaint_);
-            mouseCapture_ = true;
-            pressed_ = control;
-            SendEvent(control, UIEVENT_DBLCLICK, wParam, lParam);
-            return false;
-        }
-        case ui::kMsgLButtonUp:
-            ReleasePressed(UIEVENT_BUTTONUP, wParam, lParam);
-            return false;
-        case ui::kMsgRButtonDown: {
-            CControlUI* control = OwnControlAt(point);
-            if (control == nullptr) {
-                return false;
-            }
-            control->SetFocus();
-            pressed_ = control;
-            SendEvent(control, UIEVENT_RBUTTONDOWN, wParam, lParam);
-            return false;
-        }
-        case ui::kMsgContextMenu:
-            ReleasePressed(UIEVENT_CONTEXTMENU, wParam, lParam);
-            return false;
-        default:
-            return false;
-    }
-}
-
-void CWindowUIManager::ReleasePressed(int type, ui::WParam wParam, ui::LParam lParam) {
-    if (pressed_ == nullptr) {
-        return;
-    }
-    ReleaseCapture();
-    // Forgotten before the event: its handler may press or delete controls.
-    CControlUI* control = std::exchange(pressed_, nullptr);
-    SendEvent(control, type, wParam, lParam);
-}
-
-bool CWindowUIManager::RouteSetCursor(ui::WParam, ui::LParam lParam, ui::MessageResult& result) {
-    if (ui::LowWord(static_cast<std::uintptr_t>(lParam)) != ui::kHitClient) {
-        return false;
-    }
-    if (mouseCapture_) {
-        result = 1;
-        return true;
-    }
-    const ui::Point point = ui::ScreenToClient(hWndPaint_, ui::GetCursorPos());
-    CControlUI* control = OwnControlAt(point);
-    if (control == nullptr || (control->GetControlFlags() & UIFLAG_SETCURSOR) == 0) {
-        return false;
-    }
-    SendEvent(control, UIEVENT_SETCURSOR);
-    result = 1;
-    return true;
-}
-
-bool CWindowUIManager::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
-    const auto key = static_cast<char16_t>(wParam);
-    if (uMsg == ui::kMsgKeyUp) {
-        if (keyDown_ == nullptr) {
-            return false;
-        }
-        CControlUI* control = keyDown_;
-        keyDown_ = nullptr;
-        SendEvent(control, UIEVENT_KEYUP, wParam, lParam, key);
-        return false;
-    }
-    if (focus_ == nullptr) {
-        return false;
-    }
-    if (uMsg == ui::kMsgKeyDown) {
-        keyDown_ = focus_;
-        SendEvent(focus_, UIEVENT_KEYDOWN, wParam, lParam, key);
-    } else {
-        SendEvent(focus_, UIEVENT_CHAR, wParam, lParam, key);
-    }
-    return false;
-}
-
 void CWindowUIManager::RouteClose() {
-    if (hover_ != nullptr) {
-        CControlUI* control = hover_;
-        hover_ = nullptr;
-        SendEvent(control, UIEVENT_MOUSELEAVE);
-    }
-    if (pressed_ != nullptr) {
-        CControlUI* control = pressed_;
-        pressed_ = nullptr;
-        SendEvent(control, UIEVENT_BUTTONUP);
-    }
+    SendEvent(std::exchange(hover_, nullptr), UIEVENT_MOUSELEAVE);
+    SendEvent(std::exchange(pressed_, nullptr), UIEVENT_BUTTONUP);
     SetFocus(nullptr, false);
     if (ui::GetActiveWindow() == hWndPaint_) {
         const bool child = (ui::GetWindowStyle(hWndPaint_) & ui::kStyleChild) != 0;
@@ -395,16 +190,6 @@ void CWindowUIManager::RouteClose() {
     tooltip_.reset();
 }
 
-void CWindowUIManager::HideTooltip() {
-    if (tooltip_) {
-        tooltip_->Hide();
-    }
-}
-
-ui::WindowHandle CWindowUIManager::GetTooltipWindow() const {
-    return tooltip_ ? tooltip_->GetHWND() : ui::WindowHandle::None;
-}
-
 bool CWindowUIManager::PaintWindow() {
     ui::PaintStruct paint;
     ui::DeviceContext* dc = ui::BeginPaint(hWndPaint_, paint);
@@ -415,44 +200,6 @@ bool CWindowUIManager::PaintWindow() {
     ui::EndPaint(hWndPaint_, paint);
     CUiInspection::Refresh();
     return true;
-}
-
-bool CWindowUIManager::PreHandleMessage(ui::WindowHandle, ui::MessageId uMsg, ui::WParam wParam,
-                                        ui::LParam lParam, ui::MessageResult& result) {
-    const std::vector<IMessageFilterUI*> filters = preMessageFilters_;
-    for (IMessageFilterUI* filter : filters) {
-        bool handled = false;
-        const ui::MessageResult answer = filter->FilterMessage(uMsg, wParam, lParam, handled);
-        if (handled) {
-            result = answer;
-            return true;
-        }
-    }
-    switch (uMsg) {
-        case ui::kMsgKeyDown:
-            if (wParam == ui::kKeyTab) {
-                SetNextTabControl((ui::GetKeyState(ui::kKeyShift) & ui::kKeyStateDown) == 0);
-                return true;
-            }
-            return false;
-        case ui::kMsgSysKeyDown:
-            if (focus_ != nullptr) {
-                SendEvent(focus_, UIEVENT_SYSKEY, wParam, lParam, static_cast<char16_t>(wParam));
-            }
-            return false;
-        case ui::kMsgSysChar: {
-            const auto wanted = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(wParam)));
-            CControlUI* target = FindShortcut(root_.get(), wanted);
-            if (target == nullptr) {
-                return false;
-            }
-            target->SetFocus();
-            target->Activate();
-            return true;
-        }
-        default:
-            return false;
-    }
 }
 
 }  // namespace SkinUI

@@ -1,0 +1,44 @@
+#pragma once
+// Plays a frame sequence as the background picture of the control that holds
+// it, driven by that control's timer 2100 in its window. Both frame-sequence
+// controls hold one as a member and pass their own initialisation and events
+// on to it. User-interface thread only. Destroying the player stops the
+// timer, so the control's timer ends before its base classes go.
+#include "skinui/EventMsg.h"
+#include "skinui/FrameSequence.h"
+
+namespace SkinUI {
+
+class CControlUI;
+
+class CSequencePlayer {
+public:
+    // `owner` holds the player and outlives it.
+    explicit CSequencePlayer(CControlUI& owner) : m_owner(owner) {}
+    ~CSequencePlayer();
+    CSequencePlayer(const CSequencePlayer&) = delete;
+    CSequencePlayer& operator=(const CSequencePlayer&) = delete;
+
+    TFrameSequence& Sequence() { return m_sequence; }
+    const TFrameSequence& Sequence() const { return m_sequence; }
+    // Back to the first frame, and the timer started with the span.
+    void Start();
+    // When the control is initialised: autostart starts the timer; the
+    // current frame stays where it is.
+    void StartIfAutomatic();
+    // Shows the next frame as the owner's background picture; false when the
+    // sequence has stopped.
+    bool ShowNextFrame();
+    // A timer step of the owner shows the next frame; a sequence that cannot
+    // go on stops its timer. Other events are not the player's.
+    void OnEvent(const TEventMsg& event);
+
+private:
+    void StartTimer();
+    void StopTimer();
+
+    CControlUI& m_owner;
+    TFrameSequence m_sequence;
+};
+
+}  // namespace SkinUI

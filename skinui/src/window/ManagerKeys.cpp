@@ -1,0 +1,91 @@
+// The manager's keyboard half: keys and characters to the focused control,
+// and before translation Tab, system keys and Alt shortcuts.
+#include <cwctype>
+#include <utility>
+
+#include "platform/ui/Keys.h"
+#include "platform/ui/Window.h"
+#include "skinui/ContainerUI.h"
+#include "skinui/ControlUI.h"
+#include "skinui/WindowUIManager.h"
+
+namespace SkinUI {
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The first visible, enabled control whose shortcut is `wanted`.
+CControlUI* FindShortcut(CControlUI* control, wchar_t wanted) {
+    if (control == nullptr || !control->IsVisible() || !control->IsEnabled()) {
+        return nullptr;
+    }
+    if (control->GetShortcut() != 0 &&
+        static_cast<wchar_t>(std::towupper(static_cast<wint_t>(control->GetShortcut()))) ==
+            wanted) {
+        return control;
+    }
+    if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"))) {
+        for (int i = 0; i < container->GetCount(); ++i) {
+            if (CControlUI* found = FindShortcut(container->GetItemAt(i), wanted)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool CWindowUIManager::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
+    const auto key = static_cast<char16_t>(wParam);
+    if (uMsg == ui::kMsgKeyUp) {
+        // Key-up goes where the key went down, even when the focus moved.
+        SendEvent(std::exchange(keyDown_, nullptr), UIEVENT_KEYUP, wParam, lParam, key);
+        return false;
+    }
+    if (focus_ == nullptr) {
+        return false;
+    }
+    if (uMsg == ui::kMsgKeyDown) {
+        keyDown_ = focus_;
+        SendEvent(focus_, UIEVENT_KEYDOWN, wParam, lParam, key);
+    } else {
+        SendEvent(focus_, UIEVENT_CHAR, wParam, lParam, key);
+    }
+    return false;
+}
+
+bool CWindowUIManager::PreHandleMessage(ui::WindowHandle, ui::MessageId uMsg, ui::WParam wParam,
+                                        ui::LParam lParam, ui::MessageResult& result) {
+    if (RunMessageFilters(preMessageFilters_, uMsg, wParam, lParam, result)) {
+        return true;
+    }
+    switch (uMsg) {
+        case ui::kMsgKeyDown:
+            if (wParam == ui::kKeyTab) {
+                SetNextTabControl((ui::GetKeyState(ui::kKeyShift) & ui::kKeyStateDown) == 0);
+                return true;
+            }
+            return false;
+        case ui::kMsgSysKeyDown:
+            if (focus_ != nullptr) {
+                SendEvent(focus_, UIEVENT_SYSKEY, wParam, lParam, static_cast<char16_t>(wParam));
+            }
+            return false;
+        case ui::kMsgSysChar: {
+            const auto wanted = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(wParam)));
+            CControlUI* target = FindShortcut(root_.get(), wanted);
+            if (target == nullptr) {
+                return false;
+            }
+            target->SetFocus();
+            target->Activate();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace SkinUI
