@@ -165,9 +165,11 @@ int RunDialog() {
     SetWindowRegion(lab.dialog, Region::roundRect(Rect{0, 0, w + 1, h + 1}, kCorner, kCorner),
                     false);
     lab.dialogResult = 0;
-    Say("modal open");
     ShowWindow(lab.dialog, kShowNormal);
     EnableWindow(lab.main, false);
+    // Said once the dialog is up and its owner disabled, so that whoever
+    // clicks on hearing it finds them so.
+    Say("modal open");
     Message m;
     while (IsWindow(lab.dialog)) {
         if (GetMessage(m) <= 0) {

@@ -137,7 +137,10 @@ TEST_F(WindowLabE2eTest, ClicksTypingClipboardDragModalAndAltF4OnARealServer) {
     EXPECT_NE(lab_->output().find("input lbuttondown main 100,238"), std::string::npos);
 
     ClickAt(180, 294);
-    Xdo({"type", "--delay", "20", "Quibex 安装"});
+    // xdotool types a character outside the keymap by mapping a spare key to
+    // it for the keystroke and back; a lab slowed down by a busy machine can
+    // read the key after the mapping went back, so the keys are spaced.
+    Xdo({"type", "--delay", "100", "Quibex 安装"});
     EXPECT_TRUE(lab_->waitForOutput("edit changed Quibex 安装")) << lab_->output();
     Xdo({"key", "Return"});
     EXPECT_TRUE(lab_->waitForOutput("edit return Quibex 安装")) << lab_->output();
