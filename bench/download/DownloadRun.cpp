@@ -4,8 +4,7 @@
 //
 //   download-run <1|2|3> <url> <windows package path>   exit 0 on success
 //   download-run md5 <windows file path>                prints the digest
-//   download-run md5-openssl <windows file path>       the same by the
-//                                                       OpenSSL's MD5 alone
+//   download-run md5-openssl <windows file path>       the same by OpenSSL's MD5
 
 #include <curl/curl.h>
 
@@ -14,14 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "download/CCurlDownloader.h"
 #include "download/CMTCurlDownloader.h"
 #include "download/CWinDownloader.h"
-#include "platform/Files.h"
 #include "utils/Folders.h"
-#include "utils/Md5Stream.h"
 #include "utils/Text.h"
 
 namespace {
@@ -34,28 +30,15 @@ struct Outcome {
     double value = 0.0;
 };
 
-// What a processor without our MD5 kernel's instructions takes.
-std::string OpenSslMd5(const std::string& ansiPath) {
-    platform::OwnedFile file(platform::OpenFile(ansiPath.c_str(), "rb"));
-    if (!file) {
-        return {};
-    }
-    Utils::Md5Stream md5(Utils::Md5Kernel::OpenSsl);
-    std::vector<unsigned char> block(1 << 20);
-    size_t got = 0;
-    while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
-        md5.Update(block.data(), got);
-    }
-    return md5.Hex();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && (std::string(argv[1]) == "md5" || std::string(argv[1]) == "md5-openssl")) {
         std::string path = Utils::WideToMultiByte(Utils::MultiByteToWide(argv[2], 65001));
+        // md5-openssl: what a processor without our MD5 kernel takes.
         std::string digest =
-            std::string(argv[1]) == "md5" ? Utils::FileMd5(path) : OpenSslMd5(path);
+            Utils::FileMd5(path, std::string(argv[1]) == "md5" ? Utils::FastestMd5Kernel()
+                                                               : Utils::Md5Kernel::OpenSsl);
         std::printf("%s\n", digest.c_str());
         return digest.empty() ? 1 : 0;
     }

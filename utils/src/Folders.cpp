@@ -69,7 +69,7 @@ bool CreateDirectoryTree(std::wstring_view path) {
     return true;
 }
 
-std::string FileMd5(const std::string& ansiPath) {
+std::string FileMd5(const std::string& ansiPath, Md5Kernel kernel) {
     if (ansiPath.empty()) {
         return {};
     }
@@ -77,7 +77,7 @@ std::string FileMd5(const std::string& ansiPath) {
     if (!file) {
         return {};
     }
-    Md5Stream digest;
+    Md5Stream digest(kernel);
     std::vector<unsigned char> block(kMd5BlockBytes);
     size_t got = 0;
     while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0) {

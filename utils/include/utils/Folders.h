@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "utils/Md5Stream.h"
+
 namespace Utils {
 
 // Name of the installer's private folder inside the system temporary folder.
@@ -20,6 +22,6 @@ std::wstring GetTempDir();
 
 // MD5 of a file's bytes as 32 lower-case hexadecimal digits; the path is in
 // the ANSI code page. Empty for an empty path or a file that cannot be read.
-std::string FileMd5(const std::string& ansiPath);
+std::string FileMd5(const std::string& ansiPath, Md5Kernel kernel = FastestMd5Kernel());
 
 }  // namespace Utils
