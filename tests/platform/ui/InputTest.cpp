@@ -11,7 +11,20 @@ using quibex::test::HeadlessUi;
 using quibex::test::Seen;
 using namespace platform::ui::headless;
 
-class InputTest : public HeadlessUi {};
+class InputTest : public HeadlessUi {
+protected:
+    // The test's windows say their top 30 pixels are the caption.
+    static void AnswerWithACaptionBand() {
+        OnMessage() = [](WindowHandle win, MessageId m, WParam, LParam l, MessageResult& r) {
+            if (m == kMsgNcHitTest) {
+                Point p = ScreenToClient(win, PointFromLParam(l));
+                r = p.y < 30 ? kHitCaption : kHitClient;
+                return true;
+            }
+            return false;
+        };
+    }
+};
 
 TEST_F(InputTest, DisabledWindowsGetNoInputUntilEnabledAgain) {
     RegisterRecordingClass(L"Sleeper");
@@ -77,14 +90,7 @@ TEST_F(InputTest, SwallowingTheCloseMessageKeepsTheWindow) {
 TEST_F(InputTest, APressInTheCaptionDragsTheWindow) {
     RegisterRecordingClass(L"Dragged");
     WindowHandle w = MakeWindow(L"Dragged", Rect::fromSize(100, 100, 300, 200));
-    OnMessage() = [](WindowHandle win, MessageId m, WParam, LParam l, MessageResult& r) {
-        if (m == kMsgNcHitTest) {
-            Point p = ScreenToClient(win, PointFromLParam(l));
-            r = p.y < 30 ? kHitCaption : kHitClient;
-            return true;
-        }
-        return false;
-    };
+    AnswerWithACaptionBand();
     Pump();
     Log().clear();
     MoveMouse(w, Point{50, 10});
@@ -170,14 +176,7 @@ TEST_F(InputTest, HoverAndLeaveAreTrackedOnce) {
 TEST_F(InputTest, MovingFromTheClientAreaIntoTheCaptionEndsLeaveTracking) {
     RegisterRecordingClass(L"Banded");
     WindowHandle w = MakeWindow(L"Banded", Rect::fromSize(0, 0, 300, 200));
-    OnMessage() = [](WindowHandle win, MessageId m, WParam, LParam l, MessageResult& r) {
-        if (m == kMsgNcHitTest) {
-            Point p = ScreenToClient(win, PointFromLParam(l));
-            r = p.y < 30 ? kHitCaption : kHitClient;
-            return true;
-        }
-        return false;
-    };
+    AnswerWithACaptionBand();
     Pump();
     MoveMouse(w, Point{50, 100});
     Pump();
