@@ -5,11 +5,24 @@
 # under build-fuzz/, never into the tree; a finding stops with non-zero and
 # leaves its input as build-fuzz/findings/<target>/crash-*.
 #   bash scripts/fuzz.sh [seconds per target] [target...]
+#   bash scripts/fuzz.sh --repeatable [runs per target] [target...]
+# --repeatable is the mode of scripts/test.sh: every committed corpus input is
+# replayed once, then each target mutates for a fixed number of runs (default
+# 4000) from a fixed seed and an empty scratch corpus, so two runs of the same
+# tree try the same inputs and a failure always has a reason in the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-30}
-shift || true
+repeatable=0
+if [ "${1:-}" = "--repeatable" ]; then
+  repeatable=1
+  shift
+  runs=${1:-4000}
+  shift || true
+else
+  seconds=${1:-30}
+  shift || true
+fi
 build=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -37,11 +50,25 @@ for target in "${targets[@]}"; do
   scratch=$build/corpus/$target
   findings=$build/findings/$target
   mkdir -p "$scratch" "$findings"
-  options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192
-           -print_final_stats=1 -artifact_prefix="$findings/")
+  options=(-timeout=20 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
+           -artifact_prefix="$findings/")
   [ -f "$source_dir/$target.dict" ] && options+=(-dict="$source_dir/$target.dict")
   log=$build/fuzz-$target.log
-  echo "== fuzz $target (${seconds}s)"
+  if [ $repeatable -eq 1 ]; then
+    echo "== fuzz $target (corpus replay, then $runs runs from seed 1)"
+    mapfile -t inputs < <(find "$source_dir/corpus" -type f | sort)
+    if ! "$build/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$log.replay" 2>&1; then
+      echo "   $target: FINDING in the committed corpus, see $log.replay"
+      tail -40 "$log.replay"
+      failed=1
+      continue
+    fi
+    rm -rf "$scratch" && mkdir -p "$scratch"
+    options+=(-seed=1 -runs="$runs")
+  else
+    echo "== fuzz $target (${seconds}s)"
+    options+=(-max_total_time="$seconds")
+  fi
   if "$build/fuzz/fuzz_$target" "${options[@]}" "$scratch" "$source_dir/corpus" >"$log" 2>&1; then
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")

@@ -26,8 +26,10 @@ echo "== sanitizer build and tests (address, undefined)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build-asan -DQUIBEX_SANITIZE=ON -DQUIBEX_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-echo "== fuzzing every parser (10 s per target)"
-bash scripts/fuzz.sh 10
+# A fixed seed and a fixed number of runs: a finding here is repeatable, and
+# random exploration stays with scripts/fuzz.sh.
+echo "== fuzzing every parser (corpus replay, fixed seed)"
+bash scripts/fuzz.sh --repeatable
 echo "== fault soak (50 unattended installations, one fault each)"
 bash tools/soak/fault-soak.sh --runs 50 --build build
 echo "== all tests passed"

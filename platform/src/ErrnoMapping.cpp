@@ -18,6 +18,7 @@ uint32_t ErrorFromErrno(int error) {
         case EPERM:
         case EROFS:
         case EISDIR:
+        case ELOOP:
             return kErrorAccessDenied;
         case EBADF:
             return kErrorInvalidHandle;

@@ -38,20 +38,41 @@ std::optional<std::string> MapNarrow(const char* ansiPath) {
     return host;
 }
 
-// The runtime's mode letters that Linux knows; text mode, inheritance and
-// encoding flags of the Windows runtime have no meaning here. Descriptors are
-// never inherited by children (they could not use them anyway).
-std::optional<std::string> HostMode(const char* mode) {
+// The runtime's mode letters as open flags and an fdopen mode. Text mode,
+// inheritance and encoding flags of the Windows runtime have no meaning here.
+// Descriptors are never inherited by children (they could not use them
+// anyway). A stream that writes never follows a symbolic link planted under
+// its name, and "x" creates the file or fails, so nothing planted there is
+// truncated or written through.
+struct HostOpenMode {
+    int flags = 0;
+    std::string streamMode;
+};
+
+std::optional<HostOpenMode> HostMode(const char* mode) {
     if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
         return std::nullopt;
     }
-    std::string result(1, mode[0]);
+    bool update = false;
+    bool exclusive = false;
     for (const char* c = mode + 1; *c != '\0' && *c != ','; ++c) {
-        if (*c == '+' || *c == 'b' || *c == 'x') {
-            result.push_back(*c);
-        }
+        update = update || *c == '+';
+        exclusive = exclusive || *c == 'x';
     }
-    result.push_back('e');
+    HostOpenMode result;
+    result.streamMode = std::string(1, mode[0]) + (update ? "+" : "");
+    result.flags = O_CLOEXEC | (update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY));
+    if (mode[0] == 'w') {
+        result.flags |= O_CREAT | O_TRUNC;
+    } else if (mode[0] == 'a') {
+        result.flags |= O_CREAT | O_APPEND;
+    }
+    if (exclusive && mode[0] != 'r') {
+        result.flags |= O_EXCL;
+    }
+    if (mode[0] != 'r' || update) {
+        result.flags |= O_NOFOLLOW;
+    }
     return result;
 }
 
@@ -62,8 +83,16 @@ FILE* OpenHost(const std::string& host, const char* mode) {
         SetLastError(kErrorInvalidParameter);
         return nullptr;
     }
-    FILE* file = std::fopen(host.c_str(), hostMode->c_str());
+    const int fd = open(host.c_str(), hostMode->flags, 0666);
+    if (fd < 0) {
+        detail::SetLastErrorFromErrno();
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, hostMode->streamMode.c_str());
     if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
         detail::SetLastErrorFromErrno();
     }
     return file;

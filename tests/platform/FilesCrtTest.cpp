@@ -94,4 +94,34 @@ TEST_F(FilesCrtTest, RefusesBadModesAndMissingFolders) {
     EXPECT_TRUE(fs::exists(driveC() / "Wide.txt"));
 }
 
+// A file planted under a name the installer writes, as a link to something
+// of the user's or as a file of its own, is never written through or
+// truncated; reading through a link still works.
+TEST_F(FilesCrtTest, WritingNeverFollowsAPlantedLink) {
+    writeFile(driveC() / "precious.txt", "keep me");
+    fs::create_symlink(driveC() / "precious.txt", driveC() / "planted.part");
+    for (const char* mode : {"wb", "ab+", "rb+", "w+", "a"}) {
+        errno = 0;
+        EXPECT_EQ(platform::OpenFile("C:\\planted.part", mode), nullptr) << mode;
+        EXPECT_EQ(errno, ELOOP) << mode;
+    }
+    EXPECT_EQ(readFile(driveC() / "precious.txt"), "keep me");
+    FILE* reading = platform::OpenFile("C:\\planted.part", "rb");
+    ASSERT_NE(reading, nullptr);
+    std::fclose(reading);
+
+    // "x" creates a new file or fails, whatever is planted there.
+    for (const char* planted : {"planted.part", "precious.txt"}) {
+        const std::string name = std::string("C:\\") + planted;
+        EXPECT_EQ(platform::OpenFile(name.c_str(), "wbx"), nullptr) << planted;
+        EXPECT_EQ(errno, EEXIST) << planted;
+    }
+    EXPECT_EQ(readFile(driveC() / "precious.txt"), "keep me");
+    FILE* fresh = platform::OpenFile("C:\\fresh.tmp", "wbx");
+    ASSERT_NE(fresh, nullptr);
+    std::fputs("new", fresh);
+    std::fclose(fresh);
+    EXPECT_EQ(readFile(driveC() / "fresh.tmp"), "new");
+}
+
 }  // namespace

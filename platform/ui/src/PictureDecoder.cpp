@@ -4,12 +4,12 @@
 
 #include "PngChunks.h"
 
-// The only place stb_image is compiled.
+// The only place stb_image is compiled, with its PNG decoder alone: the
+// skin's pictures are PNG, and the other formats' parsers are attack surface
+// the program does not need.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"
@@ -26,6 +26,20 @@
 
 namespace platform::ui {
 namespace {
+
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool HasPngSignature(std::span<const std::byte> bytes) {
+    if (bytes.size() < sizeof kPngSignature) {
+        return false;
+    }
+    for (std::size_t i = 0; i < sizeof kPngSignature; ++i) {
+        if (std::to_integer<unsigned char>(bytes[i]) != kPngSignature[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 const stbi_uc* AsDecoderInput(std::span<const std::byte> bytes) {
     return reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -78,6 +92,10 @@ DecodedPicture DecodePicture(std::span<const std::byte> bytes) {
     }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return Failed(PictureError::TooManyBytes);
+    }
+    // Nothing but a PNG reaches the decoder.
+    if (!HasPngSignature(bytes)) {
+        return Failed(PictureError::Undecodable);
     }
     if (HasChunkPastTheEnd(bytes)) {
         return Failed(PictureError::ChunkPastTheEnd);

@@ -66,6 +66,13 @@ std::string TwoPixelBmp() {
            LittleEndian(offset) + info + row;
 }
 
+// The shape of a fuzzing finding: a JPEG whose start-of-frame segment
+// announces more header bytes than follow. The JPEG header parser read past
+// the end of such input when asked only for the picture's size.
+std::string TruncatedJpegHeader() {
+    return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03\x01", 13);
+}
+
 TEST(PictureDecoder, RefusesWhatWouldHurtTheDecoderAndSaysWhy) {
     const std::string png = MakeSolidPng(3, 2, 0x801675FE);
     const std::size_t afterHeader = 8 + 25;  // signature, IHDR chunk
@@ -79,7 +86,11 @@ TEST(PictureDecoder, RefusesWhatWouldHurtTheDecoderAndSaysWhy) {
         {"an empty first data chunk",
          png.substr(0, afterHeader) + EmptyDataChunk() + png.substr(afterHeader),
          PictureError::None},
-        {"a 24-bit BMP", TwoPixelBmp(), PictureError::None},
+        // Only PNG reaches the decoder: the skin has nothing else, and the
+        // other formats' parsers are attack surface.
+        {"a 24-bit BMP", TwoPixelBmp(), PictureError::Undecodable},
+        {"a JPEG header cut in its frame segment", TruncatedJpegHeader(), PictureError::Undecodable},
+        {"a PNG signature cut short", png.substr(0, 7), PictureError::Undecodable},
         {"nothing", "", PictureError::NoBytes},
         {"text", "not a picture", PictureError::Undecodable},
         {"a data chunk announcing 2 GiB",
@@ -111,12 +122,6 @@ TEST(PictureDecoder, GivesStraightRgbaRowsTopFirst) {
     EXPECT_EQ((std::array<int, 4>{p[8], p[9], p[10], p[11]}), (std::array<int, 4>{0, 0, 255, 255}))
         << "the second row starts with the opaque blue pixel";
 
-    const auto bmp = DecodePicture(Bytes(TwoPixelBmp()));
-    ASSERT_TRUE(bmp.ok());
-    const std::uint8_t* b = bmp.rgba.get();
-    EXPECT_EQ((std::array<int, 8>{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]}),
-              (std::array<int, 8>{255, 0, 0, 255, 0, 0, 255, 255}))
-        << "BMP: red, then blue, opaque";
 }
 
 // Icons go through the same decoder: a damaged icon resource gives no icon

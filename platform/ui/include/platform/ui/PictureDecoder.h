@@ -1,6 +1,7 @@
 #pragma once
-// The one picture decoder of the program: PNG, JPEG and BMP bytes (skin
-// pictures, the window icons) into straight-alpha RGBA pixels. Input that
+// The one picture decoder of the program: PNG bytes (skin pictures, the
+// window icons) into straight-alpha RGBA pixels; any other format is refused
+// before a parser sees it. Input that
 // would make the decoder misbehave or reserve far more memory than the file
 // could fill is refused before decoding. No state; any thread.
 #include <cstddef>
@@ -20,7 +21,7 @@ enum class PictureError {
     TooManyBytes,     // more than the decoder can address (2 GiB)
     ChunkPastTheEnd,  // a PNG chunk announces more data than the file holds
     TooManyPixels,    // the picture announces more than kMaxPicturePixels
-    Undecodable,      // not a picture the decoder knows, or damaged
+    Undecodable,      // no PNG, or damaged
 };
 
 // A short English description of the error, for log lines.
