@@ -9,7 +9,6 @@
 
 #include "FuzzInput.h"
 #include "FuzzMachine.h"
-#include "WindowsCommandLine.h"
 #include "app/settings/InstallerSettings.h"
 #include "platform/Process.h"
 #include "utils/CommandLine.h"
@@ -57,7 +56,7 @@ void CheckQuoted(FuzzInput& input) {
     std::wstring line = kProgram;
     CommandLineOptions expected{{kProgram, L""}};
     for (const std::wstring& argument : arguments) {
-        line += L" " + platform::detail::QuoteArgument(argument);
+        line += L" " + platform::QuoteArgument(argument);
         if (!argument.empty() && argument.front() == L'-') {
             size_t eq = argument.find(L'=');
             std::wstring value = eq == std::wstring::npos ? L"" : argument.substr(eq + 1);

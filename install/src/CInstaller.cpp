@@ -5,11 +5,9 @@
 #include "app/settings/InstallerSettings.h"
 #include "install/CommandLines.h"
 #include "install/InstallEvents.h"
-#include "platform/Threads.h"
 
 namespace {
 
-constexpr uint32_t kExitPollMilliseconds = 100;
 constexpr double kNoVerdictValue = 1.0;  // the child ended without saying how it went
 
 }  // namespace
@@ -67,27 +65,18 @@ void CInstaller::Run() {
 
     auto parse = [this](const wchar_t* text) { return Parse(text); };
     int decision = kStatusUndecided;
-    bool exited = false;
-    for (;;) {
-        bool read = runner_.ReadAndParse(codePage_, parse, &decision);
-        if (decision != kStatusUndecided) {
-            break;
-        }
-        if (exited) {
-            if (read) {
-                continue;  // the child is gone: take everything it left in the pipe
-            }
-            break;
-        }
-        // A process we cannot ask about any more has ended for us.
-        exited = !runner_.ChildStillRunning();
-        platform::Sleep(kExitPollMilliseconds);
+    while (runner_.ReadAndParse(codePage_, parse, &decision)) {
     }
     if (decision == kStatusUndecided) {
         runner_.ParseRest(codePage_, parse, &decision);
     }
-    runner_.WaitForChildAndRelease();
-    if (decision == kStatusUndecided) {
+    const Utils::ChildEnding ending = runner_.FinishChild(L"CInstaller::Run");
+    if (decision != kStatusUndecided) {
+        return;
+    }
+    if (ending.Failed()) {
+        Send(IST_CODE_FAIL, quibex::ChildRunner::kEndedBadlyValue, ending.Describe().c_str());
+    } else {
         Send(IST_CODE_SUCCESS, kNoVerdictValue, L"");
     }
 }

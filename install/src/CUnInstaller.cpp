@@ -5,7 +5,6 @@
 #include "install/CommandLines.h"
 #include "install/InstallEvents.h"
 #include "platform/Files.h"
-#include "platform/Threads.h"
 #include "utils/Account.h"
 
 namespace {
@@ -13,8 +12,6 @@ namespace {
 constexpr wchar_t kUninstallerMissingText[] = L"可执行卸载文件不存在";
 constexpr double kMissingValue = 1.0;
 constexpr double kNoVerdictValue = 1.0;
-// Only when the child closed its output but runs on: do not spin on the pipe.
-constexpr uint32_t kClosedOutputPollMilliseconds = 100;
 
 bool ConsoleUserIsAdmin() {
     std::wstring user;
@@ -57,17 +54,18 @@ void CUnInstaller::Run() {
 
     auto parse = [this](const wchar_t* text) { return Parse(text); };
     int decision = kStatusUndecided;
-    while (runner_.ChildStillRunning()) {
-        if (!runner_.ReadAndParse(codePage_, parse, &decision)) {
-            platform::Sleep(kClosedOutputPollMilliseconds);
-        }
-    }
-    // What the child wrote just before it ended is still in the pipe.
     while (runner_.ReadAndParse(codePage_, parse, &decision)) {
     }
-    runner_.ParseRest(codePage_, parse, &decision);
-    runner_.WaitForChildAndRelease();
     if (decision == kStatusUndecided) {
+        runner_.ParseRest(codePage_, parse, &decision);
+    }
+    const Utils::ChildEnding ending = runner_.FinishChild(L"CUnInstaller::Run");
+    if (decision != kStatusUndecided) {
+        return;
+    }
+    if (ending.Failed()) {
+        Send(UNIST_CODE_ERROR, quibex::ChildRunner::kEndedBadlyValue, ending.Describe().c_str());
+    } else {
         Send(UNIST_CODE_SUCCESS, kNoVerdictValue, L"");
     }
 }

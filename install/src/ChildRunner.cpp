@@ -4,8 +4,6 @@
 
 #include "install/CommandLines.h"
 #include "install/InstallEvents.h"
-#include "platform/Handles.h"
-#include "platform/Process.h"
 #include "utils/Exception.h"
 #include "utils/Log.h"
 
@@ -70,9 +68,11 @@ bool ChildRunner::StartChild(const std::wstring& commandLine, const wchar_t* log
 bool ChildRunner::ReadAndParse(int codePage, const Parser& parse, int* decision) {
     char buffer[StatusChunks::kReadBytes];
     uint32_t count = 0;
-    if (!platform::ReadFromHandle(child_->outputPipe().readEnd(), buffer, sizeof buffer, &count) ||
-        count == 0) {
+    if (!child_->ReadOutput(buffer, sizeof buffer, &count)) {
         return false;
+    }
+    if (*decision != kStatusUndecided) {
+        return true;  // read so the child never blocks, but the verdict is in
     }
     std::wstring text = chunks_.Take(buffer, count, codePage);
     if (!text.empty()) {
@@ -88,16 +88,22 @@ void ChildRunner::ParseRest(int codePage, const Parser& parse, int* decision) {
     }
 }
 
-bool ChildRunner::ChildStillRunning() const {
-    uint32_t exitCode = 0;
-    return platform::GetProcessExitCode(child_->processInfo().process, &exitCode) &&
-           exitCode == platform::kStillActive;
-}
-
-void ChildRunner::WaitForChildAndRelease() {
-    platform::WaitForHandle(child_->processInfo().process, platform::kInfinite);
+Utils::ChildEnding ChildRunner::FinishChild(const wchar_t* logTag) {
+    const Utils::ChildEnding ending = child_->WaitForEnd();
+    const std::wstring how = ending.Describe();
+    if (child_->errorBytes() == 0) {
+        Utils::LogStatement(QUIBEX_LOG_PREFIX L"child ended: %s\r\n", logTag, __LINE__, how);
+    } else {
+        // Standard error is not the status protocol: read in the ANSI code page.
+        const std::wstring tail = StatusChunks::Decode(child_->errorTail(), 0);
+        Utils::LogStatement(
+            QUIBEX_LOG_PREFIX L"child ended: %s; standard error, last %d of %lld bytes:\r\n%s\r\n",
+            logTag, __LINE__, how, static_cast<int>(child_->errorTail().size()),
+            static_cast<int64_t>(child_->errorBytes()), tail);
+    }
     child_->Close();
     child_.reset();
+    return ending;
 }
 
 }  // namespace quibex

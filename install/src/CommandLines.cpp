@@ -1,5 +1,7 @@
 #include "install/CommandLines.h"
 
+#include "platform/Process.h"
+
 namespace InstallCommandLines {
 
 namespace {
@@ -22,13 +24,14 @@ std::wstring Installer(const InstallerChoices& choices) {
     line += L" -ssc=";
     line += TrueFalse(choices.quickStartShortcut);
     if (!choices.language.empty()) {
-        line += L" -inslang=\"" + choices.language + L"\"";
+        line += L" -inslang=" + platform::QuoteText(choices.language);
     }
     if (!choices.installCommand.empty()) {
         line += L" " + choices.installCommand;
     }
     if (!choices.folder.empty()) {
-        line += L" -instdir=\"" + choices.folder + L"\"";
+        // Quoted by the Windows rules: a folder ending in "\" keeps the next switch apart.
+        line += L" -instdir=" + platform::QuoteText(choices.folder);
         // NSIS takes "/D=" unquoted and last.
         line += L" /D=" + choices.folder;
     }

@@ -16,6 +16,9 @@ public:
     virtual ~KernelObject() = default;
     // kWaitObject0, kWaitTimeout or kWaitFailed.
     virtual uint32_t Wait(uint32_t milliseconds);
+    // A descriptor poll() reports readable once the object is signalled, or
+    // -1 when the object can only be asked through Wait.
+    virtual int PollDescriptor() const { return -1; }
 };
 
 Handle AddObject(std::shared_ptr<KernelObject> object);
@@ -35,6 +38,8 @@ public:
     PipeEnd(const PipeEnd&) = delete;
     PipeEnd& operator=(const PipeEnd&) = delete;
     int fd() const { return fd_; }
+    // A read end is signalled while data waits in it or every writer is gone.
+    int PollDescriptor() const override { return fd_; }
 
 private:
     int fd_;

@@ -1,6 +1,5 @@
 #include "platform/Modules.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -18,8 +17,9 @@ namespace platform {
 namespace {
 
 // Libraries loaded by path, kept for the life of the process (the installer
-// never frees them). A file that is no host shared object (a Windows DLL in
-// the system folder) still counts as loaded.
+// never frees them). A load is recorded, never carried out: the emulated
+// system folder is a folder any package can write to, and loading a host
+// shared object from it would run its code inside the installer.
 struct LoadedModules {
     std::mutex mutex;
     std::map<std::string, Module> byPath;
@@ -73,10 +73,6 @@ Module LoadLibraryByPath(std::wstring_view windowsPath) {
     auto found = modules.byPath.find(*host);
     if (found != modules.byPath.end()) {
         return found->second;
-    }
-    if (void* library = dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        modules.byPath.emplace(*host, reinterpret_cast<Module>(library));
-        return reinterpret_cast<Module>(library);
     }
     const Module module = modules.next;
     modules.next += 0x10000;

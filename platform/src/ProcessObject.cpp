@@ -88,6 +88,7 @@ bool ProcessObject::Reap(bool block) {
     } else if (info.si_code == CLD_EXITED) {
         exitCode_ = static_cast<uint32_t>(info.si_status) & 0xFF;
     } else {
+        signal_ = info.si_status;
         exitCode_ = ExitCodeOfSignal(info.si_status);
     }
     return true;
@@ -97,6 +98,12 @@ std::optional<uint32_t> ProcessObject::ExitCode() {
     Reap(false);
     std::lock_guard lock(mutex_);
     return exitCode_;
+}
+
+std::optional<int> ProcessObject::EndingSignal() {
+    Reap(false);
+    std::lock_guard lock(mutex_);
+    return signal_;
 }
 
 uint32_t ProcessObject::Wait(uint32_t milliseconds) {

@@ -23,8 +23,12 @@ public:
     ProcessObject& operator=(const ProcessObject&) = delete;
 
     uint32_t Wait(uint32_t milliseconds) override;
+    int PollDescriptor() const override { return pidfd_; }
     // The exit code, or nullopt while the process runs.
     std::optional<uint32_t> ExitCode();
+    // The host signal that ended the process, or nullopt (running, exited,
+    // or ended by TerminateProcess).
+    std::optional<int> EndingSignal();
     bool Terminate(uint32_t exitCode);
     pid_t pid() const { return pid_; }
 
@@ -36,6 +40,7 @@ private:
     std::mutex mutex_;
     std::optional<uint32_t> exitCode_;
     std::optional<uint32_t> terminationCode_;
+    std::optional<int> signal_;
 };
 
 // The main thread of a child process: waits and ends with its process.

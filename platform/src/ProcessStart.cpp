@@ -226,7 +226,7 @@ bool StartProcess(std::wstring_view applicationName, std::wstring_view commandLi
         plan.argv.push_back(detail::WideToUtf8Lossy(args[i]));
     }
     const std::wstring fullLine =
-        commandLine.empty() ? detail::QuoteArgument(applicationName) : std::wstring(commandLine);
+        commandLine.empty() ? QuoteArgument(applicationName) : std::wstring(commandLine);
     for (auto& entry : detail::ChildEnvironment()) {
         if (!entry.starts_with(std::string(detail::kCommandLineVariable) + "=")) {
             plan.envp.push_back(std::move(entry));
@@ -316,6 +316,23 @@ bool GetProcessExitCode(Handle process, uint32_t* exitCode) {
         return false;
     }
     *exitCode = object->ExitCode().value_or(kStillActive);
+    return true;
+}
+
+bool GetProcessEnding(Handle process, ProcessEnding* ending) {
+    auto object = detail::FindObjectAs<detail::ProcessObject>(process);
+    if (!object || ending == nullptr) {
+        SetLastError(kErrorInvalidHandle);
+        return false;
+    }
+    const std::optional<uint32_t> exitCode = object->ExitCode();
+    if (!exitCode) {
+        return false;
+    }
+    const std::optional<int> signal = object->EndingSignal();
+    ending->exitCode = *exitCode;
+    ending->bySignal = signal.has_value();
+    ending->signal = signal.value_or(0);
     return true;
 }
 

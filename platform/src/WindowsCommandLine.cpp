@@ -1,5 +1,5 @@
-// Windows command lines: splitting by the CommandLineToArgvW rules, and the
-// command line of this process.
+// Windows command lines: splitting by the CommandLineToArgvW rules, quoting
+// that reads back unchanged, and the command line of this process.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -118,20 +118,16 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
     return args;
 }
 
-namespace detail {
-
-std::wstring QuoteArgument(std::wstring_view argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring_view::npos) {
-        return std::wstring(argument);
-    }
+std::wstring QuoteText(std::wstring_view text) {
     std::wstring quoted = L"\"";
     size_t backslashes = 0;
-    for (wchar_t c : argument) {
+    for (wchar_t c : text) {
         if (c == L'\\') {
             ++backslashes;
             continue;
         }
         if (c == L'"') {
+            // 2n+1 backslashes before a quote read back as n and a literal quote.
             quoted.append(backslashes * 2 + 1, L'\\');
         } else {
             quoted.append(backslashes, L'\\');
@@ -139,12 +135,19 @@ std::wstring QuoteArgument(std::wstring_view argument) {
         backslashes = 0;
         quoted.push_back(c);
     }
+    // Before the closing quote 2n backslashes read back as n: a folder ending
+    // in a backslash must not turn the closing quote into a literal one.
     quoted.append(backslashes * 2, L'\\');
     quoted.push_back(L'"');
     return quoted;
 }
 
-}  // namespace detail
+std::wstring QuoteArgument(std::wstring_view argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring_view::npos) {
+        return std::wstring(argument);
+    }
+    return QuoteText(argument);
+}
 
 std::wstring CurrentCommandLine() {
     const std::vector<std::string> own = OwnArguments();
@@ -163,14 +166,14 @@ std::wstring CurrentCommandLine() {
         }
     }
     if (wide.empty()) {
-        return detail::QuoteArgument(ExecutablePath());
+        return QuoteArgument(ExecutablePath());
     }
     std::wstring program =
         wide[0].find(L'/') != std::wstring::npos ? FromHostPath(own[0]) : wide[0];
     std::wstring line =
         program.find_first_of(L" \t") != std::wstring::npos ? L"\"" + program + L"\"" : program;
     for (size_t i = 1; i < wide.size(); ++i) {
-        line += L" " + detail::QuoteArgument(wide[i]);
+        line += L" " + QuoteArgument(wide[i]);
     }
     return line;
 }

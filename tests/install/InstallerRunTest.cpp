@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -93,15 +94,34 @@ TEST_F(InstallerRun, HandsEveryChoiceToThePackage) {
     EXPECT_EQ(log.first(IST_CODE_STARTUP_STYLE).value, 2.0);
 }
 
-TEST_F(InstallerRun, APackageThatPrintsNothingCountsAsInstalled) {
-    run(kFolder, L"-fault=silent");
+struct SilentCase {
+    const wchar_t* faults;
+    int finalCode;
+    double value;
+    const wchar_t* text;
+};
+
+class SilentPackage : public InstallerRun, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentPackage, IsJudgedByHowItEnded) {
+    run(kFolder, GetParam().faults);
     auto events = log.events();
     ASSERT_EQ(events.size(), 3u) << Describe(events);
     EXPECT_EQ(events[0].code, IST_CODE_START);
     EXPECT_EQ(events[1].code, IST_CODE_PROGRESS);
-    EXPECT_EQ(events[2].code, IST_CODE_SUCCESS);
-    EXPECT_EQ(events[2].value, 1.0) << "ended without a deciding line";
+    EXPECT_EQ(events[2].code, GetParam().finalCode) << Describe(events);
+    EXPECT_EQ(events[2].value, GetParam().value) << "ended without a deciding line";
+    EXPECT_EQ(events[2].text, GetParam().text);
 }
+
+// A package that prints nothing and exits 0 counts as installed; any other
+// ending without a verdict is a failure that says how the package ended.
+INSTANTIATE_TEST_SUITE_P(Table, SilentPackage,
+                         ::testing::Values(SilentCase{L"-fault=silent", IST_CODE_SUCCESS, 1.0, L""},
+                                           SilentCase{L"-fault=silent,exit3", IST_CODE_FAIL, 3.0,
+                                                      L"exit code 3"},
+                                           SilentCase{L"-fault=silent,killed", IST_CODE_FAIL, 3.0,
+                                                      L"killed by signal 9"}));
 
 TEST_F(InstallerRun, APackageThatEndsWithoutAVerdictCountsAsInstalled) {
     run(kFolder, L"-fault=noverdict");
@@ -212,6 +232,69 @@ TEST_F(InstallerRun, ASecondRunReadsNothingLeftFromTheFirst) {
     EXPECT_EQ(log.count(IST_CODE_INST_PATH), 1u) << Describe(events);
     EXPECT_EQ(log.first(IST_CODE_INST_PATH).text, kFolder)
         << "the cut line of the first run was not put in front of the second";
+}
+
+struct MisbehaviourCase {
+    const char* fault;   // the package's misbehaviour
+    int finalCode;       // its one final event
+    double value;        // and that event's value
+    std::wstring text;   // and text
+    bool installed;      // the product's files are there afterwards
+    const char* logged;  // in the diagnostic log when the package ended
+};
+
+class PackageMisbehaviour : public InstallerRun,
+                            public ::testing::WithParamInterface<MisbehaviourCase> {};
+
+TEST_P(PackageMisbehaviour, EndsTheRunWithOneVerdictAndNothingLeftRunning) {
+    const auto debugLog = sysroot() / "debug-output.log";
+    setEnv("QUIBEX_DEBUG_OUTPUT", debugLog.string());
+    InstallerSettings::Instance().InstCmd =
+        std::wstring(L"-fault=") +
+        std::wstring(GetParam().fault, GetParam().fault + std::strlen(GetParam().fault));
+    {
+        CInstaller installer(log.callback(), kPackageCommand, kFolder);
+        installer.Start();
+        ASSERT_TRUE(log.waitFor({IST_CODE_SUCCESS, IST_CODE_FAIL})) << Describe(log.events());
+    }  // the run's worker has ended: the package was read to its end and waited for
+    EXPECT_FALSE(IsProcessNameRunning(L"__Package_Quibex.exe"));
+    auto events = log.events();
+    EXPECT_EQ(FinalEvents(log), 1u) << Describe(events);
+    RecordedEvent last = events.back();
+    EXPECT_EQ(last.code, GetParam().finalCode) << Describe(events);
+    EXPECT_EQ(last.value, GetParam().value);
+    EXPECT_EQ(last.text, GetParam().text);
+    EXPECT_EQ(std::filesystem::exists(Host(kFolder) / "Quibex.exe"), GetParam().installed);
+    const std::string diagnostics = readFile(debugLog);
+    EXPECT_NE(diagnostics.find(GetParam().logged), std::string::npos)
+        << diagnostics.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PackageMisbehaviour,
+    ::testing::Values(
+        // Standard error is drained; its end goes to the diagnostic log.
+        MisbehaviourCase{"flood", IST_CODE_SUCCESS, 0.0, L"", true,
+                         "trace: the last line of standard error"},
+        // Standard input is the null device: reading it ends at once.
+        MisbehaviourCase{"stdin", IST_CODE_SUCCESS, 0.0, L"", true, "child ended: exit code 0"},
+        // Megabytes of "Error=" and "State=Fail" after the verdict are read and dropped.
+        MisbehaviourCase{"chatter", IST_CODE_SUCCESS, 0.0, L"", true, "child ended: exit code 0"},
+        MisbehaviourCase{"killed", IST_CODE_FAIL, 3.0, L"killed by signal 9", false,
+                         "child ended: killed by signal 9"},
+        MisbehaviourCase{"exit3", IST_CODE_FAIL, 3.0, L"exit code 3", false,
+                         "child ended: exit code 3"}),
+    [](const ::testing::TestParamInfo<MisbehaviourCase>& item) { return item.param.fault; });
+
+TEST_F(InstallerRun, AFolderEndingInABackslashKeepsTheNextSwitchApart) {
+    // Quoted by the Windows rules, the folder's last backslash does not take
+    // the closing quote with it, so "/D=" stays a switch of its own.
+    const std::wstring folder = L"C:\\Apps\\Quibex\\";
+    run(folder);
+    EXPECT_EQ(log.events().back().code, IST_CODE_SUCCESS) << Describe(log.events());
+    std::string options = readFile(Host(folder) / "install.ini");
+    EXPECT_NE(options.find("InstDir=C:\\Apps\\Quibex\\\n"), std::string::npos) << options;
+    EXPECT_NE(options.find("Destination=C:\\Apps\\Quibex\\\n"), std::string::npos) << options;
 }
 
 }  // namespace

@@ -178,10 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string("5002( 5002)* 5003 ") + kDownloadAndInstall}));
 
 struct LateVerdictCase {
-    const char* fault;  // how the earlier installation's uninstaller misbehaves
-    int firstVerdict;   // the verdict that counts
-    size_t verdicts;    // verdicts the window sees
-    size_t downloads;   // download runs that follow
+    const char* fault;    // how the earlier installation's uninstaller misbehaves
+    int firstVerdict;     // the verdict that counts
+    size_t mostVerdicts;  // verdicts the window can see
+    size_t downloads;     // download runs that follow
 };
 
 class LateUninstallerVerdict : public Pipeline,
@@ -195,8 +195,10 @@ TEST_P(LateUninstallerVerdict, NeverStartsASecondOrAnUnwantedDownload) {
     auto events = log.events();
     size_t verdicts =
         log.count(UNIST_CODE_SUCCESS) + log.count(UNIST_CODE_ERROR) + log.count(UNIST_CODE_FAIL);
-    EXPECT_EQ(verdicts, GetParam().verdicts)
-        << "every verdict reaches the window: " << Describe(events);
+    // A second verdict in the same piece of output as the first still
+    // reaches the window; in a later piece it is read and dropped.
+    EXPECT_GE(verdicts, 1u) << Describe(events);
+    EXPECT_LE(verdicts, GetParam().mostVerdicts) << Describe(events);
     size_t first = std::min({IndexOf(events, UNIST_CODE_SUCCESS), IndexOf(events, UNIST_CODE_ERROR),
                              IndexOf(events, UNIST_CODE_FAIL)});
     ASSERT_LT(first, events.size());

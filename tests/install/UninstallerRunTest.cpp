@@ -92,6 +92,7 @@ TEST_P(UninstallerFailure, EndsTheRunWithAnError) {
         runner.Start();
         ASSERT_TRUE(log.waitFor({UNIST_CODE_SUCCESS, UNIST_CODE_FAIL, UNIST_CODE_ERROR}));
     }  // the run reads on until the uninstaller has ended
+    EXPECT_FALSE(IsProcessNameRunning(L"Quibex_un_asa.exe"));
     RecordedEvent last = log.events().back();
     EXPECT_EQ(last.code, UNIST_CODE_ERROR) << Describe(log.events());
     EXPECT_EQ(last.text.substr(0, GetParam().textStart.size()), GetParam().textStart);
@@ -101,7 +102,32 @@ TEST_P(UninstallerFailure, EndsTheRunWithAnError) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UninstallerFailure,
                          ::testing::Values(FailureCase{"error", L"无法删除 "},
-                                           FailureCase{"fail", L"安装包卸载失败"}));
+                                           FailureCase{"fail", L"安装包卸载失败"},
+                                           // Ended before any verdict: the text says how.
+                                           FailureCase{"killed", L"killed by signal 9"},
+                                           FailureCase{"exit3", L"exit code 3"}));
+
+class UninstallerMisbehaviour : public UninstallerRun,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UninstallerMisbehaviour, StillRemovesTheEarlierInstallationWithOneVerdict) {
+    setEnv("QUIBEX_SAMPLE_UNINSTALL_FAULT", GetParam());
+    {
+        CUnInstaller runner(log.callback(), kCopy, kFolder);
+        runner.Start();
+        ASSERT_TRUE(log.waitFor({UNIST_CODE_SUCCESS, UNIST_CODE_FAIL, UNIST_CODE_ERROR}));
+    }
+    EXPECT_FALSE(IsProcessNameRunning(L"Quibex_un_asa.exe"));
+    EXPECT_EQ(log.events().back().code, UNIST_CODE_SUCCESS) << Describe(log.events());
+    EXPECT_EQ(log.events().back().value, 0.0);
+    EXPECT_EQ(FinalEvents(log), 1u) << Describe(log.events());
+    EXPECT_FALSE(std::filesystem::exists(Host(kFolder) / "Quibex.exe"));
+}
+
+// Flooding standard error, reading standard input, and megabytes of
+// "Error=" and "State=Fail" lines after "State=Success".
+INSTANTIATE_TEST_SUITE_P(Table, UninstallerMisbehaviour,
+                         ::testing::Values("flood", "stdin", "chatter"));
 
 TEST_F(UninstallerRun, ACommandLineTooLongForTheChildFailsWithoutStartingIt) {
     run(kCopy, L"C:\\" + std::wstring(1100, L'q'));

@@ -46,6 +46,36 @@ TEST_F(CommandLineTest, SplitsByTheWindowsRules) {
     }
 }
 
+TEST_F(CommandLineTest, QuotedTextSplitsBackUnchangedAndKeepsTheNextSwitchApart) {
+    // Values as the installer puts them into a child's command line, in the
+    // middle of an argument ("-instdir=" + quoted folder) and whole.
+    const std::wstring kValues[] = {
+        L"C:\\Program Files\\Quibex",
+        L"C:\\Apps\\",
+        L"C:\\Apps\\\\",
+        L"\\\\server\\share\\",
+        L"",
+        L"\\",
+        L"a\"b",
+        L"a\\\"b\\",
+        L"\"\"",
+        L"zh-CN",
+        L"tab\there ",
+    };
+    for (const std::wstring& value : kValues) {
+        const std::wstring line = L"p -instdir=" + platform::QuoteText(value) + L" /D=next " +
+                                  platform::QuoteArgument(value);
+        const std::vector<std::wstring> expected = {L"p", L"-instdir=" + value, L"/D=next", value};
+        EXPECT_EQ(platform::SplitCommandLine(line), expected)
+            << std::filesystem::path(line).string();
+    }
+    EXPECT_EQ(platform::QuoteText(L"C:\\Apps\\"), L"\"C:\\Apps\\\\\"")
+        << "a trailing backslash is doubled before the closing quote";
+    EXPECT_EQ(platform::QuoteText(L"a\\\"b"), L"\"a\\\\\\\"b\"")
+        << "backslashes before a quote are doubled, and the quote escaped";
+    EXPECT_EQ(platform::QuoteArgument(L"plain"), L"plain");
+}
+
 TEST_F(CommandLineTest, AnEmptyLineIsTheProgramAlone) {
     const auto args = platform::SplitCommandLine(L"");
     ASSERT_EQ(args.size(), 1u);

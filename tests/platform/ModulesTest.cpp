@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "FreshMachine.h"
+#include "ProcessRunner.h"
 #include "platform/Errors.h"
 #include "platform/Modules.h"
 #include "platform/Paths.h"
@@ -57,12 +58,22 @@ TEST_F(ModulesTest, SystemLibrariesLoadWhenPresentAndAreSkippedOtherwise) {
     EXPECT_EQ(platform::LoadLibraryByPath(system + L"\\ws2help.dll"), platform::kNoModule);
     EXPECT_EQ(platform::LastError(), platform::kErrorModNotFound);
     EXPECT_EQ(platform::LoadLibraryByPath(L"not a path"), platform::kNoModule);
-    // A real shared object loads as a host library.
-    const platform::Module libc =
-        platform::LoadLibraryByPath(platform::FromHostPath("/lib/x86_64-linux-gnu/libc.so.6"));
-    if (fs::exists("/lib/x86_64-linux-gnu/libc.so.6")) {
-        EXPECT_NE(libc, platform::kNoModule);
+}
+
+TEST_F(ModulesTest, AHostLibraryPlantedInTheSystemFolderIsRecordedButNeverRun) {
+    const fs::path planted = quibex::test::BuiltProgram("tests/platform/planted-library.so");
+    ASSERT_TRUE(fs::exists(planted)) << planted;
+    const fs::path mark = sysroot() / "planted.mark";
+    setEnv("QUIBEX_PLANTED_MARK", mark.string());
+    const fs::path system32 = driveC() / "Windows" / "System32";
+    fs::create_directories(system32);
+    for (const std::wstring name : {L"dwmapi.dll", L"WindowsCodecs.dll"}) {
+        fs::copy_file(planted, system32 / name, fs::copy_options::overwrite_existing);
+        const platform::Module module =
+            platform::LoadLibraryByPath(platform::SystemDirectory() + L"\\" + name);
+        EXPECT_NE(module, platform::kNoModule) << "a present library counts as loaded";
     }
+    EXPECT_FALSE(fs::exists(mark)) << "the planted library ran inside the installer";
 }
 
 }  // namespace

@@ -166,6 +166,67 @@ TEST_F(ProcessTest, ChildOutputAndExitCodes) {
     }
 }
 
+TEST_F(ProcessTest, WaitingForAnyHandleNamesTheFirstSignalled) {
+    PipedChild process;
+    ASSERT_TRUE(process.Start(quotedChild() + L" echo"));
+    Handle out = kNoHandle;
+    Handle in = kNoHandle;
+    ASSERT_TRUE(platform::CreateAnonymousPipe(&out, &in, false));
+    const Handle handles[] = {out, process.errors(), process.info().process};
+    EXPECT_EQ(platform::WaitForAnyHandle(handles, 20), platform::kWaitTimeout)
+        << "no data, no writer gone, the child runs";
+    uint32_t count = 0;
+    ASSERT_TRUE(platform::WriteToHandle(in, "x", 1, &count));
+    EXPECT_EQ(platform::WaitForAnyHandle(handles, platform::kInfinite), platform::kWaitObject0)
+        << "data waits in the first pipe";
+    char byte = 0;
+    ASSERT_TRUE(platform::ReadFromHandle(out, &byte, 1, &count));
+    process.CloseInput();  // the child's input ends: it ends, and so do its pipes
+    const Handle childOnly[] = {process.info().process};
+    EXPECT_EQ(platform::WaitForAnyHandle(childOnly, 20000), platform::kWaitObject0);
+    EXPECT_EQ(platform::WaitForAnyHandle(handles, 0), platform::kWaitObject0 + 1)
+        << "the child's error pipe has lost its writer";
+    platform::CloseHandle(in);
+    EXPECT_EQ(platform::WaitForAnyHandle(handles, 0), platform::kWaitObject0)
+        << "the first pipe has lost its writer";
+    platform::CloseHandle(out);
+    EXPECT_EQ(platform::WaitForAnyHandle(handles, 0), platform::kWaitFailed) << "a closed handle";
+}
+
+TEST_F(ProcessTest, TellsHowAChildEnded) {
+    struct EndingCase {
+        std::wstring arguments;
+        bool bySignal;
+        int signal;
+        uint32_t exitCode;
+    };
+    const EndingCase kCases[] = {
+        {L" exit 0", false, 0, 0},
+        {L" exit 3", false, 0, 3},
+        {L" signal 9", true, 9, 1},
+        {L" signal 15", true, 15, 1},
+        {L" signal 11", true, 11, 0xC0000005},
+    };
+    for (const auto& c : kCases) {
+        PipedChild process;
+        ASSERT_TRUE(process.Start(quotedChild() + c.arguments)) << process.error();
+        platform::ProcessEnding ending;
+        EXPECT_EQ(process.ExitCode(), c.exitCode);
+        ASSERT_TRUE(platform::GetProcessEnding(process.info().process, &ending));
+        EXPECT_EQ(ending.bySignal, c.bySignal);
+        EXPECT_EQ(ending.signal, c.signal);
+        EXPECT_EQ(ending.exitCode, c.exitCode);
+    }
+    PipedChild running;
+    ASSERT_TRUE(running.Start(quotedChild() + L" sleep 60000"));
+    platform::ProcessEnding ending;
+    EXPECT_FALSE(platform::GetProcessEnding(running.info().process, &ending)) << "still running";
+    ASSERT_TRUE(platform::TerminateProcess(running.info().process, 7));
+    ASSERT_TRUE(platform::GetProcessEnding(running.info().process, &ending));
+    EXPECT_FALSE(ending.bySignal) << "TerminateProcess ends with an exit code, as on Windows";
+    EXPECT_EQ(ending.exitCode, 7u);
+}
+
 TEST_F(ProcessTest, ChildThatWritesNothingGivesEndOfFileAtOnce) {
     PipedChild process;
     ASSERT_TRUE(process.Start(quotedChild() + L" silent"));

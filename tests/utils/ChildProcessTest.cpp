@@ -72,16 +72,81 @@ TEST_F(ChildProcess, ExitCodeAndStandardErrorAreKeptApart) {
     EXPECT_EQ(WaitForExitCode(failing), 3u);
 }
 
-TEST_F(ChildProcess, StandardInputComesFromTheInputPipe) {
+// Everything ReadOutput gives.
+std::string ReadOutputToEnd(Utils::ChildProcess& child) {
+    std::string text;
+    char buffer[1024];
+    uint32_t got = 0;
+    while (child.ReadOutput(buffer, sizeof buffer, &got)) {
+        EXPECT_GT(got, 0u);
+        text.append(buffer, got);
+    }
+    return text;
+}
+
+TEST_F(ChildProcess, StandardInputIsTheNullDevice) {
+    // A child that reads its input to the end ends at once instead of waiting.
     Utils::ChildProcess child;
     child.Start(ChildProgram() + L" cat");
-    const std::string text = "status line\n";
-    uint32_t written = 0;
-    ASSERT_TRUE(platform::WriteToHandle(child.inputPipe().writeEnd(), text.data(),
-                                        static_cast<uint32_t>(text.size()), &written));
-    child.inputPipe().CloseWrite();
-    EXPECT_EQ(ReadAll(child.outputPipe().readEnd()), text);
-    EXPECT_EQ(WaitForExitCode(child), 0u);
+    EXPECT_EQ(ReadOutputToEnd(child), "");
+    Utils::ChildEnding ending = child.WaitForEnd();
+    EXPECT_FALSE(ending.Failed()) << ending.Describe();
+}
+
+TEST_F(ChildProcess, AFloodOnStandardErrorNeverStallsTheOutputAndOnlyItsEndIsKept) {
+    constexpr size_t kFlood = 3u << 20;  // far beyond what a pipe holds
+    Utils::ChildProcess child;
+    child.Start(ChildProgram() + L" flood " + std::to_wstring(kFlood));
+    EXPECT_EQ(ReadOutputToEnd(child), "done");
+    Utils::ChildEnding ending = child.WaitForEnd();
+    EXPECT_FALSE(ending.Failed()) << ending.Describe();
+    EXPECT_EQ(child.errorBytes(), kFlood);
+    ASSERT_EQ(child.errorTail().size(), Utils::ChildProcess::kErrorTailBytes);
+    EXPECT_EQ(child.errorTail().substr(child.errorTail().size() - 64), std::string(63, 'x') + "\n");
+}
+
+TEST_F(ChildProcess, WaitingForTheEndReadsWhatTheOwnerNoLongerWants) {
+    // The owner takes one piece and then waits: the child must still get
+    // rid of megabytes of output, or neither would ever end.
+    Utils::ChildProcess child;
+    child.Start(ChildProgram() + L" chatter " + std::to_wstring(4u << 20));
+    char buffer[16];
+    uint32_t got = 0;
+    ASSERT_TRUE(child.ReadOutput(buffer, sizeof buffer, &got));
+    Utils::ChildEnding ending = child.WaitForEnd();
+    EXPECT_FALSE(ending.Failed()) << ending.Describe();
+    EXPECT_FALSE(child.ReadOutput(buffer, sizeof buffer, &got)) << "the output has ended";
+}
+
+struct EndingCase {
+    const wchar_t* arguments;
+    std::string output;
+    bool failed;
+    std::wstring description;
+};
+
+TEST_F(ChildProcess, TellsHowTheChildEnded) {
+    const EndingCase cases[] = {
+        {L" echo fine", "fine", false, L"exit code 0"},
+        {L" exit 3", "", true, L"exit code 3"},
+        {L" exit 255", "", true, L"exit code 255"},
+        {L" killed", "dying", true, L"killed by signal 9"},
+    };
+    for (const EndingCase& c : cases) {
+        Utils::ChildProcess child;
+        child.Start(ChildProgram() + c.arguments);
+        EXPECT_EQ(ReadOutputToEnd(child), c.output);
+        Utils::ChildEnding ending = child.WaitForEnd();
+        EXPECT_EQ(ending.Failed(), c.failed) << ending.Describe();
+        EXPECT_EQ(ending.Describe(), c.description);
+    }
+}
+
+TEST(ChildEnding, DescribesSignalsAndExitCodes) {
+    EXPECT_EQ((Utils::ChildEnding{true, 15, 1}).Describe(), L"killed by signal 15");
+    EXPECT_TRUE((Utils::ChildEnding{true, 15, 1}).Failed());
+    EXPECT_EQ((Utils::ChildEnding{false, 0, 0xC0000005}).Describe(), L"exit code 3221225477");
+    EXPECT_FALSE((Utils::ChildEnding{}).Failed());
 }
 
 struct LengthCase {

@@ -13,6 +13,15 @@
 //              (uninstaller) "Error=", then "State=Success", remove nothing
 //   error      (uninstaller) report "Error=" and remove nothing
 //   twice      (uninstaller) remove, then report "State=Success" twice
+// Modes that treat the parent badly (both programs):
+//   flood      write 4 MiB to standard error first, then go on as usual
+//   stdin      read standard input to its end first, then go on as usual
+//   chatter    after "State=Success", 4 MiB more status lines, among them
+//              "Error=" and "State=Fail" (the first verdict counts)
+//   killed     end by SIGKILL after the first progress line, no verdict,
+//              nothing installed or removed
+//   exit3      exit with code 3 after the first progress line, no verdict,
+//              nothing installed or removed
 
 #include <optional>
 #include <set>

@@ -13,6 +13,7 @@
 
 #include "Faults.h"
 #include "HostPath.h"
+#include "Misbehaviour.h"
 #include "Payload.h"
 #include "SelfPath.h"
 #include "StatusOutput.h"
@@ -32,7 +33,14 @@ constexpr size_t kFactsStart = 2040;
 // The most an installer takes in one read of the package's output.
 constexpr size_t kReadBytes = 1024;
 
-enum ExitCode { kInstalled = 0, kFailed = 1, kCannotWrite = 2, kDamaged = 3, kSilent = 3 };
+enum ExitCode {
+    kInstalled = 0,
+    kFailed = 1,
+    kCannotWrite = 2,
+    kDamaged = 3,
+    kSilent = 0,
+    kGaveUp = 3
+};
 
 class Report {
 public:
@@ -125,6 +133,12 @@ int main(int argc, char** argv) {
     bool cp936 = faults.has("cp936");
     Report report(!faults.has("silent"), {cp936, faults.has("burst")});
 
+    if (faults.has("flood")) {
+        quibex::sample::FloodStandardError(quibex::sample::kFloodBytes);
+    }
+    if (faults.has("stdin")) {
+        quibex::sample::ReadStandardInputToEnd();
+    }
     std::string folder =
         switches.value("-instdir").value_or(switches.destination().value_or(kDefaultFolder));
     if (cp936) {
@@ -138,6 +152,12 @@ int main(int argc, char** argv) {
         report("Encode=UTF8");
     }
     report("Progress=0.05");
+    if (faults.has("killed")) {
+        quibex::sample::DieBySignal();
+    }
+    if (faults.has("exit3")) {
+        return kGaveUp;
+    }
     if (faults.has("fail")) {
         report("State=Fail");
         if (faults.has("burst")) {
@@ -234,6 +254,9 @@ int main(int argc, char** argv) {
         report.together(verdict);
     }
     report.flush();
+    if (faults.has("chatter")) {
+        quibex::sample::ChatterAfterVerdict(quibex::sample::kFloodBytes);
+    }
     if (faults.has("linger")) {
         WaitForRelease(*host);
     }

@@ -8,13 +8,14 @@
 
 #include "Faults.h"
 #include "HostPath.h"
+#include "Misbehaviour.h"
 #include "StatusOutput.h"
 #include "Switches.h"
 
 namespace {
 
 constexpr char kManifestName[] = "Quibex.files";
-enum ExitCode { kRemoved = 0, kFailed = 1, kError = 2 };
+enum ExitCode { kRemoved = 0, kFailed = 1, kError = 2, kGaveUp = 3 };
 
 }  // namespace
 
@@ -28,8 +29,20 @@ int main(int argc, char** argv) {
         }
     };
 
+    if (faults.has("flood")) {
+        quibex::sample::FloodStandardError(quibex::sample::kFloodBytes);
+    }
+    if (faults.has("stdin")) {
+        quibex::sample::ReadStandardInputToEnd();
+    }
     report("Encode=UTF8");
     report("Progress=0.1");
+    if (faults.has("killed")) {
+        quibex::sample::DieBySignal();
+    }
+    if (faults.has("exit3")) {
+        return kGaveUp;
+    }
     auto folder = switches.value("_?");
     if (!folder || folder->empty()) {
         report("Error=缺少安装目录");
@@ -78,6 +91,9 @@ int main(int argc, char** argv) {
     }
     if (faults.has("twice")) {
         report("State=Success");
+    }
+    if (faults.has("chatter")) {
+        quibex::sample::ChatterAfterVerdict(quibex::sample::kFloodBytes);
     }
     return kRemoved;
 }

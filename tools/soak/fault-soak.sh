@@ -81,7 +81,8 @@ end_leftovers() {
 
 package_size=$(stat -c %s "$sample/QuibexSetup.exe")
 kinds=(none status drop stall throttle digest short long head-length server-killed
-       child-fails child-hangs child-silent child-no-verdict child-bursts child-recants)
+       child-fails child-hangs child-silent child-no-verdict child-bursts child-recants
+       child-floods-stderr child-reads-stdin child-chatters child-killed child-exits-3)
 declare -A by_kind=()
 installed=0 failed_cleanly=0 corrupt=0 hung=0
 
@@ -116,6 +117,11 @@ for ((run = 1; run <= runs; run++)); do
     child-no-verdict) child_fault=noverdict ;;
     child-bursts) child_fault=burst ;;
     child-recants) child_fault=recant ;;
+    child-floods-stderr) child_fault=flood ;;
+    child-reads-stdin) child_fault=stdin ;;
+    child-chatters) child_fault=chatter ;;
+    child-killed) child_fault=killed ;;
+    child-exits-3) child_fault=exit3 ;;
   esac
   curl -s -X DELETE "http://127.0.0.1:$port/_faults" >/dev/null || true
   if [ -n "$rule" ]; then

@@ -1,10 +1,18 @@
 #include "utils/ChildProcess.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "utils/Exception.h"
 
 namespace Utils {
+
+namespace {
+
+constexpr uint32_t kErrorReadBytes = 4096;
+constexpr uint32_t kDropReadBytes = 4096;
+
+}  // namespace
 
 ChildProcess::ChildProcess() = default;
 
@@ -26,7 +34,7 @@ void ChildProcess::Start(std::wstring_view commandLine) {
     platform::ProcessStartup startup;
     startup.useStdHandles = true;
     startup.hidden = true;
-    startup.stdInput = inputPipe_.readEnd();
+    startup.stdInput = platform::kNoHandle;  // the null device: reading ends at once
     startup.stdOutput = outputPipe_.writeEnd();
     startup.stdError = errorPipe_.writeEnd();
 
@@ -34,7 +42,6 @@ void ChildProcess::Start(std::wstring_view commandLine) {
     // would keep its own output open and reading would never end.
     platform::SetHandleInheritable(outputPipe_.readEnd(), false);
     platform::SetHandleInheritable(errorPipe_.readEnd(), false);
-    platform::SetHandleInheritable(inputPipe_.writeEnd(), false);
 
     platform::ProcessInformation info;
     if (!platform::StartProcess(L"", std::wstring_view(commandLine_.data(), commandLine.size()),
@@ -44,7 +51,98 @@ void ChildProcess::Start(std::wstring_view commandLine) {
     processInfo_ = info;
     outputPipe_.CloseWrite();
     errorPipe_.CloseWrite();
-    inputPipe_.CloseRead();
+}
+
+bool ChildProcess::ReadOutput(char* buffer, uint32_t size, uint32_t* count) {
+    *count = 0;
+    while (outputPipe_.readEnd() != platform::kNoHandle) {
+        std::vector<platform::Handle> handles = {outputPipe_.readEnd()};
+        if (errorPipe_.readEnd() != platform::kNoHandle) {
+            handles.push_back(errorPipe_.readEnd());
+        }
+        if (!ended_ && processInfo_.process != platform::kNoHandle) {
+            handles.push_back(processInfo_.process);
+        }
+        // Once the child has ended, only what already waits in the pipes is read.
+        const uint32_t wait = platform::WaitForAnyHandle(handles, ended_ ? 0 : platform::kInfinite);
+        if (wait == platform::kWaitTimeout || wait == platform::kWaitFailed) {
+            outputPipe_.CloseRead();
+            return false;
+        }
+        const platform::Handle signalled = handles[wait - platform::kWaitObject0];
+        if (signalled == outputPipe_.readEnd()) {
+            if (platform::ReadFromHandle(signalled, buffer, size, count) && *count > 0) {
+                return true;
+            }
+            outputPipe_.CloseRead();
+            return false;
+        }
+        if (signalled == errorPipe_.readEnd()) {
+            DrainError();
+        } else {
+            ended_ = true;
+        }
+    }
+    return false;
+}
+
+ChildEnding ChildProcess::WaitForEnd() {
+    char dropped[kDropReadBytes];
+    uint32_t count = 0;
+    while (ReadOutput(dropped, sizeof dropped, &count)) {
+    }
+    const platform::Handle process = processInfo_.process;
+    if (process == platform::kNoHandle) {
+        return ChildEnding{};
+    }
+    // The output is closed, but the child may run on and write to standard error.
+    while (!ended_) {
+        std::vector<platform::Handle> handles = {process};
+        if (errorPipe_.readEnd() != platform::kNoHandle) {
+            handles.push_back(errorPipe_.readEnd());
+        }
+        const uint32_t wait = platform::WaitForAnyHandle(handles, platform::kInfinite);
+        if (wait == platform::kWaitObject0 + 1) {
+            DrainError();
+        } else {
+            ended_ = true;  // ended, or no longer to be asked
+        }
+    }
+    while (errorPipe_.readEnd() != platform::kNoHandle &&
+           platform::WaitForHandle(process, 0) == platform::kWaitObject0) {
+        const platform::Handle error[] = {errorPipe_.readEnd()};
+        if (platform::WaitForAnyHandle(error, 0) != platform::kWaitObject0) {
+            break;
+        }
+        DrainError();
+    }
+    platform::WaitForHandle(process, platform::kInfinite);
+    platform::ProcessEnding ending;
+    if (!platform::GetProcessEnding(process, &ending)) {
+        return ChildEnding{};
+    }
+    return ChildEnding::From(ending);
+}
+
+void ChildProcess::DrainError() {
+    char chunk[kErrorReadBytes];
+    uint32_t count = 0;
+    if (!platform::ReadFromHandle(errorPipe_.readEnd(), chunk, sizeof chunk, &count) ||
+        count == 0) {
+        errorPipe_.CloseRead();
+        return;
+    }
+    errorBytes_ += count;
+    errorTail_.append(chunk, count);
+    // Trimmed now and then, not on every read: the tail stays bounded and cheap.
+    if (errorTail_.size() > 2 * kErrorTailBytes) {
+        errorTail_.erase(0, errorTail_.size() - kErrorTailBytes);
+    }
+}
+
+std::string_view ChildProcess::errorTail() const {
+    std::string_view tail = errorTail_;
+    return tail.size() > kErrorTailBytes ? tail.substr(tail.size() - kErrorTailBytes) : tail;
 }
 
 void ChildProcess::Close() {
@@ -58,7 +156,6 @@ void ChildProcess::Close() {
     }
     errorPipe_.Close();
     outputPipe_.Close();
-    inputPipe_.Close();
 }
 
 }  // namespace Utils

@@ -2,6 +2,9 @@
 // What the installer and uninstaller runners share: the worker thread of
 // their runs, the event callback, and the hidden child of a run with its
 // status output, read in chunks and decoded with the runner's code page.
+// The output is read to its end, the verdict's piece of it parsed and what
+// follows dropped (the first verdict counts); standard error is drained
+// meanwhile and its end goes to the diagnostic log.
 // Owned by one runner; after StartRun only the run's worker thread uses it,
 // and the owner joins that thread (JoinWorker) before its own fields go.
 
@@ -24,6 +27,9 @@ public:
 
     // Given when the run's worker or the child could not be started.
     static constexpr double kNotStartedValue = 2.0;
+    // Given when the child ended by a signal or with a non-zero exit code
+    // without a verdict; the event's text says how it ended.
+    static constexpr double kEndedBadlyValue = 3.0;
 
     ChildRunner(DownloadEventCallback callback, std::wstring threadName);
     ChildRunner(const ChildRunner&) = delete;
@@ -41,17 +47,16 @@ public:
     // Starts the child of a run; false when the command line is too long
     // (logged under `logTag`) or the child cannot be created.
     [[nodiscard]] bool StartChild(const std::wstring& commandLine, const wchar_t* logTag);
-    // Reads one chunk of the child's output (blocking) and parses its
-    // complete lines; a deciding result goes to `decision`. False when
-    // nothing could be read.
+    // Reads one chunk of the child's output (blocking) and, while no
+    // verdict is in, parses its complete lines; a deciding result goes to
+    // `decision`. False at the end of the output.
     bool ReadAndParse(int codePage, const Parser& parse, int* decision);
     // Parses what is left of an unfinished last line; a deciding result
     // goes to `decision`.
     void ParseRest(int codePage, const Parser& parse, int* decision);
-    // False once the child has ended, or when it cannot be asked any more.
-    [[nodiscard]] bool ChildStillRunning() const;
-    // Waits for the child to end and releases it.
-    void WaitForChildAndRelease();
+    // Reads on until the child has ended, logs how it ended and the end of
+    // its standard error under `logTag`, and releases it.
+    Utils::ChildEnding FinishChild(const wchar_t* logTag);
 
 private:
     DownloadEventCallback callback_;

@@ -4,6 +4,7 @@
 // Any thread may use a handle; closing it twice is an error (false).
 
 #include <cstdint>
+#include <span>
 
 namespace platform {
 
@@ -18,5 +19,10 @@ inline constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
 bool CloseHandle(Handle handle);
 // Processes and threads are signalled when they have ended.
 uint32_t WaitForHandle(Handle handle, uint32_t milliseconds);
+// WaitForMultipleObjects for any one: kWaitObject0 plus the index of the
+// first signalled handle, kWaitTimeout or kWaitFailed. Besides processes and
+// threads, a pipe's read end is signalled while data waits in it or every
+// writer is gone, so one thread can serve several pipes of a child.
+uint32_t WaitForAnyHandle(std::span<const Handle> handles, uint32_t milliseconds);
 
 }  // namespace platform

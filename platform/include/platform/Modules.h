@@ -14,7 +14,8 @@ inline constexpr uint32_t kLoadLibrarySearchSystem32 = 0x800;
 
 bool SetDefaultDllDirectories(uint32_t flags);
 bool SetDllDirectory(const wchar_t* pathOrNull);
-// Loads a system library by Windows path; kNoModule when it is missing.
+// Loads a system library by Windows path; kNoModule when it is missing. The
+// load is only recorded: nothing from the emulated system folder ever runs.
 using Module = std::uintptr_t;
 inline constexpr Module kNoModule = 0;
 Module LoadLibraryByPath(std::wstring_view windowsPath);

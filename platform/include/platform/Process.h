@@ -23,6 +23,13 @@ inline constexpr uint32_t kStillActive = 259;  // exit code of a running process
 // argument (the program) ends at the first blank or closing quote, with
 // backslashes taken literally.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
+// Text in double quotes that SplitCommandLine reads back unchanged, also in
+// the middle of an argument (-instdir="C:\Apps\\"): backslashes before a quote
+// and before the closing quote are doubled, a quote gets a backslash.
+std::wstring QuoteText(std::wstring_view text);
+// An argument that SplitCommandLine reads back unchanged: as it is, or, with
+// blanks or quotes in it or when empty, by QuoteText.
+std::wstring QuoteArgument(std::wstring_view argument);
 // This process's command line as Windows would show it (program and arguments
 // quoted where they contain blanks).
 std::wstring CurrentCommandLine();
@@ -38,6 +45,7 @@ bool WriteToHandle(Handle handle, const void* data, uint32_t size, uint32_t* byt
 struct ProcessStartup {
     bool useStdHandles = false;  // STARTF_USESTDHANDLES
     bool hidden = false;         // STARTF_USESHOWWINDOW with SW_HIDE
+    // With useStdHandles, kNoHandle gives the child the null device.
     Handle stdInput = kNoHandle;
     Handle stdOutput = kNoHandle;
     Handle stdError = kNoHandle;
@@ -60,6 +68,16 @@ struct ProcessInformation {
                                 const ProcessStartup& startup, ProcessInformation* info);
 // kStillActive while the process runs.
 bool GetProcessExitCode(Handle process, uint32_t* exitCode);
+
+// How an ended process ended. A process killed by a host signal also has the
+// Windows exit code the signal stands for (an access violation for SIGSEGV).
+struct ProcessEnding {
+    bool bySignal = false;
+    int signal = 0;
+    uint32_t exitCode = 0;
+};
+// False while the process runs, or for a handle that is no process.
+bool GetProcessEnding(Handle process, ProcessEnding* ending);
 bool TerminateProcess(Handle process, uint32_t exitCode);
 uint32_t CurrentProcessId();
 

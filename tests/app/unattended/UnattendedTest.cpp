@@ -224,6 +224,61 @@ INSTANTIATE_TEST_SUITE_P(Table, UnattendedVerdict,
                                            VerdictCase{
                                                "recant", 0, {2004, "1000", "安装后校验失败"}}));
 
+struct MisbehaviourCase {
+    const char* fault;  // how the package's installer treats its parent
+    int status;         // the exit status of quibex-setup
+    EventLine last;     // the last event printed
+};
+
+class UnattendedMisbehaviour : public Unattended,
+                               public ::testing::WithParamInterface<MisbehaviourCase> {};
+
+TEST_P(UnattendedMisbehaviour, EndsWithTheRightStatusAndRecordsOnlyAnInstallation) {
+    ProcessResult result = runSetup({std::string("-installdir=") + kFolder,
+                                     std::string("-instcmd=-fault=") + GetParam().fault});
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.exitStatus, GetParam().status) << result.out << result.err;
+    EXPECT_TRUE(HasLine(result.out, "result " + std::to_string(GetParam().status))) << result.out;
+    auto events = EventLines(result.out);
+    ASSERT_FALSE(events.empty()) << result.out;
+    EXPECT_EQ(events.back().code, GetParam().last.code) << result.out;
+    EXPECT_EQ(events.back().value, GetParam().last.value) << result.out;
+    EXPECT_EQ(events.back().text, GetParam().last.text) << result.out;
+    const bool installed = GetParam().status == 0;
+    EXPECT_EQ(RegistryText(L"InstallPath"), installed ? std::string(kFolder) : "<none>");
+    EXPECT_FALSE(std::filesystem::exists(Host(kFolder) / "__Package_Quibex.exe"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnattendedMisbehaviour,
+    ::testing::Values(MisbehaviourCase{"flood", 0, {2003, "0", ""}},
+                      MisbehaviourCase{"stdin", 0, {2003, "0", ""}},
+                      MisbehaviourCase{"chatter", 0, {2003, "0", ""}},
+                      MisbehaviourCase{"killed", 2, {2004, "3", "killed by signal 9"}},
+                      MisbehaviourCase{"exit3", 2, {2004, "3", "exit code 3"}}),
+    [](const ::testing::TestParamInfo<MisbehaviourCase>& item) { return item.param.fault; });
+
+class UnattendedUninstallerEnd : public Unattended,
+                                 public ::testing::WithParamInterface<MisbehaviourCase> {};
+
+TEST_P(UnattendedUninstallerEnd, AnUninstallerThatDiesExitsWithThreeAndKeepsTheEarlierOne) {
+    ASSERT_EQ(runSetup({std::string("-installdir=") + kFolder}).exitStatus, 0);
+    ProcessResult result = runSetup({}, {{"QUIBEX_SAMPLE_UNINSTALL_FAULT", GetParam().fault}});
+    EXPECT_EQ(result.exitStatus, GetParam().status) << result.out << result.err;
+    auto events = EventLines(result.out);
+    ASSERT_FALSE(events.empty()) << result.out;
+    EXPECT_EQ(events.back().code, GetParam().last.code) << result.out;
+    EXPECT_EQ(events.back().value, GetParam().last.value) << result.out;
+    EXPECT_EQ(events.back().text, GetParam().last.text) << result.out;
+    EXPECT_TRUE(std::filesystem::exists(Host(kFolder) / "Quibex.exe")) << "nothing was removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnattendedUninstallerEnd,
+    ::testing::Values(MisbehaviourCase{"killed", 3, {5005, "3", "killed by signal 9"}},
+                      MisbehaviourCase{"exit3", 3, {5005, "3", "exit code 3"}}),
+    [](const ::testing::TestParamInfo<MisbehaviourCase>& item) { return item.param.fault; });
+
 TEST_F(Unattended, ARunningProductRefusesTheInstallationWithFour) {
     auto product = sysroot() / "running" / "Quibex.exe";
     std::filesystem::create_directories(product.parent_path());

@@ -11,7 +11,9 @@
 //   cwd               prints its current folder as a Windows path
 //   cwdto <file>      writes its current folder and arguments into a host file
 //   fds               prints how many descriptors above 2 it inherited
+//   signal <n>        ends by the signal n
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,6 +96,10 @@ int main(int argc, char** argv) {
             std::fclose(out);
             std::rename(temporary.c_str(), arg);
         }
+    } else if (mode == "signal" && argc > 2) {
+        signal(std::atoi(argv[2]), SIG_DFL);
+        kill(getpid(), std::atoi(argv[2]));
+        pause();
     } else if (mode == "fds") {
         std::printf("%d", CountInheritedDescriptors());
     } else {

@@ -1,13 +1,19 @@
 #pragma once
-// A hidden child process whose standard input, output and error are pipes.
-// After Start the owner reads outputPipe().readEnd() until the end of data,
-// asks for the exit code and waits on processInfo().process. Used by one
+// A hidden child process whose standard output and error are pipes and whose
+// standard input is the null device, so it never waits for input nobody
+// gives. The owner reads the output with ReadOutput, which drains standard
+// error meanwhile (a child that floods it never stalls), and ends with
+// WaitForEnd, which keeps reading both until the child has ended: no pipe
+// the child writes to is ever left full while the owner waits. Used by one
 // thread.
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/Process.h"
+#include "utils/ChildEnding.h"
 #include "utils/Pipe.h"
 
 namespace Utils {
@@ -16,8 +22,10 @@ class ChildProcess {
 public:
     // Command lines must be shorter than this, terminating zero included.
     inline static constexpr size_t kMaxCommandLine = 1024;
+    // How much of the end of the child's standard error is kept.
+    inline static constexpr size_t kErrorTailBytes = 4096;
 
-    // Creates the error, output and input pipes; throws Utils::Exception.
+    // Creates the error and output pipes; throws Utils::Exception.
     ChildProcess();
     ~ChildProcess() { Close(); }
     ChildProcess(const ChildProcess&) = delete;
@@ -29,9 +37,24 @@ public:
     // started.
     void Start(std::wstring_view commandLine);
 
+    // Blocks until the next piece of standard output (at most `size` bytes)
+    // is in `buffer`, draining standard error meanwhile. False at the end of
+    // the output: every writer has closed it, or the child has ended and
+    // nothing more waits in the pipe (a grandchild holding it open does not
+    // hold the owner).
+    bool ReadOutput(char* buffer, uint32_t size, uint32_t* count);
+    // Reads the rest of the output and drops it, drains standard error, and
+    // waits without limit for the child to end; how it ended. A child never
+    // started reads as exit code 0.
+    ChildEnding WaitForEnd();
+
+    // The last kErrorTailBytes bytes of standard error read so far, and how
+    // many bytes were read in all.
+    std::string_view errorTail() const;
+    uint64_t errorBytes() const { return errorBytes_; }
+
     Pipe& errorPipe() { return errorPipe_; }
     Pipe& outputPipe() { return outputPipe_; }
-    Pipe& inputPipe() { return inputPipe_; }
     const platform::ProcessInformation& processInfo() const { return processInfo_; }
     const wchar_t* commandLine() const { return commandLine_.data(); }
 
@@ -40,11 +63,16 @@ public:
     void Close();
 
 private:
+    // Reads one piece of standard error into the tail; closes the pipe at its end.
+    void DrainError();
+
     std::array<wchar_t, kMaxCommandLine> commandLine_{};
     Pipe errorPipe_;
     Pipe outputPipe_;
-    Pipe inputPipe_;
     platform::ProcessInformation processInfo_;
+    bool ended_ = false;
+    std::string errorTail_;
+    uint64_t errorBytes_ = 0;
 };
 
 }  // namespace Utils
