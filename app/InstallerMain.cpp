@@ -1,10 +1,9 @@
 #include "InstallerMain.h"
 
-#include <curl/curl.h>
-
 #include <iostream>
 
 #include "LibraryHardening.h"
+#include "TransferLibrary.h"
 #include "analytics/installer/CrashReporter.h"
 #include "analytics/installer/InstallerAnalytics.h"
 #include "app/settings/InstallerSettings.h"
@@ -13,6 +12,7 @@
 #include "platform/Process.h"
 #include "platform/ui/Ui.h"
 #include "ui/CMainWnd.h"
+#include "utils/Folders.h"
 #include "utils/Log.h"
 #include "utils/ProcessMutex.h"
 
@@ -24,7 +24,9 @@ int RunInstaller(ModuleInstance instance) {
     // The transfer client reports failed file-length requests as tasks.
     SetTaskReportFunction(&ReportTask);
 
-    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
+    // Released last of all that transfers: after the window and its workers.
+    const TransferLibrary transferLibrary;
+    if (!transferLibrary.ready()) {
         settings.CurlReady = false;
         // Analytics is not started yet: this report goes nowhere.
         ReportTask(L"libcurl初始化失败", L"", 0.0f, {{kAbPropertyKey, kInstallerAbGroup}});
@@ -44,7 +46,6 @@ int RunInstaller(ModuleInstance instance) {
     settings.ApplyCommandLine();
 
     int exitCode = kExitNormal;
-    // Destroyed after analytics and the transfer library have shut down.
     std::unique_ptr<CMainWnd> mainWindow;
     const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     if (IsUnattendedRequested(options)) {
@@ -67,10 +68,12 @@ int RunInstaller(ModuleInstance instance) {
     if (settings.IsEnableAppAnalytics) {
         StopTracker();
     }
-    curl_global_cleanup();
-    // It waits for its connectivity check and deletes the orchestrator.
+    // It waits for its connectivity check and deletes the orchestrator,
+    // whose stages join their workers: no transfer runs after this.
     mainWindow.reset();
+    Utils::RemoveTempDirWhenEmpty();
     QUIBEX_LOG(L"wWinMain", L"installer exits with %d\r\n", exitCode);
     singleInstance.Release();
     return exitCode;
+    // The transfer library is released here, after everything that used it.
 }

@@ -11,6 +11,7 @@ packages=(
   libx11-dev libxext-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei
   p7zip-full librsvg2-bin
   googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick xcompmgr
+  locales
   curl
 )
 

@@ -51,6 +51,7 @@ CDownloadInstaller::~CDownloadInstaller() {
     uninstaller_.reset();
     downloader_.reset();
     installer_.reset();
+    DeleteUninstallerCopy();
 }
 
 void CDownloadInstaller::SetOptions(const std::wstring& url, const std::wstring& earlierUninstaller,
@@ -108,15 +109,10 @@ void CDownloadInstaller::Start() {
     installer_->SetLanguage(language_);
 
     if (!earlierUninstaller_.empty() && platform::FileExists(earlierUninstaller_)) {
-        std::wstring copy = UninstallerCopyPath();
-        if (copy.empty() || !platform::CopyFile(earlierUninstaller_, copy, false)) {
-            // Never run a stale copy of some other uninstaller in its place.
-            if (!copy.empty()) {
-                platform::DeleteFile(copy);
-            }
-            QUIBEX_LOG(L"CDownloadInstaller::Start", L"cannot copy the uninstaller to %s\r\n",
-                       copy);
-        }
+        // The previous removal has ended; its copy goes before a new one is made.
+        uninstaller_.reset();
+        DeleteUninstallerCopy();
+        const std::wstring copy = CopyEarlierUninstaller();
         uninstaller_ = std::make_unique<CUnInstaller>(
             [this](int code, double value, const wchar_t* text) {
                 OnUninstallerEvent(code, value, text);
@@ -138,6 +134,33 @@ void CDownloadInstaller::Start() {
         return;
     }
     downloader_->Start();
+}
+
+std::wstring CDownloadInstaller::CopyEarlierUninstaller() {
+    const std::wstring copy = UninstallerCopyPath();
+    // The folder is this run's own: whatever lies there under the copy's
+    // name is a leftover of ours, never someone else's program.
+    if (!copy.empty()) {
+        platform::DeleteFile(copy);
+    }
+    if (copy.empty() || !platform::CopyFile(earlierUninstaller_, copy, true)) {
+        QUIBEX_LOG(L"CDownloadInstaller::Start", L"cannot copy the uninstaller to %s\r\n", copy);
+        return {};
+    }
+    QUIBEX_LOG(L"CDownloadInstaller::Start", L"uninstaller copied to %s\r\n", copy);
+    uninstallerCopy_ = copy;
+    return copy;
+}
+
+void CDownloadInstaller::DeleteUninstallerCopy() {
+    if (uninstallerCopy_.empty()) {
+        return;
+    }
+    if (!platform::DeleteFile(uninstallerCopy_)) {
+        QUIBEX_LOG(L"CDownloadInstaller::DeleteUninstallerCopy", L"cannot delete %s\r\n",
+                   uninstallerCopy_);
+    }
+    uninstallerCopy_.clear();
 }
 
 void CDownloadInstaller::RemoveWhenProductCloses() {
@@ -226,6 +249,10 @@ void CDownloadInstaller::OnUninstallerEvent(int code, double value, const wchar_
         return;
     }
     removalDecided_ = removalDecided_ || verdict;
+    if (verdict) {
+        // Its work is done: the copy is not left behind for anyone to run.
+        DeleteUninstallerCopy();
+    }
     switch (code) {
         case UNIST_CODE_PROGRESS:
             QUIBEX_LOG(L"CDownloadInstaller::OnUninstallerEvent", L"UNIST_CODE_PROGRESS\r\n");

@@ -23,6 +23,7 @@ namespace {
 using detail::MapPath;
 
 std::atomic<unsigned> g_copyCounter{0};
+constexpr mode_t kCopiedModeBits = 0777;
 
 std::optional<struct stat> StatHost(const std::string& host) {
     struct stat info {};
@@ -101,7 +102,8 @@ std::optional<std::string> MapEntryOf(std::wstring_view path, EntryKind kind) {
 }
 
 // Copies a regular file through a temporary beside the target, so a reader
-// never sees half a copy. Keeps permission bits and the modification time.
+// never sees half a copy. Keeps the permission bits (not set-id) and the
+// modification time.
 bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExists) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -118,8 +120,11 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
     const std::string temporary = ParentOf(to) + "/" + detail::kTemporaryPrefix + "copy." +
                                   std::to_string(getpid()) + "." +
                                   std::to_string(g_copyCounter.fetch_add(1));
+    // Created here or not at all: a file planted under the temporary name is
+    // neither truncated nor written through. A copy never carries set-id bits.
+    const mode_t mode = info.st_mode & kCopiedModeBits;
     const int out =
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (out < 0) {
         SetErrorFor(to);
         close(in);
@@ -148,7 +153,7 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
     }
     int error = errno;
     if (ok) {
-        fchmod(out, info.st_mode & 07777);
+        fchmod(out, mode);
         const timespec times[2] = {info.st_atim, info.st_mtim};
         futimens(out, times);
     }

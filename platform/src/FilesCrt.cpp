@@ -169,4 +169,16 @@ int RenameFileNarrow(const char* fromAnsi, const char* toAnsi) {
     return 0;
 }
 
+bool TruncateOpenFile(FILE* file, uint64_t size) {
+    if (file == nullptr || std::fflush(file) != 0) {
+        detail::SetLastErrorFromErrno();
+        return false;
+    }
+    if (ftruncate(fileno(file), static_cast<off_t>(size)) != 0) {
+        detail::SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <filesystem>
 #include <string>
 
 #include "FreshMachine.h"
+#include "TestLocale.h"
 #include "app/settings/InstallRecords.h"
 #include "app/settings/RegistryHelpers.h"
 #include "platform/Paths.h"
@@ -142,6 +145,25 @@ TEST_F(InstallRecords, SetIniNamesTheInstallerAndTheAnalyticsTimeFile) {
     const std::wstring updated = platform::GetProfileString(L"Init", L"UpdateTime", L"", timeFile);
     const std::string narrow(updated.begin(), updated.end());
     EXPECT_TRUE(HasShape(narrow, "9999-99-99 99:99:99")) << narrow;
+}
+
+// Worker threads format numbers while the window writes set.ini: the
+// process locale must stay as it was (it used to become en_GB.UTF-8).
+TEST_F(InstallRecords, SetIniLeavesTheProcessLocaleAlone) {
+    const auto locales = sysroot() / "locales";
+    std::string error;
+    ASSERT_TRUE(quibex::test::GenerateLocale(locales, "en_GB", &error)) << error;
+    setEnv("LOCPATH", locales.string());
+    ASSERT_NE(std::setlocale(LC_ALL, "en_GB.UTF-8"), nullptr) << "the locale can be set";
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+
+    std::filesystem::create_directories(driveC() / "Quibex");
+    WriteSetIni(L"C:\\Quibex");
+    const std::string after = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(after, "C");
+    EXPECT_EQ(platform::GetProfileString(L"Install", L"AppName", L"", L"C:\\Quibex\\set.ini"),
+              L"Quibex");
 }
 
 // Profile and registry names are compared without regard to case, so the

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "FreshMachine.h"
@@ -218,6 +220,42 @@ TEST_F(Settings, TheCommandLineOverridesTheFile) {
     EXPECT_DOUBLE_EQ(s.DownloadScale, 0.4) << "absent options leave their fields";
     EXPECT_EQ(s.DlAppNameSuffix, L".x");
     EXPECT_EQ(s.DlAppVersion, L"9");
+}
+
+// Values that would take the analytics folder out of its place: refused
+// with a log line, whether from the file or from the command line.
+struct SuffixCase {
+    const char* value;
+    bool accepted;
+};
+const SuffixCase kSuffixCases[] = {
+    {".dl", true},    {"", true},       {"-beta 2", true},  {"\\..\\..\\x", false},
+    {"/../x", false}, {"..\\x", false}, {":stream", false}, {"\\C:\\x", false},
+    {".", false},     {"\\NUL", false}, {"x|y", false},
+};
+
+TEST_F(Settings, ASuffixThatIsNoPlainNameIsRefusedWithALogLine) {
+    const auto log = sysroot() / "debug-output.txt";
+    setEnv("QUIBEX_DEBUG_OUTPUT", log.string());
+    for (const SuffixCase& c : kSuffixCases) {
+        std::filesystem::remove(log);
+        writeSettingsFile(std::string("[Install]\r\nDlAppNameSuffix=") + c.value + "\r\n");
+        InstallerSettings s(kExePath);
+        const std::wstring wide(c.value, c.value + std::strlen(c.value));
+        EXPECT_EQ(s.DlAppNameSuffix, c.accepted ? wide : std::wstring(L".downloader"))
+            << "from the file: " << c.value;
+        EXPECT_EQ(readFile(log).find("DlAppNameSuffix from the settings file refused") !=
+                      std::string::npos,
+                  !c.accepted)
+            << c.value << "\n"
+            << readFile(log);
+
+        writeSettingsFile("[Install]\r\nDlAppNameSuffix=.file\r\n");
+        InstallerSettings fromLine(kExePath);
+        fromLine.ApplyCommandLine(L"setup.exe \"-dlappnamesuffix=" + wide + L"\"");
+        EXPECT_EQ(fromLine.DlAppNameSuffix, c.accepted ? wide : std::wstring(L".file"))
+            << "from the command line: " << c.value;
+    }
 }
 
 struct ScaleCase {

@@ -19,6 +19,7 @@
 #include "install/CDownloadInstaller.h"
 #include "install/InstallEvents.h"
 #include "package_server/PackageServer.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Text.h"
 #include "utils/Folders.h"
 
@@ -145,9 +146,14 @@ TEST_F(Pipeline, RemovesTheEarlierInstallationFirst) {
     EXPECT_EQ(events.back().code, IST_CODE_SUCCESS) << Describe(events);
     EXPECT_FALSE(std::filesystem::exists(Host(kFolder) / "left-by-1.6.txt"))
         << "the earlier installation's uninstaller ran";
-    EXPECT_TRUE(std::filesystem::exists(Host(CDownloadInstaller::UninstallerCopyPath())))
-        << "it ran as a copy in the private temporary folder";
+    const std::string copy = platform::WideToMultiByte(CDownloadInstaller::UninstallerCopyPath(),
+                                                       platform::kCodePageUtf8);
+    EXPECT_NE(readFile(debugOutput).find("uninstaller copied to " + copy), std::string::npos)
+        << "it ran as a copy in the private temporary folder: " << readFile(debugOutput);
     EXPECT_EQ(Host(CDownloadInstaller::UninstallerCopyPath()).filename(), "Quibex_un_asa.exe");
+    EXPECT_TRUE(platform::IsPrivateDirectory(Utils::GetTempDir()));
+    EXPECT_FALSE(std::filesystem::exists(Host(CDownloadInstaller::UninstallerCopyPath())))
+        << "the copy is deleted after use";
 }
 
 struct EventOrderCase {

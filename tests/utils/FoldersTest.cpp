@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include "Md5.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
 #include "FreshMachine.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Text.h"
 #include "utils/Folders.h"
 #include "utils/Text.h"
@@ -16,6 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The user "nobody" stands for another user of the machine.
+constexpr uid_t kNobody = 65534;
 
 class Folders : public quibex::test::FreshMachine {};
 
@@ -90,12 +97,53 @@ TEST_F(Folders, UnknownDriveAndEmptyPathFail) {
     EXPECT_FALSE(Utils::CreateDirectoryTree(L""));
 }
 
-TEST_F(Folders, TempDirIsThePrivateFolderInsideTemp) {
+TEST_F(Folders, TempDirIsAPrivateFolderOfThisRunInsideTemp) {
     const std::wstring temp = Utils::GetTempDir();
     ASSERT_FALSE(temp.empty());
-    EXPECT_EQ(temp, platform::TempDirectory() + L"~KeltoTemp.92482B06FB471E17\\");
-    EXPECT_TRUE(platform::DirectoryExists(temp));
+    EXPECT_EQ(temp.rfind(platform::TempDirectory() + Utils::kPrivateTempFolderPrefix, 0), 0u)
+        << platform::WideToMultiByte(temp, platform::kCodePageUtf8);
+    EXPECT_EQ(temp.back(), L'\\');
+    EXPECT_TRUE(platform::IsPrivateDirectory(temp.substr(0, temp.size() - 1)));
     EXPECT_EQ(Utils::GetTempDir(), temp) << "a second call finds the same folder";
+
+    Utils::RemoveTempDirWhenEmpty();
+    EXPECT_FALSE(platform::DirectoryExists(temp)) << "an empty folder goes at the end";
+}
+
+TEST_F(Folders, TempDirNeverTakesAFolderAnotherUserPrepared) {
+    // TMP is shared, like /tmp, and another user made the installer's old
+    // fixed folder there, open to everyone.
+    const fs::path shared = driveC() / "Shared";
+    fs::create_directories(shared / "~KeltoTemp.92482B06FB471E17");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const fs::path planted = shared / "~KeltoTemp.92482B06FB471E17";
+    ASSERT_EQ(chown(planted.c_str(), kNobody, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(planted.c_str(), 0777), 0);
+    setEnv("TMP", "C:\\Shared");
+
+    const std::wstring temp = Utils::GetTempDir();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(temp.rfind(L"C:\\Shared\\~KeltoTemp.92482B06FB471E17.", 0), 0u);
+    const fs::path host = platform::ToHostPath(temp).value_or("/nonexistent");
+    struct stat info {};
+    ASSERT_EQ(lstat(host.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+
+    // Opened to others afterwards: a new folder is made instead of using it.
+    ASSERT_EQ(chmod(host.c_str(), 0777), 0);
+    const std::wstring again = Utils::GetTempDir();
+    EXPECT_NE(again, temp);
+    EXPECT_TRUE(platform::IsPrivateDirectory(again.substr(0, again.size() - 1)));
+}
+
+TEST_F(Folders, TempDirIsEmptyWhereOthersCouldReplaceIt) {
+    const fs::path open = driveC() / "Open";
+    fs::create_directories(open);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    setEnv("TMP", "C:\\Open");
+    EXPECT_EQ(Utils::GetTempDir(), L"");
+    EXPECT_TRUE(fs::is_empty(open));
 }
 
 struct Md5Case {

@@ -63,10 +63,18 @@ bool IsLowerHex32(const std::string& text) {
     return true;
 }
 
+std::unique_ptr<httplib::Server> MakeServer(const CollectorOptions& options) {
+    if (!options.certificateFile.empty() && !options.privateKeyFile.empty()) {
+        return std::make_unique<httplib::SSLServer>(options.certificateFile.c_str(),
+                                                    options.privateKeyFile.c_str());
+    }
+    return std::make_unique<httplib::Server>();
+}
+
 }  // namespace
 
 Collector::Collector(CollectorOptions options)
-    : options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+    : options_(std::move(options)), server_(MakeServer(options_)) {
     faultsLeft_ = options_.faults.count;
     server_->Post(kUploadPath,
                   [this](const httplib::Request& request, httplib::Response& response) {
@@ -113,12 +121,17 @@ void Collector::Stop() {
     }
 }
 
+std::string Collector::Origin() const {
+    const bool tls = !options_.certificateFile.empty() && !options_.privateKeyFile.empty();
+    return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
+
 std::string Collector::UploadUrl(const std::string& project) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + kUploadPath + "?project=" + project;
+    return Origin() + kUploadPath + "?project=" + project;
 }
 
 std::string Collector::LocationUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + kLocationPath;
+    return Origin() + kLocationPath;
 }
 
 void Collector::SetFaults(const BatchFaults& faults) {

@@ -41,6 +41,9 @@ struct CollectorOptions {
     int locationDelayMilliseconds = 0;
     std::string locationSecret;  // when set, "X-HM-Credential" must match it
     bool verbose = false;        // one line per request on standard output
+    // Both set: HTTPS with this certificate and key (PEM files) instead of HTTP.
+    std::string certificateFile;
+    std::string privateKeyFile;
 };
 
 struct StoredRecord {
@@ -78,7 +81,7 @@ public:
     int Start(int port = 0);
     void Stop();
     int port() const { return port_; }
-    // "http://127.0.0.1:<port>/sa?project=<project>"
+    // "http://127.0.0.1:<port>/sa?project=<project>" ("https://" with TLS)
     std::string UploadUrl(const std::string& project = "pc") const;
     std::string LocationUrl() const;
 
@@ -104,6 +107,7 @@ private:
     void Pause(int milliseconds);
     void AppendToFile(const std::vector<StoredRecord>& records);
     void Note(const std::string& line) const;
+    std::string Origin() const;
 
     CollectorOptions options_;
     std::unique_ptr<httplib::Server> server_;

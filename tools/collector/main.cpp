@@ -36,6 +36,8 @@ const char kUsage[] =
     "  --location-status N       status of the location service's answer (default 200)\n"
     "  --location-delay-ms N     wait N milliseconds before answering the location service\n"
     "  --location-secret S       check X-HM-Credential against the secret S (401 otherwise)\n"
+    "  --tls-cert FILE           with --tls-key: HTTPS with this PEM certificate\n"
+    "  --tls-key FILE            the certificate's PEM private key\n"
     "  --verbose                 one line per request on standard output\n";
 
 bool ParseInt(const std::string& text, int* value) {
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
                  options.locationDelayMilliseconds >= 0;
         } else if (arg == "--location-secret") {
             ok = next(&options.locationSecret);
+        } else if (arg == "--tls-cert") {
+            ok = next(&options.certificateFile);
+        } else if (arg == "--tls-key") {
+            ok = next(&options.privateKeyFile);
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else if (arg == "--help" || arg == "-h") {

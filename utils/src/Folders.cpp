@@ -1,11 +1,14 @@
 #include "utils/Folders.h"
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
+#include "utils/Log.h"
 #include "utils/Md5Stream.h"
 
 namespace Utils {
@@ -33,6 +36,19 @@ bool EnsureDirectory(const std::wstring& path) {
     return platform::CreateDirectory(folder) || platform::DirectoryExists(folder);
 }
 
+// The folder of this run, and the temporary folder it was made in; a new
+// system temporary folder (another TMP) gets a folder of its own.
+struct RunTempFolder {
+    std::mutex lock;
+    std::wstring systemTemp;
+    std::wstring folder;  // without a trailing backslash
+};
+
+RunTempFolder& TheRunTempFolder() {
+    static RunTempFolder run;
+    return run;
+}
+
 }  // namespace
 
 std::wstring GetTempDir() {
@@ -40,15 +56,29 @@ std::wstring GetTempDir() {
     if (systemTemp.empty() || systemTemp.size() > platform::kMaxPath) {
         return {};
     }
-    std::wstring folder = systemTemp;
-    if (folder.back() != L'\\') {
-        folder.push_back(L'\\');
+    RunTempFolder& run = TheRunTempFolder();
+    std::lock_guard<std::mutex> guard(run.lock);
+    if (run.folder.empty() || run.systemTemp != systemTemp ||
+        !platform::IsPrivateDirectory(run.folder)) {
+        auto made = platform::CreatePrivateDirectory(systemTemp, kPrivateTempFolderPrefix);
+        if (!made) {
+            QUIBEX_LOG(L"Utils::GetTempDir", L"no private folder in %s, error %u\r\n", systemTemp,
+                       platform::LastError());
+            run.folder.clear();
+            return {};
+        }
+        run.systemTemp = systemTemp;
+        run.folder = *made;
     }
-    folder += kPrivateTempFolderName;
-    if (!EnsureDirectory(folder)) {
-        return {};
+    return run.folder + L"\\";
+}
+
+void RemoveTempDirWhenEmpty() {
+    RunTempFolder& run = TheRunTempFolder();
+    std::lock_guard<std::mutex> guard(run.lock);
+    if (!run.folder.empty() && platform::RemoveDirectory(run.folder)) {
+        run.folder.clear();
     }
-    return folder;
 }
 
 bool CreateDirectoryTree(std::wstring_view path) {

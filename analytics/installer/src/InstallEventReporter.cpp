@@ -1,6 +1,8 @@
 #include "analytics/installer/InstallEventReporter.h"
 
+#include <charconv>
 #include <cwchar>
+#include <system_error>
 #include <utility>
 
 #include "analytics/installer/InstallerAnalytics.h"
@@ -22,14 +24,26 @@ std::wstring Formatted(const wchar_t* format, auto... arguments) {
     return buffer;
 }
 
+// Two decimals with a decimal point whatever the process locale says, so
+// the reason reads the same from every thread.
+std::wstring TwoDecimals(double value) {
+    char digits[64];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
+    if (result.ec != std::errc()) {
+        return L"0.00";
+    }
+    return std::wstring(digits, result.ptr);
+}
+
 }  // namespace
 
 std::wstring DownloadFailureReason(long code, const std::wstring& message,
                                    const DownloadFailureFacts& facts) {
     return Formatted(
-        L"1.code=%ld；2.msg=%ls；3.缓存磁盘容量=%.2fG；4.缓存读写权限=%ls；5.服务器连接状态code=%d",
-        code, message.c_str(), facts.freeGiB, facts.writable ? L"可读" : L"无权限",
-        static_cast<int>(facts.networkCode));
+        L"1.code=%ld；2.msg=%ls；3.缓存磁盘容量=%lsG；4.缓存读写权限=%ls；5.服务器连接状态code=%d",
+        code, message.c_str(), TwoDecimals(facts.freeGiB).c_str(),
+        facts.writable ? L"可读" : L"无权限", static_cast<int>(facts.networkCode));
 }
 
 std::wstring FailureReason(long code, const std::wstring& message) {

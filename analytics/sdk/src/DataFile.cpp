@@ -18,6 +18,28 @@ std::wstring Wide(const std::string& ansiPath) {
     return platform::MultiByteToWide(ansiPath, platform::kCodePageAnsi);
 }
 
+// When no replacement can be made beside the file (a full disk, a folder we
+// may only write files in), the content is written over the old one, and
+// the old content's tail is cut only once all of the new content is there:
+// a write that fails half-way leaves the rest of the old records in place
+// instead of an emptied file.
+void WriteInPlace(const std::string& path, const std::string& content) {
+    FILE* file = platform::OpenFile(path.c_str(), "r+b");
+    if (file == nullptr) {
+        // Missing: created here, never truncating one that appeared meanwhile.
+        file = platform::OpenFile(path.c_str(), "wbx");
+    }
+    if (file == nullptr) {
+        return;
+    }
+    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
+                         std::fflush(file) == 0;
+    if (written) {
+        static_cast<void>(platform::TruncateOpenFile(file, content.size()));
+    }
+    std::fclose(file);
+}
+
 }  // namespace
 
 std::string DataFile::ResolvedPath() const {
@@ -100,10 +122,7 @@ void DataFile::Save(const std::deque<std::string>& records) const {
     if (!widePath.empty() && platform::WriteFileAtomically(widePath, content)) {
         return;
     }
-    if (FILE* file = platform::OpenFile(path.c_str(), "wb")) {
-        std::fwrite(content.data(), 1, content.size(), file);
-        std::fclose(file);
-    }
+    WriteInPlace(path, content);
 }
 
 }  // namespace usage_analytics

@@ -21,7 +21,8 @@ public:
     std::vector<std::string> ReadRecords(std::size_t limit) const;
     // Empties the file (creating it when missing).
     void Truncate() const;
-    // Replaces the content with the records, one per line, atomically.
+    // Replaces the content with the records, one per line: atomically, or, when
+    // that cannot be done, in place without cutting the old content first.
     void Save(const std::deque<std::string>& records) const;
 
 private:

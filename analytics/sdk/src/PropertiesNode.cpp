@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ErrorStream.h"
+#include "analytics/sdk/PersonalFolders.h"
 #include "analytics/sdk/Validation.h"
 
 namespace usage_analytics {
@@ -23,10 +24,11 @@ void PropertiesNode::SetNumber(std::string_view key, int32_t value) {
 }
 
 bool PropertiesNode::SetString(std::string_view key, std::string_view value) {
-    if (!CheckStringValue(key, value)) {
+    std::string text = HidePersonalFolders(value);
+    if (!CheckStringValue(key, text)) {
         return false;
     }
-    SetValue(key, ValueNode::String(std::string(value)));
+    SetValue(key, ValueNode::String(std::move(text)));
     return true;
 }
 
@@ -42,6 +44,9 @@ void PropertiesNode::SetBool(std::string_view key, bool value) {
 }
 
 void PropertiesNode::SetList(std::string_view key, std::vector<std::string> values) {
+    for (std::string& value : values) {
+        value = HidePersonalFolders(value);
+    }
     SetValue(key, ValueNode::List(std::move(values)));
 }
 

@@ -4,6 +4,7 @@
 
 #include "analytics/tracker/DeviceProperties.h"
 #include "analytics/tracker/Utf8Text.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -68,6 +69,26 @@ std::string SetIniValue() {
         L"Install", L"KTUsageAnalyticsIni", L"", wideSetIni, platform::kMaxPath)));
 }
 
+// The identity file named by a Set.ini must lie inside one of the user's
+// data folders, each level of it a plain name.
+bool IsInUserDataFolder(const std::string& ansiPath) {
+    const std::wstring path = AnsiToWide(ansiPath);
+    for (const platform::SpecialFolder folder :
+         {platform::SpecialFolder::AppData, platform::SpecialFolder::LocalAppData,
+          platform::SpecialFolder::CommonDocuments}) {
+        if (platform::IsPlainPathBelow(path, platform::GetSpecialFolder(folder))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LogRefused(const std::string& what, const std::string& value) {
+    // OutputDebugString adds no line break of its own.
+    platform::OutputDebugTextNarrow("[usage] " + what + " refused, it leaves its folder: " + value +
+                                    "\n");
+}
+
 }  // namespace
 
 bool CreateDirectoryLevels(const std::string& ansiPath) {
@@ -100,8 +121,22 @@ bool CreateDirectoryLevels(const std::string& ansiPath) {
 }
 
 void DetermineIdentityPaths(TrackerState& state, const std::string& appName) {
-    const std::string configured = SetIniValue();
+    state.storageDirectory.clear();
+    state.identityFilePath.clear();
+    std::string configured = SetIniValue();
+    if (!configured.empty() && configured.find('\\') != std::string::npos &&
+        !IsInUserDataFolder(configured)) {
+        // A Set.ini that anyone can put beside the program must not make the
+        // tracker create folders or write files elsewhere.
+        LogRefused("KTUsageAnalyticsIni", configured);
+        configured.clear();
+    }
     if (configured.empty() || configured.find('\\') == std::string::npos) {
+        if (!platform::IsPlainFileName(AnsiToWide(appName))) {
+            // No identity file then: the identity lives in memory only.
+            LogRefused("app name", appName);
+            return;
+        }
         // No long/short name distinction here: the folder's own path is its short form.
         const platform::SpecialFolder folder = HasLocalAppData()
                                                    ? platform::SpecialFolder::LocalAppData

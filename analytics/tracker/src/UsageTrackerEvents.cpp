@@ -1,5 +1,7 @@
 // The event catalogue: checks, names and properties of each tracker event.
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 
 #include "EventProperties.h"
 #include "analytics/sdk/Sdk.h"
@@ -21,10 +23,15 @@ bool IsDecidedResult(const std::shared_ptr<KtResult>& result) {
            (*result == KtResultSuccess || *result == KtResultCancelled || *result == KtResultFail);
 }
 
+// As "%f" writes it in the C locale, whatever locale the process has.
 std::string AmountText(float amount) {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(amount));
-    return text;
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(amount),
+                                      std::chars_format::fixed, 6);
+    if (result.ec != std::errc()) {
+        return "0.000000";
+    }
+    return std::string(text, result.ptr);
 }
 
 }  // namespace

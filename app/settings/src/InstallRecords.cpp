@@ -1,7 +1,5 @@
 #include "app/settings/InstallRecords.h"
 
-#include <clocale>
-
 #include "app/settings/RegistryHelpers.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
@@ -73,7 +71,8 @@ std::wstring GetUserDataFolder() {
 void WriteSetIni(std::wstring_view installFolder) {
     const std::wstring exeFile = platform::FileNamePart(platform::ExecutablePath());
     const std::wstring iniPath = SetIniPath(installFolder);
-    std::setlocale(LC_ALL, "en_GB.UTF-8");
+    // No process locale is set here: worker threads may be formatting
+    // numbers, and nothing written here depends on it.
 
     const std::wstring deviceId = Utils::NewGuidString();
     platform::WriteProfileString(L"Install", L"APPStore", exeFile.c_str(), iniPath);

@@ -7,11 +7,13 @@
 #include "platform/Process.h"
 #include "platform/Profile.h"
 #include "utils/CommandLine.h"
+#include "utils/Log.h"
 
 namespace {
 
 // Each value is read into a buffer of this many characters, zero included.
 constexpr uint32_t kValueBufferChars = 260;
+constexpr wchar_t kProductName[] = L"Quibex";
 
 std::wstring ReadValue(const std::wstring& file, const wchar_t* key,
                        std::wstring_view defaultText) {
@@ -59,7 +61,7 @@ void InstallerSettings::LoadSettingsFile(std::wstring_view executablePath) {
 
         IsCheckNet = ReadValue(file, L"IsCheckNet", L"true") == L"true";
         IsEnableAppAnalytics = ReadValue(file, L"IsEnableAppAnalytics", L"true") == L"true";
-        DlAppNameSuffix = ReadValue(file, L"DlAppNameSuffix", L".downloader");
+        SetDlAppNameSuffix(ReadValue(file, L"DlAppNameSuffix", L".downloader"), L"settings file");
         DlAppVersion = ReadValue(file, L"m_DlAppVersion", L"");
 
         double scale = 0.0;
@@ -69,7 +71,7 @@ void InstallerSettings::LoadSettingsFile(std::wstring_view executablePath) {
 
         InstCmd = ReadValue(file, L"InstCmd", L"");
     }
-    ProductName = L"Quibex";
+    ProductName = kProductName;
     ProductVersion = L"1.7.9";
 }
 
@@ -98,7 +100,7 @@ void InstallerSettings::ApplyCommandLine(std::wstring_view commandLine) {
         IsEnableAppAnalytics = Utils::GetOptionBool(options, L"-isenableappanalytics");
     }
     if (has(L"-dlappnamesuffix")) {
-        DlAppNameSuffix = Utils::GetOptionText(options, L"-dlappnamesuffix");
+        SetDlAppNameSuffix(Utils::GetOptionText(options, L"-dlappnamesuffix"), L"command line");
     }
     if (has(L"-dlappversion")) {
         DlAppVersion = Utils::GetOptionText(options, L"-dlappversion");
@@ -112,6 +114,18 @@ void InstallerSettings::ApplyCommandLine(std::wstring_view commandLine) {
     if (has(L"-insnew")) {
         InsNew = Utils::GetOptionBool(options, L"-insnew");
     }
+}
+
+void InstallerSettings::SetDlAppNameSuffix(const std::wstring& suffix, const wchar_t* source) {
+    // The product name with the suffix names the analytics folder and files
+    // of this application: it must stay one name inside its folder.
+    if (!platform::IsPlainFileName(kProductName + suffix)) {
+        QUIBEX_LOG(L"InstallerSettings::SetDlAppNameSuffix",
+                   L"DlAppNameSuffix from the %s refused, it is no plain name: %s\r\n", source,
+                   suffix);
+        return;
+    }
+    DlAppNameSuffix = suffix;
 }
 
 void InstallerSettings::SetDownloadUrl(std::wstring_view url) {

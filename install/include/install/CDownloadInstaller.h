@@ -40,12 +40,19 @@ public:
     const std::wstring& PackagePath() const { return packagePath_; }
     // Private temporary folder + "\Quibex_un_asa.exe"; empty without that folder.
     static std::wstring UninstallerCopyPath();
+    // The copy of the earlier uninstaller that the current removal runs;
+    // empty when there is none (never made, or deleted after use).
+    const std::wstring& UninstallerCopy() const { return uninstallerCopy_; }
 
 private:
     void OnDownloadEvent(int code, double value, const wchar_t* text);
     void OnInstallerEvent(int code, double value, const wchar_t* text);
     void OnUninstallerEvent(int code, double value, const wchar_t* text);
     void CleanUpPackage();
+    // Copies the earlier uninstaller into the private temporary folder;
+    // empty when it cannot be copied there.
+    std::wstring CopyEarlierUninstaller();
+    void DeleteUninstallerCopy();
     // The removal's start after the product has closed (InsNew), on the waiting thread.
     void RemoveWhenProductCloses();
 
@@ -56,6 +63,7 @@ private:
     std::wstring earlierUninstaller_;
     std::wstring folder_;
     std::wstring packagePath_;
+    std::wstring uninstallerCopy_;
     std::wstring language_;
     bool desktopShortcut_ = true;
     bool quickStartShortcut_ = true;

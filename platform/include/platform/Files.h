@@ -53,6 +53,8 @@ FILE* OpenFileWide(std::wstring_view path, const char* mode);    // _wfopen
 int StatFile(const char* ansiPath, FileStatus* status);          // stat: 0 or -1
 int RemoveFileNarrow(const char* ansiPath);                      // remove: 0 or -1
 int RenameFileNarrow(const char* fromAnsi, const char* toAnsi);  // rename: 0 or -1
+// Cuts an open stream's file to `size` bytes after flushing it (_chsize_s).
+[[nodiscard]] bool TruncateOpenFile(FILE* file, uint64_t size);
 
 // An open C stream that closes itself. Where a failed close matters (a file
 // being written), close it by hand and look at the result.

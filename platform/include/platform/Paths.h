@@ -54,6 +54,17 @@ std::optional<DiskSpace> GetDiskFreeSpace(std::wstring_view directory);
 // its own short form; empty (kErrorFileNotFound) when nothing is there.
 std::wstring ShortPathName(std::wstring_view path);
 
+// True when `name` can only name an entry of the folder it is put in: not
+// empty; no "\\", "/" or ":" (so no drive, no stream); not "." or ".."; none
+// of the characters Windows refuses in names; no trailing dot or blank; not a
+// reserved device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also with
+// an extension, in any case).
+bool IsPlainFileName(std::wstring_view name);
+// True when `path` is `folder` followed by one or more plain file names
+// ("\\" or "/" between them), compared without regard to case: the path
+// cannot leave the folder.
+bool IsPlainPathBelow(std::wstring_view path, std::wstring_view folder);
+
 // Relative path from folder `from` to `to` (".\x", "..\y"); nullopt when the
 // two have no common root (PathRelativePathTo).
 std::optional<std::wstring> RelativePathTo(std::wstring_view from, std::wstring_view to);

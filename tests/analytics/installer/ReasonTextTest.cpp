@@ -1,6 +1,13 @@
 // The reason texts of the installer's failure reports.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "TestLocale.h"
 #include "analytics/installer/InstallEventReporter.h"
 
 namespace {
@@ -34,6 +41,28 @@ TEST(ReportReasons, LongMessagesAreCutToTheBuffer) {
     EXPECT_EQ(reason.size(), 199u);
     EXPECT_EQ(reason.substr(0, 13), L":1.code=1；2.m");
     EXPECT_EQ(reason.back(), L'x');
+}
+
+// The reasons are formatted on worker threads while anything may have set
+// the process locale: a German one writes "12,35" with printf.
+TEST(ReportReasons, KeepTheirDecimalPointWhateverTheLocale) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "quibex-reason-locales";
+    std::string error;
+    ASSERT_TRUE(quibex::test::GenerateLocale(folder, "de_DE", &error)) << error;
+    setenv("LOCPATH", folder.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.2f", 1.5);
+    const std::string cPrinted = printed;
+
+    const std::wstring reason = DownloadFailureReason(28, L"x", {12.3456, true, 64});
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
+
+    ASSERT_EQ(cPrinted, "1,50") << "the locale writes a decimal comma";
+    EXPECT_NE(reason.find(L"缓存磁盘容量=12.35G"), std::wstring::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "Collector.h"
 #include "FreshMachine.h"
@@ -186,6 +187,45 @@ TEST_F(UnattendedReports, SegmentationFaultDuringTheDownloadIsReportedAsACrash) 
         }
     }
     EXPECT_EQ(crashes, 1);
+}
+
+// The first uploads of a run go out on threads of their own; the program
+// releases libcurl only after each of them has ended.
+TEST_F(UnattendedReports, LibcurlIsReleasedAfterEveryUploadThread) {
+    collector_.SetFaults({200, 1500, false, 1});  // the first upload is answered late
+    const auto debug = sysroot() / "debug-output.log";
+    setEnv("QUIBEX_DEBUG_OUTPUT", debug.string());
+    const ProcessResult result = Setup();
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
+
+    std::vector<std::string> lines;
+    std::istringstream text(readFile(debug));
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    const auto has = [](const std::string& line, const char* part) {
+        return line.find(part) != std::string::npos;
+    };
+    size_t started = 0;
+    size_t ended = 0;
+    size_t lastEnded = 0;
+    size_t released = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (has(lines[i], "[Usage] Sending messages asynchronously")) {
+            ++started;
+        }
+        if (has(lines[i], "[Usage] Asynchronous sending ended")) {
+            ++ended;
+            lastEnded = i;
+        }
+        if (has(lines[i], "transfer library released")) {
+            released = i;
+        }
+    }
+    ASSERT_GT(started, 0u) << "the first upload of a process goes out on a thread of its own";
+    EXPECT_EQ(ended, started) << "every upload thread ended before the program did";
+    ASSERT_LT(released, lines.size()) << "libcurl was released";
+    EXPECT_LT(lastEnded, released) << "the last upload thread ended before libcurl was released";
 }
 
 TEST_F(UnattendedReports, AnalyticsOffOnTheCommandLineSendsNothing) {

@@ -1,6 +1,9 @@
 // The record queue and its data file.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <string>
@@ -174,6 +177,51 @@ TEST_F(Queue, SaveNowKeepsTheBatchOnItsWayAndTheQueueUntilTheyAreDelivered) {
     EXPECT_EQ(Lines(readFile(dataFileHost())), Records(30, 31)) << "the delivered batch is gone";
     consumer.Close();
     EXPECT_EQ(Lines(readFile(dataFileHost())), Records(30, 31));
+}
+
+// Lets the process grow no file beyond `bytes` while it lives; writes past
+// that fail (EFBIG) as on a disk that just filled up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(Queue, ASaveThatFailsHalfWayKeepsTheRecordsStoredBefore) {
+    RecordConsumer consumer(kUnreachableUrl, kStorageFolder);
+    for (int n = 1; n <= 40; ++n) {
+        consumer.AddRecord(Record(n));
+    }
+    consumer.SaveNow();
+    const std::string stored = readFile(dataFileHost());
+    ASSERT_EQ(Lines(stored), Records(1, 40));
+
+    consumer.AddRecord(Record(41));
+    {
+        // Neither a replacement nor the longer content fits any more.
+        FileSizeLimit full(stored.size() / 2);
+        consumer.SaveNow();
+    }
+    EXPECT_EQ(Lines(readFile(dataFileHost())), Records(1, 40))
+        << "the records stored before are all still there, none cut off";
+
+    consumer.SaveNow();
+    EXPECT_EQ(Lines(readFile(dataFileHost())), Records(1, 41)) << "with room again, all of them";
 }
 
 struct DataPathCase {

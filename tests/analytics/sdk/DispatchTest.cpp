@@ -191,5 +191,33 @@ TEST_F(Dispatching, BackgroundSenderFlushesAndStopsOnRequest) {
     EXPECT_EQ(pending_->load(), 0);
 }
 
+// The program releases libcurl only after the uploads it started on threads
+// of their own have ended.
+TEST_F(Dispatching, TheProgramCanWaitForUploadsOnThreadsOfTheirOwn) {
+    initSdk();
+    lastUpload(false);
+    track();
+    pending_->store(1);
+    collector().HoldUploads(true);
+    Dispatch(pending_, true);
+    ASSERT_TRUE(collector().WaitForArrivals(1, 20s)) << "the upload should be on its way";
+
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(300ms);
+        released = true;
+        collector().HoldUploads(false);
+    });
+    usage_analytics::WaitForDispatchThreads();
+    const bool waitedForTheUpload = released.load();
+    releaser.join();
+    EXPECT_TRUE(waitedForTheUpload) << "the wait ended while the upload was still held";
+    EXPECT_EQ(pending_->load(), 0) << "the job had delivered its record";
+    const auto lines = debugLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Usage] Asynchronous sending ended"), 1);
+
+    usage_analytics::WaitForDispatchThreads();  // none running: returns at once
+}
+
 }  // namespace
 }  // namespace quibex::test

@@ -179,7 +179,8 @@ TEST_F(LocationService, FailingServiceIsAskedAgainAfterThePause) {
 class LocationServiceAddress : public FreshMachine {};
 
 TEST_F(LocationServiceAddress, BuiltInHostUnlessTheVariableNamesAnother) {
-    EXPECT_EQ(KtLocationTime::ServiceUrl(), "http://location.quibex.invalid/api/location_and_time");
+    EXPECT_EQ(KtLocationTime::ServiceUrl(),
+              "https://location.quibex.invalid/api/location_and_time");
     setEnv("QUIBEX_LOCATION_URL", "http://127.0.0.1:8125");
     EXPECT_EQ(KtLocationTime::ServiceUrl(), "http://127.0.0.1:8125/api/location_and_time");
     setEnv("QUIBEX_LOCATION_URL", "http://127.0.0.1:8125/other/path");

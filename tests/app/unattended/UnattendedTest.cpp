@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -196,6 +198,48 @@ TEST_F(Unattended, AnEarlierInstallationThatCannotBeRemovedExitsWithThree) {
     for (const auto& event : events) {
         EXPECT_NE(event.code, 1001) << "no download after a failed removal";
     }
+}
+
+// TMP is shared like /tmp, and another user made the installer's old fixed
+// temporary folder there, open to everyone, with a program under the name
+// the uninstaller's copy gets.
+TEST_F(Unattended, TheEarlierUninstallerNeverRunsFromAFolderAnotherUserPrepared) {
+    ASSERT_EQ(runSetup({std::string("-installdir=") + kFolder}).exitStatus, 0);
+    constexpr uid_t kNobody = 65534;
+    const auto shared = driveC() / "shared";
+    const auto planted = shared / "~KeltoTemp.92482B06FB471E17";
+    const auto trap = sysroot() / "planted-program-ran";
+    const std::string plantedProgram = "#!/bin/sh\ntouch " + trap.string() + "\n";
+    writeFile(planted / "Quibex_un_asa.exe", plantedProgram);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    for (const auto& entry : {planted, planted / "Quibex_un_asa.exe"}) {
+        ASSERT_EQ(chown(entry.c_str(), kNobody, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(chmod(entry.c_str(), 0777), 0);
+    }
+    const auto debug = sysroot() / "debug-output.log";
+
+    ProcessResult again = runSetup(
+        {},
+        {{"TMP", "C:\\shared"}, {"TEMP", "C:\\shared"}, {"QUIBEX_DEBUG_OUTPUT", debug.string()}});
+    ASSERT_EQ(again.exitStatus, 0) << again.out << again.err;
+    EXPECT_TRUE(HasLine(again.out, "event 5003 0")) << "the earlier installation was removed";
+    EXPECT_FALSE(std::filesystem::exists(trap)) << "the planted program never ran";
+    EXPECT_EQ(readFile(planted / "Quibex_un_asa.exe"), plantedProgram) << "nor was it replaced";
+
+    const std::string log = readFile(debug);
+    const std::string copiedTo = "uninstaller copied to ";
+    const size_t at = log.find(copiedTo);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string copy =
+        log.substr(at + copiedTo.size(), log.find_first_of("\r\n", at) - at - copiedTo.size());
+    EXPECT_EQ(copy.rfind("C:\\shared\\~KeltoTemp.92482B06FB471E17.", 0), 0u) << copy;
+    EXPECT_FALSE(std::filesystem::exists(Host(copy))) << "the copy is deleted after use";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"~KeltoTemp.92482B06FB471E17"})
+        << "the run's own folder is gone, the other user's is untouched";
 }
 
 struct VerdictCase {

@@ -8,12 +8,19 @@
 
 namespace Utils {
 
-// Name of the installer's private folder inside the system temporary folder.
-inline constexpr wchar_t kPrivateTempFolderName[] = L"~KeltoTemp.92482B06FB471E17\\";
+// Start of the name of the installer's private folder inside the system
+// temporary folder; a unique suffix follows, so a folder someone else made
+// under the installer's name is never taken.
+inline constexpr wchar_t kPrivateTempFolderPrefix[] = L"~KeltoTemp.92482B06FB471E17.";
 
-// The system temporary folder followed by the private folder (with its
-// trailing backslash), created when missing; empty when it cannot be created.
+// The installer's private temporary folder for this run (with its trailing
+// backslash): made fresh in the system temporary folder at the first call,
+// owned by the user with no access for anyone else, and the same folder at
+// later calls while it stays so. Empty when no such folder can be made (for
+// instance when the system temporary folder lets others replace entries).
 std::wstring GetTempDir();
+// Removes this run's private temporary folder when it is empty.
+void RemoveTempDirWhenEmpty();
 
 // Creates every missing level of `path` ("\" separates levels). False for a
 // path longer than 260 characters or when a level cannot be created; true

@@ -2,7 +2,8 @@
 // When records go out. The tracker calls Dispatch after each event; the
 // flush job runs on the caller's thread while uploads work and on a new
 // detached thread otherwise, so an unreachable collector never blocks the
-// caller. Flush jobs run one at a time. The counter and control block are
+// caller. Flush jobs run one at a time; the detached ones are counted, so the
+// program can wait for them at its end. The counter and control block are
 // shared so that a detached job never outlives what it touches.
 
 #include <atomic>
@@ -18,6 +19,10 @@ using PendingCounter = std::atomic<int32_t>;
 inline constexpr int kFlushNowAttempts = 3;
 
 void Dispatch(std::shared_ptr<PendingCounter> pending, bool flushNow);
+// Returns once every flush job that Dispatch started on a thread of its own
+// has ended. The program calls it before it releases the transfer library;
+// a job ends within its attempts' time-outs.
+void WaitForDispatchThreads();
 
 // flushNow: up to 3 full flushes while records are pending; otherwise the
 // counter goes up by one.

@@ -1,8 +1,9 @@
 #pragma once
 // The properties of one record, and the super properties copied into every
-// event. Flat: nested objects are ignored. String values are checked (length
-// and strict UTF-8); a refused value leaves the object unchanged and is
-// reported on standard error.
+// event. Flat: nested objects are ignored. String values (and list entries)
+// have the user's folders replaced by placeholders (PersonalFolders.h), then
+// are checked (length and strict UTF-8); a refused value leaves the object
+// unchanged and is reported on standard error.
 
 #include <cstdint>
 #include <string>

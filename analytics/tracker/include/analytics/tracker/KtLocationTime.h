@@ -15,7 +15,7 @@ class KtLocationTime {
 public:
     static constexpr const char* kServicePath = "/api/location_and_time";
     static constexpr const char* kDefaultServiceUrl =
-        "http://location.quibex.invalid/api/location_and_time";
+        "https://location.quibex.invalid/api/location_and_time";
     // When set, the service address (a bare "http://host:port" gets the service path).
     static constexpr const char* kServiceUrlVariable = "QUIBEX_LOCATION_URL";
 

@@ -54,6 +54,10 @@ struct InstallerSettings {
 
     // DownloadUrl := ResolveRoute(url).
     void SetDownloadUrl(std::wstring_view url);
+    // DlAppNameSuffix := suffix, unless "Quibex" + suffix is no plain file
+    // name (a separator, "..", a drive, a device name): then the value is
+    // refused with a log line naming `source` and the field keeps its value.
+    void SetDlAppNameSuffix(const std::wstring& suffix, const wchar_t* source);
 
     std::wstring GetAbGroup() const { return AbGroup; }
 
