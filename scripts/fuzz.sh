@@ -8,7 +8,7 @@
 #   bash scripts/fuzz.sh --repeatable [runs per target] [target...]
 # --repeatable is the mode of scripts/test.sh: every committed corpus input is
 # replayed once, then each target mutates for a fixed number of runs (default
-# 4000) from a fixed seed and an empty scratch corpus, so two runs of the same
+# 10000) from a fixed seed and an empty scratch corpus, so two runs of the same
 # tree try the same inputs and a failure always has a reason in the tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ repeatable=0
 if [ "${1:-}" = "--repeatable" ]; then
   repeatable=1
   shift
-  runs=${1:-4000}
+  runs=${1:-10000}
   shift || true
 else
   seconds=${1:-30}
