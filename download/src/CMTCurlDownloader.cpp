@@ -142,6 +142,9 @@ void CMTCurlDownloader::Start_Down() {
     PrepareParts(narrowPath);
     if (!RoomForParts()) {
         ReleaseNodes();
+        if (lastPercent_.load() == 0.0) {
+            DeletePartFiles();  // the empty part files just made
+        }
         Send(DL_CODE_FAIL, static_cast<double>(kNoRoomForPackage), kMethod);
         return;
     }
@@ -456,6 +459,7 @@ bool CMTCurlDownloader::RunOneStream() {
     PrepareParts(Utils::WideToMultiByte(path_));
     if (!RoomForParts()) {
         ReleaseNodes();
+        DeletePartFiles();
         Send(DL_CODE_FAIL, static_cast<double>(kNoRoomForPackage), kMethod);
         return false;
     }

@@ -341,10 +341,11 @@ int PackageServer::serveOtherRange(const httplib::Request& request, httplib::Res
     int64_t count = size;
     int64_t from = 0;
     if (fault.rangeReply == RangeFault::Shifted && size > 1) {
-        // The same number of bytes, one further on (or one back at the end).
-        const int64_t shift = last + 1 < size ? 1 : -1;
-        from = first + shift;
-        count = last - first + 1;
+        // The bytes one further on; at the file's end one back; for the
+        // whole file, all but its first byte.
+        from = last + 1 < size ? first + 1 : (first > 0 ? first - 1 : 1);
+        const int64_t to = last + 1 < size ? last + 1 : (first > 0 ? last - 1 : last);
+        count = to - from + 1;
         status = 206;
         response.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
                                                  std::to_string(from + count - 1) + "/" +
