@@ -1,5 +1,6 @@
 #include "download/CCurlDownloader.h"
 
+#include "WrittenFile.h"
 #include "download/DigestFollower.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
@@ -38,12 +39,27 @@ CCurlDownloader::~CCurlDownloader() {
 
 void CCurlDownloader::Start() {
     bool started = worker_->StartNew(this, [](void* self) -> uint32_t {
-        static_cast<CCurlDownloader*>(self)->dlThreadFun();
+        auto* downloader = static_cast<CCurlDownloader*>(self);
+        try {
+            downloader->dlThreadFun();
+        } catch (...) {
+            downloader->FailOnException();
+        }
         return 0;
     });
     if (!started) {
         // Without a worker no run can begin; say so rather than stay silent.
         Send(DL_CODE_FAIL, 0.0, kMethod);
+    }
+}
+
+void CCurlDownloader::FailOnException() {
+    QUIBEX_LOG(L"CCurlDownloader::dlThreadFun", L"the run stopped on an exception\r\n");
+    try {
+        digest_->Abandon();
+        Send(DL_CODE_FAIL, 0.0, kMethod);
+    } catch (...) {
+        // Nothing may leave the worker; the receiver's failure is its own.
     }
 }
 
@@ -54,8 +70,11 @@ void CCurlDownloader::Send(int code, double value, const wchar_t* text) {
 }
 
 void CCurlDownloader::ForwardProgress(void* owner, double speed, double, double percent) {
-    if (speed > 0.0 && percent <= 100.0) {
-        static_cast<CCurlDownloader*>(owner)->Send(DL_CODE_PROGRESS, percent / 100.0, L"");
+    auto* self = static_cast<CCurlDownloader*>(owner);
+    // A part file that starts again from byte 0 does not move the bar back.
+    if (speed > 0.0 && percent <= 100.0 && percent >= self->highestPercent_) {
+        self->highestPercent_ = percent;
+        self->Send(DL_CODE_PROGRESS, percent / 100.0, L"");
     }
 }
 
@@ -77,23 +96,42 @@ void CCurlDownloader::PartFileWritten(int64_t size) {
     digest_->Written(0, size);
 }
 
-std::string CCurlDownloader::PackageDigest() {
+std::optional<std::string> CCurlDownloader::PackageDigest() {
     const std::string path = Utils::WideToMultiByte(path_);
-    platform::FileStatus status;
-    const int64_t length =
-        platform::StatFile(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.size) : -1;
-    std::string digest = digest_->Finish({length});
-    return digest.empty() ? Utils::FileMd5(path) : digest;
+    const std::optional<platform::FileIdentity>& written = client_.WrittenFile();
+    if (!written) {
+        digest_->Abandon();
+        return std::nullopt;
+    }
+    std::string digest;
+    if (digest_->FollowsFile(0, *written)) {
+        digest = digest_->Finish({static_cast<int64_t>(written->size)});
+    } else {
+        digest_->Abandon();
+    }
+    if (digest.empty()) {
+        std::optional<std::string> read = DigestOfWrittenFile(path, *written);
+        if (!read) {
+            return std::nullopt;
+        }
+        digest = *read;
+    }
+    if (!IsWrittenFile(path, *written)) {
+        return std::nullopt;
+    }
+    return digest;
 }
 
 void CCurlDownloader::dlThreadFun() {
     digest_->Abandon();  // each run writes a new part file
+    highestPercent_ = 0.0;
     Send(DL_CODE_START, 1.0, L"");
     int budget = kAttemptBudget;
     int result = client_.Start();
     while (result != 0) {
         budget -= result == kPartialTransfer ? 1 : 2;
-        if (budget <= 0) {
+        // A refused redirect or a full drive would meet the next attempt too.
+        if (budget <= 0 || client_.RedirectRefused() || result == CurlClient::kNoRoom) {
             digest_->Abandon();
             Send(DL_CODE_FAIL, static_cast<double>(result), kMethod);
             return;
@@ -109,8 +147,11 @@ void CCurlDownloader::dlThreadFun() {
         Send(DL_CODE_SUCCESS, 0.0, kMethod);
         return;
     }
-    std::string actual = PackageDigest();
-    if (actual.size() != kDigestLength || actual == expected) {
+    std::optional<std::string> actual = PackageDigest();
+    if (!actual) {
+        QUIBEX_LOG(L"CCurlDownloader::dlThreadFun",
+                   L"the package at its path is not the file written\r\n");
+    } else if (actual->size() != kDigestLength || *actual == expected) {
         Send(DL_CODE_SUCCESS, 0.0, kMethod);
         return;
     }

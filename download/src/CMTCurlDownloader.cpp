@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "DiskFaults.h"
+#include "DriveRoom.h"
 #include "PartJoin.h"
+#include "RangeAnswer.h"
+#include "RedirectGuard.h"
 #include "TransferLimits.h"
 #include "TransferUrl.h"
+#include "WrittenFile.h"
 #include "app/settings/InstallerSettings.h"
 #include "download/DigestFollower.h"
 #include "platform/Files.h"
@@ -24,6 +28,8 @@ constexpr int kAttemptBudget = 12;
 constexpr int kPartialTransfer = 18;
 constexpr int kNoPartFile = -2;
 constexpr int kToFetch = -1;
+constexpr int kStoppedByException = -3;
+constexpr int kRangeRefused = 33;
 constexpr int64_t kMinLength = 256;
 constexpr uint32_t kRetryPauseMs = 400;
 constexpr uint32_t kPartStartPauseMs = 100;
@@ -41,12 +47,13 @@ std::wstring CurlText(int code) {
                                   platform::kCodePageUtf8);
 }
 
-int64_t FileSizeOf(const std::string& ansiPath) {
-    platform::FileStatus status;
-    if (platform::StatFile(ansiPath.c_str(), &status) != 0) {
-        return 0;
+// Unbuffered: every write reaches the file at once, where the digest reads it.
+FILE* OpenUnbuffered(const std::string& ansiPath, const char* mode) {
+    FILE* file = platform::OpenFile(ansiPath.c_str(), mode);
+    if (file != nullptr) {
+        std::setvbuf(file, nullptr, _IONBF, 0);
     }
-    return static_cast<int64_t>(status.size);
+    return file;
 }
 
 }  // namespace
@@ -73,7 +80,12 @@ CMTCurlDownloader::~CMTCurlDownloader() {
 
 void CMTCurlDownloader::Start() {
     bool started = worker_->StartNew(this, [](void* self) -> uint32_t {
-        static_cast<CMTCurlDownloader*>(self)->Start_Down();
+        auto* downloader = static_cast<CMTCurlDownloader*>(self);
+        try {
+            downloader->Start_Down();
+        } catch (...) {
+            downloader->FailOnException();
+        }
         return 0;
     });
     if (!started) {
@@ -127,7 +139,48 @@ void CMTCurlDownloader::Start_Down() {
             return;
         }
     }
-    const int64_t count = std::clamp<int64_t>(fileLength_ / kPartBytes, 1, kMaxParts);
+    PrepareParts(narrowPath);
+    if (!RoomForParts()) {
+        ReleaseNodes();
+        if (lastPercent_.load() == 0.0) {
+            DeletePartFiles();  // the empty part files just made
+        }
+        Send(DL_CODE_FAIL, static_cast<double>(kNoRoomForPackage), kMethod);
+        return;
+    }
+    FollowDigest();
+    LaunchParts();
+    bool finishing = StartDetached(
+        [](void* self) -> unsigned {
+            auto* downloader = static_cast<CMTCurlDownloader*>(self);
+            try {
+                downloader->waitForFinishThreadFun();
+            } catch (...) {
+                downloader->FailOnException();
+            }
+            downloader->Detach();
+            return 0;
+        },
+        this);
+    if (!finishing) {
+        waitForFinishThreadFun();  // no thread to spare: finish on this one
+    }
+}
+
+void CMTCurlDownloader::FailOnException() {
+    QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun",
+               L"the run stopped on an exception\r\n");
+    try {
+        digest_->Abandon();
+        Send(DL_CODE_FAIL, 0.0, kMethod);
+    } catch (...) {
+        // Nothing may leave the thread; the receiver's failure is its own.
+    }
+}
+
+void CMTCurlDownloader::PrepareParts(const std::string& narrowPath) {
+    const int64_t count =
+        oneStream_ ? 1 : std::clamp<int64_t>(fileLength_ / kPartBytes, 1, kMaxParts);
     const int64_t partSize = fileLength_ / count;
     ReleaseNodes();
     for (int64_t i = 0; i < count; ++i) {
@@ -138,26 +191,56 @@ void CMTCurlDownloader::Start_Down() {
         node->index = static_cast<size_t>(i);
         node->url = realUrl_;
         node->partPath = narrowPath + "_" + std::to_string(i);
-        const int64_t already = FileSizeOf(node->partPath);
+        std::optional<platform::FileIdentity> held =
+            platform::IdentifyFileNarrow(node->partPath.c_str());
+        if (held && static_cast<int64_t>(held->size) > size) {
+            // Longer than its range: not this range's bytes.
+            platform::RemoveFileNarrow(node->partPath.c_str());
+            held.reset();
+        }
+        const int64_t already = held ? static_cast<int64_t>(held->size) : 0;
         node->done = already;
+        node->first = first;
         node->position = first + already;
         node->end = first + size - 1;
         node->handle = curl_easy_init();
         if (node->position > node->end) {
             node->status = 0;
+            node->identity = held;
         } else {
             node->status = kToFetch;
-            node->file = platform::OpenFile(node->partPath.c_str(), "ab+");
+            // A part file is resumed only when it is one; a new one is
+            // created, and nothing planted under its name is written through.
+            node->file = OpenUnbuffered(node->partPath, held ? "ab+" : "ab+x");
             if (node->file == nullptr) {
                 node->status = kNoPartFile;
             } else {
-                // Every write reaches the file at once, where the digest reads it.
-                std::setvbuf(node->file, nullptr, _IONBF, 0);
+                node->identity = platform::IdentifyOpenFile(node->file);
             }
         }
         parts_.push_back(std::move(node));
     }
-    FollowDigest();
+}
+
+bool CMTCurlDownloader::RoomForParts() const {
+    // Counted without overflow: a server may announce any length.
+    int64_t needed = 0;
+    auto add = [&needed](int64_t bytes) {
+        needed = bytes > INT64_MAX - needed ? INT64_MAX : needed + bytes;
+    };
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        const DownloadPartNode& node = *parts_[i];
+        if (node.position <= node.end) {
+            add(node.end - node.position + 1);
+        }
+        if (i > 0) {
+            add(node.end - node.first + 1);  // the join copies it once more
+        }
+    }
+    return DriveHasRoom(path_, needed, L"CMTCurlDownloader::Start_Down");
+}
+
+void CMTCurlDownloader::LaunchParts() {
     for (auto& node : parts_) {
         if (node->status != kToFetch) {
             continue;
@@ -167,7 +250,13 @@ void CMTCurlDownloader::Start_Down() {
             [](void* part) -> unsigned {
                 auto* range = static_cast<DownloadPartNode*>(part);
                 CMTCurlDownloader* owner = range->owner;
-                owner->downloadThreadFun(*range);
+                try {
+                    owner->downloadThreadFun(*range);
+                } catch (...) {
+                    // The finishing thread still hears that this range ended.
+                    range->status = kStoppedByException;
+                    owner->PartEnded();
+                }
                 owner->Detach();
                 return 0;
             },
@@ -177,17 +266,6 @@ void CMTCurlDownloader::Start_Down() {
             --runningParts_;
         }
         platform::Sleep(kPartStartPauseMs);
-    }
-    bool finishing = StartDetached(
-        [](void* self) -> unsigned {
-            auto* downloader = static_cast<CMTCurlDownloader*>(self);
-            downloader->waitForFinishThreadFun();
-            downloader->Detach();
-            return 0;
-        },
-        this);
-    if (!finishing) {
-        waitForFinishThreadFun();  // no thread to spare: finish on this one
     }
 }
 
@@ -210,7 +288,10 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& url) {
     options |= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
     options |= LimitTransfer(handle);
-    if (options != 0 || curl_easy_perform(handle) != CURLE_OK) {
+    RedirectGuard guard;
+    options |= guard.Apply(handle);
+    if (options != 0 || guard.Judge(curl_easy_perform(handle),
+                                    L"CMTCurlDownloader::getRealDownloadUrl") != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
         return false;
@@ -240,7 +321,14 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& url) {
 int CMTCurlDownloader::downloadExe(DownloadPartNode& node) {
     const std::string range = std::to_string(node.position) + "-" + std::to_string(node.end);
     CURL* handle = node.handle;
+    RangeAnswer answer;
+    RedirectGuard guard;
+    node.answer = &answer;
+    node.answerChecked = false;
+    node.rangeRefused = false;
     int options = 0;
+    options |= guard.Apply(handle);
+    options |= answer.Apply(handle);
     options |= curl_easy_setopt(handle, CURLOPT_URL, node.url.c_str());
     options |= curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
     options |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
@@ -254,9 +342,16 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode& node) {
     options |= curl_easy_setopt(handle, CURLOPT_RANGE, range.c_str());
     options |= curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     if (options != 0) {
+        node.answer = nullptr;
+        curl_easy_reset(handle);
         return options;
     }
-    int result = curl_easy_perform(handle);
+    int result = guard.Judge(curl_easy_perform(handle), L"CMTCurlDownloader::downloadExe");
+    node.redirectRefused = guard.Refused();
+    node.answer = nullptr;
+    if (node.rangeRefused) {
+        result = kRangeRefused;
+    }
     if (result == CURLE_OK && node.position <= node.end) {
         // The server ended the range early but called it complete: fetch the rest.
         result = CURLE_PARTIAL_FILE;
@@ -279,7 +374,14 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode& node) {
 
 size_t CMTCurlDownloader::WritePart(char* data, size_t size, size_t count, void* part) {
     auto* node = static_cast<DownloadPartNode*>(part);
-    if (node->file == nullptr || node->position > node->end) {
+    CMTCurlDownloader* owner = node->owner;
+    if (!node->answerChecked) {
+        // Only the range asked for may land at the range's place.
+        node->answerChecked = true;
+        node->rangeRefused =
+            !node->answer->Holds(node->handle, node->position, node->end, owner->fileLength_);
+    }
+    if (node->rangeRefused || node->file == nullptr || node->position > node->end) {
         return 0;
     }
     const size_t allowed =
@@ -289,7 +391,6 @@ size_t CMTCurlDownloader::WritePart(char* data, size_t size, size_t count, void*
     node->position += static_cast<int64_t>(written);
     const int64_t done =
         node->done.fetch_add(static_cast<int64_t>(written)) + static_cast<int64_t>(written);
-    CMTCurlDownloader* owner = node->owner;
     int64_t spoil = owner->corruptOffset_.load();
     if (spoil >= before && spoil < node->position &&
         owner->corruptOffset_.compare_exchange_strong(spoil, -1)) {
@@ -304,6 +405,11 @@ void CMTCurlDownloader::downloadThreadFun(DownloadPartNode& node) {
     int budget = kAttemptBudget;
     int result = downloadExe(node);
     while (result != 0 && budget > 0) {
+        // A refused redirect would meet the next attempt too.
+        if (rangesRefused_.load() || node.redirectRefused ||
+            (result == kRangeRefused && !RestartRange(node))) {
+            break;  // the run goes on as one stream, or cannot go on
+        }
         QUIBEX_LOG(L"CMTCurlDownloader::downloadThreadFun", L"CurlDownLoader Code=%d\r\n", result);
         platform::Sleep(kRetryPauseMs);
         budget -= result == kPartialTransfer ? 1 : 2;
@@ -318,6 +424,52 @@ void CMTCurlDownloader::downloadThreadFun(DownloadPartNode& node) {
         digest_->Ended(node.index, node.done.load());
     }
     PartEnded();
+}
+
+bool CMTCurlDownloader::RestartRange(DownloadPartNode& node) {
+    if (parts_.size() > 1) {
+        rangesRefused_ = true;
+        return false;
+    }
+    QUIBEX_LOG(L"CMTCurlDownloader::downloadThreadFun",
+               L"range refused: the part starts again from byte 0\r\n");
+    if (node.file != nullptr) {
+        std::fclose(node.file);
+    }
+    node.file = OpenUnbuffered(node.partPath, "wb");
+    if (node.file == nullptr) {
+        node.status = kNoPartFile;
+        return false;
+    }
+    node.identity = platform::IdentifyOpenFile(node.file);
+    node.position = node.first;
+    node.done = 0;
+    digest_->Written(node.index, 0);  // the digest of the old bytes is void
+    return true;
+}
+
+bool CMTCurlDownloader::RunOneStream() {
+    QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun",
+               L"ranges refused: the package comes as one stream\r\n");
+    digest_->Abandon();
+    ReleaseNodes();
+    DeletePartFiles();
+    oneStream_ = true;
+    rangesRefused_ = false;
+    PrepareParts(Utils::WideToMultiByte(path_));
+    if (!RoomForParts()) {
+        ReleaseNodes();
+        DeletePartFiles();
+        Send(DL_CODE_FAIL, static_cast<double>(kNoRoomForPackage), kMethod);
+        return false;
+    }
+    FollowDigest();
+    DownloadPartNode& node = *parts_.front();
+    if (node.status == kToFetch) {
+        ++runningParts_;
+        downloadThreadFun(node);
+    }
+    return true;
 }
 
 void CMTCurlDownloader::PartEnded() {
@@ -337,6 +489,12 @@ void CMTCurlDownloader::FollowDigest() {
         paths.push_back(node->partPath);
     }
     digest_->Begin(paths);
+    for (const auto& node : parts_) {
+        if (!node->identity || !digest_->FollowsFile(node->index, *node->identity)) {
+            digest_->Abandon();  // it would hash another file than the part's
+            return;
+        }
+    }
     // Bytes kept from an earlier run are read from disk like new ones.
     for (const auto& node : parts_) {
         digest_->Written(node->index, node->done.load());
@@ -346,18 +504,32 @@ void CMTCurlDownloader::FollowDigest() {
     }
 }
 
-std::string CMTCurlDownloader::PackageDigest() {
+std::optional<std::string> CMTCurlDownloader::PackageDigest(const platform::FileIdentity& joined) {
+    const std::string packagePath = Utils::WideToMultiByte(path_);
     std::vector<int64_t> lengths;
     for (const auto& node : parts_) {
         lengths.push_back(node->done.load());
     }
     std::string digest = digest_->Finish(lengths);
-    return digest.empty() ? Utils::FileMd5(Utils::WideToMultiByte(path_)) : digest;
+    if (digest.empty()) {
+        std::optional<std::string> read = DigestOfWrittenFile(packagePath, joined);
+        if (!read) {
+            return std::nullopt;
+        }
+        digest = *read;
+    }
+    if (!IsWrittenFile(packagePath, joined)) {
+        return std::nullopt;
+    }
+    return digest;
 }
 
 int CMTCurlDownloader::ProgressHook(void* downloader, curl_off_t, curl_off_t, curl_off_t,
                                     curl_off_t) {
     auto* self = static_cast<CMTCurlDownloader*>(downloader);
+    if (self->rangesRefused_.load()) {
+        return 1;  // the other range stops too: the run goes on as one stream
+    }
     const int64_t second = platform::UnixTimeMilliseconds() / 1000;
     int64_t last = self->lastProgressSecond_.load();
     // One of the part workers acts per second.
@@ -414,21 +586,30 @@ void CMTCurlDownloader::ReportFailedRun(int status) {
     }
 }
 
-bool CMTCurlDownloader::JoinParts() {
-    std::vector<std::string> paths;
+bool CMTCurlDownloader::JoinParts(std::optional<platform::FileIdentity>* joined) {
+    std::vector<PartFile> parts;
     for (const auto& node : parts_) {
-        paths.push_back(node->partPath);
+        if (!node->identity) {
+            return false;
+        }
+        parts.push_back(PartFile{node->partPath, *node->identity});
     }
     // Read the joined span back only when a digest of the parts stands for it.
-    bool copied = AppendPartFiles(paths, digest_->Following(), [this](size_t i) {
+    bool copied = AppendPartFiles(parts, digest_->Following(), joined, [this](size_t i) {
         QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun", L"partPath::%s\r\n",
                    Utils::MultiByteToWide(parts_[i]->partPath));
     });
     const std::string packagePath = Utils::WideToMultiByte(path_);
-    if (!copied || platform::RenameFileNarrow(PartPath(0).c_str(), packagePath.c_str()) != 0) {
+    if (!copied || !*joined ||
+        platform::RenameFileNarrow(PartPath(0).c_str(), packagePath.c_str()) != 0) {
         return false;
     }
     DeletePartFiles();
+    if (!IsWrittenFile(packagePath, **joined)) {
+        QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun",
+                   L"the package at its path is not the joined file\r\n");
+        return false;
+    }
     return true;
 }
 
@@ -437,6 +618,9 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         std::unique_lock<std::mutex> lock(partsMutex_);
         partsEnded_.wait(lock, [this] { return runningParts_.load() <= 0; });
     }
+    if (rangesRefused_.load() && !RunOneStream()) {
+        return;
+    }
     for (const auto& node : parts_) {
         if (node->status != 0) {
             ReportFailedRun(node->status);
@@ -444,7 +628,8 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         }
     }
     lastPercent_ = 0.0;
-    if (!JoinParts()) {
+    std::optional<platform::FileIdentity> joined;
+    if (!JoinParts(&joined)) {
         // The package could not be put together: a failed run, not a good package.
         ReportFailedRun(kNoPartFile);
         return;
@@ -453,8 +638,12 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         Send(DL_CODE_REASON, 0.0, L"mtcurl获取url-md5失败");
     } else {
         const std::string packagePath = Utils::WideToMultiByte(path_);
-        const std::string actual = PackageDigest();
-        if (actual.size() == kDigestLength && actual != expectedDigest_) {
+        const std::optional<std::string> actual = PackageDigest(*joined);
+        if (!actual) {
+            QUIBEX_LOG(L"CMTCurlDownloader::waitForFinishThreadFun",
+                       L"the package at its path is not the joined file\r\n");
+        }
+        if (!actual || (actual->size() == kDigestLength && *actual != expectedDigest_)) {
             Send(DL_CODE_REASON, 0.0, L"mtcurl文件md5校验失败");
             platform::RemoveFileNarrow(packagePath.c_str());
             ReleaseNodes();

@@ -1,6 +1,9 @@
 #include "download/CWinDownloader.h"
 
+#include <exception>
+
 #include "platform/Threads.h"
+#include "utils/Log.h"
 #include "utils/RunWorker.h"
 #include "utils/Text.h"
 #include "utils/Thread.h"
@@ -43,9 +46,13 @@ platform::HResult CWinDownloader::CBindCallback::OnLowResource(uint32_t) {
 }
 
 platform::HResult CWinDownloader::CBindCallback::OnProgress(uint32_t progress, uint32_t progressMax,
-                                                            uint32_t, const wchar_t*) {
+                                                            uint32_t statusCode,
+                                                            const wchar_t* statusText) {
     if (abort_) {
         return platform::kEAbort;
+    }
+    if (statusCode == platform::kBindStatusRedirecting && statusText != nullptr) {
+        lastRedirect_ = statusText;
     }
     if (progressMax == 0) {
         return platform::kSOk;
@@ -129,16 +136,38 @@ void CWinDownloader::Download() {
         return;
     }
     Send(DL_CODE_START, 1.0, L"");
+    platform::HResult result = platform::kEFail;
+    try {
+        result = Attempt();
+    } catch (const std::exception&) {
+        // Nothing thrown on this worker may end the process: the run fails.
+        QUIBEX_LOG(L"CWinDownloader::Download", L"the download stopped on an exception\r\n");
+        result = platform::kEFail;
+    }
+    if (result == platform::kSOk) {
+        Send(DL_CODE_SUCCESS, 0.0, kMethod);
+    } else {
+        Send(DL_CODE_FAIL, static_cast<double>(result), kMethod);
+    }
+}
+
+platform::HResult CWinDownloader::Attempt() {
     std::wstring url = url_.rfind(L"file:///", 0) == 0 ? url_ : Utils::UrlEncodeWide(url_);
+    platform::HResult result = platform::kEFail;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        platform::HResult result = platform::DownloadUrlToFile(url, path_, &bindCallback_);
+        bindCallback_.ForgetRedirects();
+        result = platform::DownloadUrlToFile(url, path_, &bindCallback_);
         if (result == platform::kSOk) {
-            Send(DL_CODE_SUCCESS, 0.0, kMethod);
-            return;
+            return result;
+        }
+        if (result == platform::kInetERedirectFailed) {
+            QUIBEX_LOG(L"CWinDownloader::Download",
+                       L"redirect refused: only http and https, never from https back to http "
+                       L"(%s)\r\n",
+                       bindCallback_.LastRedirect());
+            break;  // the server would point there again
         }
         platform::Sleep(kAttemptPauseMs);
-        if (attempt == kAttempts) {
-            Send(DL_CODE_FAIL, static_cast<double>(result), kMethod);
-        }
     }
+    return result;
 }

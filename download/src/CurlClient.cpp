@@ -4,8 +4,12 @@
 #include <map>
 
 #include "DiskFaults.h"
+#include "DriveRoom.h"
+#include "RangeAnswer.h"
+#include "RedirectGuard.h"
 #include "TransferLimits.h"
 #include "TransferUrl.h"
+#include "WrittenFile.h"
 #include "download/TransferReports.h"
 #include "platform/Files.h"
 #include "platform/Time.h"
@@ -28,14 +32,6 @@ size_t DiscardBody(char*, size_t size, size_t count, void*) {
 std::wstring CurlText(int code) {
     return Utils::MultiByteToWide(curl_easy_strerror(static_cast<CURLcode>(code)),
                                   platform::kCodePageUtf8);
-}
-
-int64_t PartFileSize(const std::string& ansiPath) {
-    platform::FileStatus status;
-    if (platform::StatFile(ansiPath.c_str(), &status) != 0) {
-        return -1;
-    }
-    return static_cast<int64_t>(status.size);
 }
 
 }  // namespace
@@ -62,6 +58,8 @@ int CurlClient::Start() {
     int result = 0;
     FILE* partFile = nullptr;
     curl_slist* headers = nullptr;
+    redirectRefused_ = false;
+    written_.reset();
 
     if (realUrl_.empty() || fileLength_ < kMinPackageBytes) {
         if (CURL* head = Head(narrowUrl)) {
@@ -79,18 +77,19 @@ int CurlClient::Start() {
             result = kLengthRefused;
         }
     }
+    if (redirectRefused_) {
+        // Nothing learned on a road that was refused is kept.
+        realUrl_.clear();
+        fileLength_ = -1.0;
+        result = CURLE_UNSUPPORTED_PROTOCOL;
+    }
     if (result == 0) {
         handle_ = curl_easy_init();
-        if (handle_ == nullptr) {
-            result = kNoHandle;
-        } else if ((partFile = platform::OpenFile(partPath.c_str(), "ab+")) == nullptr) {
-            result = kPartFileUnavailable;
-        } else {
-            // Every write reaches the file at once, where the digest reads it.
-            std::setvbuf(partFile, nullptr, _IONBF, 0);
-        }
+        result = handle_ == nullptr ? kNoHandle : OpenPartFile(partPath, &partFile);
     }
-    PartWriter writer{this, partFile, &partPath, 0};
+    RangeAnswer answer;
+    RedirectGuard guard;
+    PartWriter writer{this, partFile, &partPath, 0, &answer};
     if (result == 0) {
         headers = curl_slist_append(headers, "Connection: keep-alive");
         headers = curl_slist_append(headers, "Accept-Encoding: gzip, deflate");
@@ -103,6 +102,8 @@ int CurlClient::Start() {
         int options = 0;
         // A stalled body becomes a failed attempt that resumes, not a hang.
         options |= LimitTransfer(handle_);
+        options |= guard.Apply(handle_);
+        options |= answer.Apply(handle_);
         options |= curl_easy_setopt(handle_, CURLOPT_URL, realUrl_.c_str());
         options |= curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
         options |= curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &AppendToPartFile);
@@ -113,7 +114,6 @@ int CurlClient::Start() {
         options |= curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
         options |= curl_easy_setopt(handle_, CURLOPT_FAILONERROR, 1L);
 
-        resumeOffset_ = PartFileSize(partPath);
         if (resumeOffset_ > 0) {
             options |= curl_easy_setopt(handle_, CURLOPT_RESUME_FROM_LARGE,
                                         static_cast<curl_off_t>(resumeOffset_));
@@ -122,7 +122,24 @@ int CurlClient::Start() {
         if (observer_ != nullptr && options == 0) {
             observer_->PartFileOpened(partPath, writer.size, realUrl_);
         }
-        result = options == 0 ? curl_easy_perform(handle_) : options;
+        if (options != 0) {
+            result = options;
+        } else if (resumeOffset_ >= AnnouncedBytes()) {
+            // The part file already holds the announced length: nothing is
+            // left to fetch, and the digest judges what it holds.
+            QUIBEX_LOG(L"CurlClient::Start", L"the part file holds the announced length\r\n");
+        } else {
+            result = guard.Judge(curl_easy_perform(handle_), L"CurlClient::Start");
+            redirectRefused_ = guard.Refused();
+        }
+    }
+    const bool restartPart = writer.rangeRefused || result == CURLE_RANGE_ERROR;
+    if (restartPart) {
+        result = CURLE_RANGE_ERROR;
+    } else if (writer.tooLong) {
+        QUIBEX_LOG(L"CurlClient::Start", L"the body is longer than the announced %lld bytes\r\n",
+                   AnnouncedBytes());
+        result = CURLE_WRITE_ERROR;
     }
     QUIBEX_LOG(L"CurlClient::Start", L"error:%d:%s\r\n", result, CurlText(result));
     if (handle_ != nullptr) {
@@ -130,22 +147,94 @@ int CurlClient::Start() {
         handle_ = nullptr;
     }
     curl_slist_free_all(headers);
-    if (partFile != nullptr && std::fclose(partFile) != 0 && result == 0) {
-        result = CURLE_WRITE_ERROR;  // the last bytes never reached the disk
+    std::optional<platform::FileIdentity> written;
+    if (partFile != nullptr) {
+        if (result == 0) {
+            written = platform::IdentifyOpenFile(partFile);
+        }
+        if (std::fclose(partFile) != 0 && result == 0) {
+            result = CURLE_WRITE_ERROR;  // the last bytes never reached the disk
+        }
+    }
+    if (restartPart) {
+        // The server does not give the rest: the next attempt asks for it all.
+        QUIBEX_LOG(L"CurlClient::Start", L"range refused: the part file starts again\r\n");
+        platform::OwnedFile emptied(platform::OpenFile(partPath.c_str(), "wb"));
     }
     if (result == 0) {
-        platform::RemoveFileNarrow(finalPath.c_str());
-        if (platform::RenameFileNarrow(partPath.c_str(), finalPath.c_str()) != 0) {
-            result = CURLE_WRITE_ERROR;  // the package is not at its path
-        }
+        result = PutInPlace(partPath, finalPath, written);
     }
     QUIBEX_LOG(L"CurlClient::Start", L"end download\r\n");
     return result;
 }
 
+int64_t CurlClient::AnnouncedBytes() const {
+    constexpr double kLargest = 9.2e18;  // below 2^63: converts without overflow
+    return fileLength_ >= kLargest ? INT64_MAX : static_cast<int64_t>(fileLength_);
+}
+
+int CurlClient::OpenPartFile(const std::string& partPath, FILE** partFile) {
+    std::optional<platform::FileIdentity> held = platform::IdentifyFileNarrow(partPath.c_str());
+    if (held && static_cast<double>(held->size) > fileLength_) {
+        // Longer than the package: not its beginning.
+        platform::RemoveFileNarrow(partPath.c_str());
+        held.reset();
+    }
+    const int64_t heldBytes = held ? static_cast<int64_t>(held->size) : 0;
+    if (!DriveHasRoom(path_, AnnouncedBytes() - heldBytes, L"CurlClient::Start")) {
+        return kNoRoom;
+    }
+    // A part file is resumed only when it is one; a new one is created, and
+    // nothing planted under its name (a link included) is written through.
+    *partFile = platform::OpenFile(partPath.c_str(), held ? "ab+" : "ab+x");
+    if (*partFile == nullptr) {
+        return kPartFileUnavailable;
+    }
+    // Every write reaches the file at once, where the digest reads it.
+    std::setvbuf(*partFile, nullptr, _IONBF, 0);
+    std::optional<platform::FileIdentity> opened = platform::IdentifyOpenFile(*partFile);
+    resumeOffset_ = opened ? static_cast<int64_t>(opened->size) : -1;
+    return 0;
+}
+
+int CurlClient::PutInPlace(const std::string& partPath, const std::string& finalPath,
+                           const std::optional<platform::FileIdentity>& written) {
+    platform::RemoveFileNarrow(finalPath.c_str());
+    if (platform::RenameFileNarrow(partPath.c_str(), finalPath.c_str()) != 0) {
+        return CURLE_WRITE_ERROR;  // the package is not at its path
+    }
+    if (!written || !IsWrittenFile(finalPath, *written)) {
+        QUIBEX_LOG(L"CurlClient::Start", L"the package at its path is not the file written\r\n");
+        return CURLE_WRITE_ERROR;
+    }
+    written_ = written;
+    return 0;
+}
+
+bool CurlClient::AnswerFits(PartWriter& writer) const {
+    if (writer.size == 0) {
+        return true;  // asked from byte 0: whatever comes is the file's beginning
+    }
+    const int64_t total = AnnouncedBytes();
+    return writer.answer->Holds(handle_, writer.size, total - 1, total);
+}
+
 size_t CurlClient::AppendToPartFile(char* data, size_t size, size_t count, void* target) {
     auto* writer = static_cast<PartWriter*>(target);
-    const size_t written = std::fwrite(data, 1, size * count, writer->file);
+    if (!writer->answerChecked) {
+        writer->answerChecked = true;
+        writer->rangeRefused = !writer->client->AnswerFits(*writer);
+    }
+    if (writer->rangeRefused) {
+        return 0;
+    }
+    size_t wanted = size * count;
+    const int64_t room = writer->client->AnnouncedBytes() - writer->size;
+    if (static_cast<int64_t>(wanted) > room) {
+        writer->tooLong = true;
+        wanted = room > 0 ? static_cast<size_t>(room) : 0;
+    }
+    const size_t written = std::fwrite(data, 1, wanted, writer->file);
     const int64_t before = writer->size;
     writer->size += static_cast<int64_t>(written);
     CurlClient* client = writer->client;
@@ -156,7 +245,7 @@ size_t CurlClient::AppendToPartFile(char* data, size_t size, size_t count, void*
     if (client->observer_ != nullptr) {
         client->observer_->PartFileWritten(writer->size);
     }
-    return written;
+    return writer->tooLong ? 0 : written;
 }
 
 CURL* CurlClient::Head(const std::string& url) {
@@ -169,7 +258,10 @@ CURL* CurlClient::Head(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
     LimitTransfer(handle);
-    int code = curl_easy_perform(handle);
+    RedirectGuard guard;
+    guard.Apply(handle);
+    int code = guard.Judge(curl_easy_perform(handle), L"CurlClient::Head");
+    redirectRefused_ = redirectRefused_ || guard.Refused();
     if (code != CURLE_OK) {
         QUIBEX_LOG(L"CurlClient::Head", L"error:%d:%s", code, CurlText(code));
     }
@@ -208,7 +300,10 @@ std::string CurlClient::GetRealUrl_Str(const std::string& url) {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
         LimitTransfer(handle);
-        int code = curl_easy_perform(handle);
+        RedirectGuard guard;
+        guard.Apply(handle);
+        int code = guard.Judge(curl_easy_perform(handle), L"CurlClient::GetRealUrl_Str");
+        redirectRefused_ = redirectRefused_ || guard.Refused();
         if (code != CURLE_OK) {
             QUIBEX_LOG(L"CurlClient::GetRealUrl_Str", L"error:%d:%s", code, CurlText(code));
         } else {

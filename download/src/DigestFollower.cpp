@@ -33,6 +33,7 @@ void DigestFollower::Begin(const std::vector<std::string>& ansiPaths) {
         }
         // Reads go straight to the file: no stale buffer at a growing end.
         std::setvbuf(segments[i].file.get(), nullptr, _IONBF, 0);
+        segments[i].identity = platform::IdentifyOpenFile(segments[i].file.get());
     }
     std::lock_guard<std::mutex> lock(mutex_);
     segments_ = std::move(segments);
@@ -46,6 +47,12 @@ void DigestFollower::Begin(const std::vector<std::string>& ansiPaths) {
 bool DigestFollower::Following() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return active_;
+}
+
+bool DigestFollower::FollowsFile(size_t index, const platform::FileIdentity& file) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return active_ && index < segments_.size() && segments_[index].identity &&
+           segments_[index].identity->SameFile(file);
 }
 
 void DigestFollower::Written(size_t index, int64_t bytes) {

@@ -16,10 +16,16 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-File Open(const std::string& ansiPath, const char* mode) {
-    File file(platform::OpenFile(ansiPath.c_str(), mode));
-    if (file) {
-        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+// The part's file, opened only when it is still the one its writer held.
+File Open(const PartFile& part, const char* mode) {
+    File file(platform::OpenFile(part.ansiPath.c_str(), mode));
+    if (!file) {
+        return file;
+    }
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::optional<platform::FileIdentity> opened = platform::IdentifyOpenFile(file.get());
+    if (!opened || !opened->SameFile(part.written)) {
+        file.reset();
     }
     return file;
 }
@@ -40,19 +46,21 @@ bool AppendOne(FILE* joined, FILE* checker, FILE* part, std::vector<char>& block
 
 }  // namespace
 
-bool AppendPartFiles(const std::vector<std::string>& ansiPaths, bool readBack,
+bool AppendPartFiles(const std::vector<PartFile>& parts, bool readBack,
+                     std::optional<platform::FileIdentity>* joinedFile,
                      const std::function<void(size_t)>& copied) {
-    if (ansiPaths.empty()) {
+    joinedFile->reset();
+    if (parts.empty()) {
         return false;
     }
-    File joined = Open(ansiPaths[0], "ab+");
+    File joined = Open(parts[0], "ab+");
     if (!joined) {
         return false;
     }
     File checker;
     if (readBack) {
         // Reads the joined file from where the appended bytes begin.
-        checker = Open(ansiPaths[0], "rb");
+        checker = Open(parts[0], "rb");
         if (!checker || std::fseek(checker.get(), 0, SEEK_END) != 0) {
             return false;
         }
@@ -60,12 +68,15 @@ bool AppendPartFiles(const std::vector<std::string>& ansiPaths, bool readBack,
     std::vector<char> block(kJoinBlockBytes);
     std::vector<char> back(readBack ? kJoinBlockBytes : 0);
     bool ok = true;
-    for (size_t i = 1; i < ansiPaths.size() && ok; ++i) {
-        File part = Open(ansiPaths[i], "rb");
+    for (size_t i = 1; i < parts.size() && ok; ++i) {
+        File part = Open(parts[i], "rb");
         ok = part && AppendOne(joined.get(), checker.get(), part.get(), block, back);
         if (part) {
             copied(i);
         }
+    }
+    if (ok) {
+        *joinedFile = platform::IdentifyOpenFile(joined.get());
     }
     return std::fclose(joined.release()) == 0 && ok;
 }

@@ -1,5 +1,7 @@
 #include "TransferLimits.h"
 
+#include "TransferTrust.h"
+
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 60;
@@ -16,5 +18,6 @@ int LimitTransfer(CURL* handle) {
     options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
     options |= curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     options |= curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    options |= TrustMachineCertificates(handle);
     return options;
 }

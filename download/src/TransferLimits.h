@@ -3,6 +3,7 @@
 // for ever: a connection not made within 60 s, a transfer or an answer slower
 // than 1 byte per second for 5 s, and a redirect loop (more than 30) fail the
 // request instead. Time-outs run without signals: requests run on workers.
+// Every request also trusts the machine's certificates (TransferTrust.h).
 
 #include <curl/curl.h>
 

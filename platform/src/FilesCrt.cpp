@@ -132,6 +132,34 @@ int StatFile(const char* ansiPath, FileStatus* status) {
     return 0;
 }
 
+std::optional<FileIdentity> IdentifyOpenFile(FILE* file) {
+    struct stat info {};
+    if (file == nullptr || std::fflush(file) != 0 || fstat(fileno(file), &info) != 0) {
+        detail::SetLastErrorFromErrno();
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                        static_cast<uint64_t>(info.st_size)};
+}
+
+std::optional<FileIdentity> IdentifyFileNarrow(const char* ansiPath) {
+    auto host = MapNarrow(ansiPath);
+    if (!host) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (lstat(host->c_str(), &info) != 0) {
+        detail::SetLastErrorFromErrno();
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        SetLastError(kErrorAccessDenied);
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                        static_cast<uint64_t>(info.st_size)};
+}
+
 int RemoveFileNarrow(const char* ansiPath) {
     auto host = MapNarrow(ansiPath);
     if (!host) {

@@ -1,11 +1,14 @@
 #include "platform/UrlDownload.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cwctype>
+#include <exception>
 #include <string>
 
 #include "UrlDownloadParts.h"
@@ -18,6 +21,7 @@ namespace url_download {
 
 namespace {
 constexpr uint64_t kNoticeStepBytes = 64 * 1024;
+constexpr int kTemporaryNameAttempts = 100;
 constexpr uint64_t kMaxNotifiedValue = 0xFFFFFFFFu;
 
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
@@ -30,6 +34,13 @@ bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
         }
     }
     return true;
+}
+
+// The folder part of a Windows path; empty when it names no folder.
+std::wstring FolderOf(std::wstring_view windowsPath) {
+    size_t separator = windowsPath.find_last_of(L"\\/");
+    return std::wstring(separator == std::wstring_view::npos ? std::wstring_view()
+                                                             : windowsPath.substr(0, separator));
 }
 
 // Request targets carry no blanks, control characters or raw 8-bit bytes.
@@ -76,10 +87,9 @@ bool Notifier::received(uint64_t bytes, uint64_t maximum) {
     return notify(bytes, maximum, kBindStatusDownloadingData);
 }
 
-TargetFile::TargetFile(std::wstring_view windowsPath) {
+TargetFile::TargetFile(std::wstring_view windowsPath) : folder_(FolderOf(windowsPath)) {
     if (std::optional<std::string> host = ToHostPath(windowsPath)) {
         targetHostPath_ = *host;
-        temporaryHostPath_ = *host + ".urldownload-" + std::to_string(::getpid());
     }
 }
 
@@ -92,11 +102,39 @@ TargetFile::~TargetFile() {
     }
 }
 
-bool TargetFile::open() {
-    if (temporaryHostPath_.empty()) {
-        return false;
+bool TargetFile::hasRoomFor(uint64_t bytes) const {
+    if (bytes == 0) {
+        return true;
     }
-    file_ = std::fopen(temporaryHostPath_.c_str(), "wb");
+    // A drive that cannot tell its free space is left to the writes.
+    std::optional<DiskSpace> space = GetDiskFreeSpace(folder_);
+    return folder_.empty() || !space || space->availableToCaller >= bytes;
+}
+
+// A new temporary file of its own: created exclusively and never through a
+// link, so nothing planted beside the target is truncated or written.
+bool TargetFile::open() {
+    if (targetHostPath_.empty() || file_ != nullptr) {
+        return file_ != nullptr;
+    }
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && file_ == nullptr; ++attempt) {
+        std::string name = targetHostPath_ + ".urldownload-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(attempt);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return false;
+        }
+        file_ = ::fdopen(fd, "wb");
+        if (file_ == nullptr) {
+            ::close(fd);
+            ::unlink(name.c_str());
+            return false;
+        }
+        temporaryHostPath_ = name;
+    }
     return file_ != nullptr;
 }
 
@@ -138,8 +176,14 @@ HResult DownloadUrlToFile(std::wstring_view url, std::wstring_view file,
     } else if (StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"https://")) {
         // Without a code page from the callback the URL is in the ANSI code page.
         std::string bytes = WideToMultiByte(url, info.codePage);
-        result = bytes.empty() ? kInetEDownloadFailure
-                               : DownloadHttpUrl(EscapeForRequestLine(bytes), target, notifier);
+        try {
+            result = bytes.empty() ? kInetEDownloadFailure
+                                   : DownloadHttpUrl(EscapeForRequestLine(bytes), target, notifier);
+        } catch (const std::exception&) {
+            // The HTTP library throws on addresses it cannot take; the
+            // caller hears a failed download, never an exception.
+            result = kInetEDownloadFailure;
+        }
     } else {
         result = kInetEResourceNotFound;
     }

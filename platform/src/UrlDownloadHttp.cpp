@@ -1,6 +1,7 @@
 // HTTP and HTTPS addresses on cpp-httplib: redirects followed here (so each
-// is announced to the callback), TLS peers verified against the system's
-// certificate store, the body streamed into the target.
+// is announced to the callback), to http and https only and never from https
+// back to http; TLS peers verified against the system's certificate store;
+// the body streamed into the target, never past its announced length.
 
 #include <httplib.h>
 
@@ -81,6 +82,19 @@ HResult ForTransportError(httplib::Error error) {
     }
 }
 
+bool IsHttps(const std::string& url) {
+    return url.rfind("https://", 0) == 0;
+}
+
+// Where a redirect may lead: http or https, and not from https back to http.
+bool MayFollow(const std::string& url, bool secureHopSeen) {
+    std::string scheme = url.substr(0, url.find("://"));
+    for (char& c : scheme) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme == "https" || (scheme == "http" && !secureHopSeen);
+}
+
 HResult ForStatus(int status) {
     return status == 404 || status == 410 ? kInetEResourceNotFound : kInetEDownloadFailure;
 }
@@ -89,6 +103,7 @@ HResult ForStatus(int status) {
 
 HResult DownloadHttpUrl(const std::string& url, TargetFile& target, Notifier& notifier) {
     std::string next = url;
+    bool secureHopSeen = false;
     for (int redirects = 0; redirects <= kMaxRedirects; ++redirects) {
         std::optional<Address> address = SplitAddress(next);
         if (!address) {
@@ -99,6 +114,7 @@ HResult DownloadHttpUrl(const std::string& url, TargetFile& target, Notifier& no
             !notifier.notify(0, 0, kBindStatusConnecting, wideUrl)) {
             return kEAbort;
         }
+        secureHopSeen = secureHopSeen || IsHttps(address->origin);
         httplib::Client client(address->origin);
         if (!client.is_valid()) {
             return kInetEResourceNotFound;
@@ -118,6 +134,8 @@ HResult DownloadHttpUrl(const std::string& url, TargetFile& target, Notifier& no
         uint64_t received = 0;
         bool opened = false;
         bool writeFailed = false;
+        bool noRoom = false;
+        bool tooLong = false;
         httplib::Result result = client.Get(
             address->target,
             [&](const httplib::Response& response) {
@@ -133,6 +151,10 @@ HResult DownloadHttpUrl(const std::string& url, TargetFile& target, Notifier& no
                     length = std::strtoull(response.get_header_value("Content-Length").c_str(),
                                            nullptr, 10);
                 }
+                if (!target.hasRoomFor(length)) {
+                    noRoom = true;
+                    return false;
+                }
                 opened = target.open();
                 if (!opened) {
                     writeFailed = true;
@@ -141,6 +163,10 @@ HResult DownloadHttpUrl(const std::string& url, TargetFile& target, Notifier& no
                 return notifier.notify(0, length, kBindStatusBeginDownloadData, wideUrl);
             },
             [&](const char* data, size_t size) {
+                if (length != 0 && size > length - received) {
+                    tooLong = true;  // the file never grows past its announced length
+                    return false;
+                }
                 if (!target.write(data, size)) {
                     writeFailed = true;
                     return false;
@@ -154,11 +180,21 @@ HResult DownloadHttpUrl(const std::string& url, TargetFile& target, Notifier& no
         if (writeFailed) {
             return kEFail;
         }
+        if (noRoom) {
+            return kEDiskFull;
+        }
+        if (tooLong) {
+            return kInetEDownloadFailure;
+        }
         if (!location.empty()) {
             next = ResolveLocation(*address, location);
+            // The callback hears where the server pointed, followed or not.
             if (!notifier.notify(0, 0, kBindStatusRedirecting,
                                  MultiByteToWide(next, kCodePageUtf8))) {
                 return kEAbort;
+            }
+            if (!MayFollow(next, secureHopSeen)) {
+                return kInetERedirectFailed;
             }
             continue;
         }

@@ -42,10 +42,13 @@ public:
     TargetFile& operator=(const TargetFile&) = delete;
 
     bool open();  // false when the target's folder cannot be written
+    // Whether the target's drive has `bytes` free (0: nothing announced).
+    bool hasRoomFor(uint64_t bytes) const;
     bool write(const char* data, size_t size);
     bool commit();  // closes and renames onto the target
 
 private:
+    std::wstring folder_;
     std::string targetHostPath_;
     std::string temporaryHostPath_;
     FILE* file_ = nullptr;

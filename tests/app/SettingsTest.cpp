@@ -31,7 +31,7 @@ TEST_F(Settings, WithoutAFileTheBuiltInDefaultsHold) {
     EXPECT_EQ(s.DlAppNameSuffix, L".downloader");
     EXPECT_EQ(s.DlAppVersion, L"");
     EXPECT_EQ(s.InstCmd, L"");
-    EXPECT_EQ(s.DownloadUrl, L"http://download.quibex.invalid/software/355");
+    EXPECT_EQ(s.DownloadUrl, L"https://download.quibex.invalid/software/355");
     EXPECT_EQ(s.DownloadType, 1);
     EXPECT_FALSE(s.IsCheckNet);
     EXPECT_TRUE(s.IsEnableAppAnalytics);
@@ -56,7 +56,7 @@ TEST_F(Settings, AFileWithOnlyTheSectionTurnsTheNetworkCheckOn) {
     EXPECT_TRUE(s.IsEnableAppAnalytics);
     EXPECT_EQ(s.DownloadType, 1);
     EXPECT_DOUBLE_EQ(s.DownloadScale, 0.7);
-    EXPECT_EQ(s.DownloadUrl, L"http://download.quibex.invalid/software/355");
+    EXPECT_EQ(s.DownloadUrl, L"https://download.quibex.invalid/software/355");
     EXPECT_EQ(s.DlAppNameSuffix, L".downloader");
 }
 
@@ -166,7 +166,7 @@ struct OptionCase {
     int languageIndex;
 };
 
-const std::wstring kBuiltIn = L"http://download.quibex.invalid/software/355";
+const std::wstring kBuiltIn = L"https://download.quibex.invalid/software/355";
 
 const OptionCase kOptionCases[] = {
     {"no options", L"", kBuiltIn, 1, false, L"", false, 0},

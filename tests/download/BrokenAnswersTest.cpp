@@ -54,7 +54,15 @@ const BrokenAnswer kBrokenAnswers[] = {
      kPartial},
 };
 
-class BrokenAnswersTest : public DownloadWorld {};
+class BrokenAnswersTest : public DownloadWorld {
+protected:
+    void SetUp() override {
+        DownloadWorld::SetUp();
+        // Room for any length a server announces: these answers are about
+        // the transfer, not about the drive.
+        setEnv("QUIBEX_DISK_FREE", "18446744073709551615");
+    }
+};
 
 TEST_F(BrokenAnswersTest, TheSingleStreamDownloaderGivesUpWithTheLastCode) {
     for (const BrokenAnswer& c : kBrokenAnswers) {

@@ -170,21 +170,25 @@ TEST_F(CCurlDownloaderTest, ADroppedConnectionResumesFromThePartFile) {
     EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
 }
 
-TEST_F(CCurlDownloaderTest, MoreBytesThanAnnouncedShowNoProgressAboveTheWhole) {
+TEST_F(CCurlDownloaderTest, MoreBytesThanAnnouncedAreNeverWrittenNorShownAboveTheWhole) {
     std::string bytes = addPackage(3 * 1048576);
     // The header request announces one byte above 2 MiB: the percent counts
-    // against that length and passes 100 once two MiB are in. At half a MB
-    // a second the first second stays far below that, however late it ends.
+    // against that length. At half a MB a second the first second stays far
+    // below the whole, however late it ends.
     addFault("method=HEAD&head_length=2097153");
     addFault("method=GET&rate=500000");
     EventRecorder events;
     CCurlDownloader downloader(events.callback(), productUrl(), packagePath());
     downloader.Start();
     ASSERT_TRUE(events.waitForEnds(1));
-    EXPECT_EQ(events.milestones(), (Milestones{L"1001:", L"1003:LibCurl"}));
+    // The file stops at the announced length; the digest then refutes it.
+    EXPECT_EQ(events.milestones(),
+              (Milestones{L"1001:", L"1006:curl文件md5校验失败", L"1005:LibCurl"}));
     EXPECT_FALSE(events.progress().empty()) << "the first second is below the whole";
     ExpectForwardOnly(events.progress());
-    EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
+    EXPECT_EQ(std::filesystem::file_size(packageHostPath()), 2097153u)
+        << "nothing is written past the announced length";
+    EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes.substr(0, 2097153));
 }
 
 TEST_F(CCurlDownloaderTest, StalledSecondsAreLoggedButSendNoProgress) {

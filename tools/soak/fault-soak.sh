@@ -81,6 +81,7 @@ end_leftovers() {
 
 package_size=$(stat -c %s "$sample/QuibexSetup.exe")
 kinds=(none status drop stall throttle digest short long head-length server-killed
+       redirect-scheme range-whole range-shifted
        child-fails child-hangs child-silent child-no-verdict child-bursts child-recants
        child-floods-stderr child-reads-stdin child-chatters child-killed child-exits-3)
 declare -A by_kind=()
@@ -111,6 +112,10 @@ for ((run = 1; run <= runs; run++)); do
     long) rule="long=$((RANDOM % 100000 + 1))$(times_rule)" ;;
     head-length) rule="method=HEAD&head_length=$(pick 0 1000 $((package_size - 1)) $((package_size + 1)) $((package_size * 2)))" ;;
     server-killed) rule="rate=1000000"; kill_after=$(pick 0.05 0.2 0.5 0.9 1.3) ;;
+    redirect-scheme)
+      rule="path=/software/355&redirect=$(pick ftp://127.0.0.1:1/QuibexSetup.exe file:///etc/hostname)" ;;
+    range-whole) rule="range_reply=whole$(times_rule)" ;;
+    range-shifted) rule="range_reply=shifted$(times_rule)" ;;
     child-fails) child_fault=$(pick fail fail,burst) ;;
     child-hangs) child_fault=linger; release_after=$(pick 0.5 1 2) ;;
     child-silent) child_fault=silent ;;

@@ -4,11 +4,14 @@
 // the finished file against the MD5 digest in the real URL's last directory.
 // The digest is computed while the file arrives, on a thread of its own that
 // reads the part file behind the transfer; the file is read back whole only
-// when that digest cannot vouch for every byte.
+// when that digest cannot vouch for every byte. The digest is taken only
+// from the file the transfer wrote, and the package's name must still lead
+// to that file once it is known.
 // Created once and owned by the orchestrator; Start may be called again from
 // inside this downloader's own DL_CODE_RETRY event.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "download/CDownloader.h"
@@ -40,8 +43,11 @@ private:
                         const std::string& realUrl) override;
     void PartFileWritten(int64_t size) override;
     // The digest of the finished file: the one computed in stream, or the
-    // file read back.
-    std::string PackageDigest();
+    // file read back; nullopt when the file at the path is not the file the
+    // transfer wrote.
+    std::optional<std::string> PackageDigest();
+    // A run that stopped on an exception ends as a failed run.
+    void FailOnException();
 
     // One run, on the worker thread.
     void dlThreadFun();
@@ -55,4 +61,5 @@ private:
     std::unique_ptr<DigestFollower> digest_;
     std::unique_ptr<quibex::RunWorker> worker_;
     bool digestRetried_ = false;
+    double highestPercent_ = 0.0;  // of the current run, on its worker
 };

@@ -14,6 +14,15 @@
 // it, so the digest of the parts is the digest of the package; when the
 // digest cannot vouch for every byte, the package is read back whole.
 //
+// Ranges are written only when the server answers with the range asked for.
+// When it does not, one range alone starts again from byte 0, and two ranges
+// give way to one stream over the whole file, for this run and the next.
+// Redirects lead to http and https only, never from https back to http; no
+// range grows past its end; nothing is fetched without room on the drive;
+// part files are never opened through a link, and new ones are created
+// exclusively. The digest is taken only from the files the transfers wrote,
+// and the package's name must still lead to the joined file once it is known.
+//
 // Start is called by the owner only when no run is in flight, or from inside
 // this downloader's own DL_CODE_RETRY event. Destruction waits for the run's
 // threads.
@@ -26,12 +35,15 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "download/CDownloader.h"
+#include "platform/Files.h"
 
 class CMTCurlDownloader;
+class RangeAnswer;
 class DigestFollower;
 namespace quibex {
 class RunWorker;
@@ -50,7 +62,17 @@ struct DownloadPartNode {
     int status = -1;  // 0 complete, -1 to fetch, -2 no part file, else a libcurl code
     std::atomic<int64_t> done{0};
     CMTCurlDownloader* owner = nullptr;
-    size_t index = 0;  // 0 or 1: the range's place in the package
+    size_t index = 0;   // 0 or 1: the range's place in the package
+    int64_t first = 0;  // absolute offset of the range's first byte
+    // The part file its writer holds (or, for a part complete from an
+    // earlier run, the one under its name).
+    std::optional<platform::FileIdentity> identity;
+    // The answer of the current attempt, checked before its first byte is
+    // written; a refused one is never written.
+    const RangeAnswer* answer = nullptr;
+    bool answerChecked = false;
+    bool rangeRefused = false;
+    bool redirectRefused = false;  // the last attempt met a redirect not followed
 };
 
 class CMTCurlDownloader : public CDownloader {
@@ -80,11 +102,26 @@ private:
     static size_t WritePart(char* data, size_t size, size_t count, void* node);
     static int ProgressHook(void* downloader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
-    [[nodiscard]] bool JoinParts();
+    // Makes the nodes of this run: one range, or two unless one stream
+    // was asked for.
+    void PrepareParts(const std::string& narrowPath);
+    [[nodiscard]] bool RoomForParts() const;
+    void LaunchParts();
+    // The part's range was refused: one range starts again from byte 0
+    // (true); with two, the run falls back to one stream (false).
+    bool RestartRange(DownloadPartNode& node);
+    // Fetches the package as one stream on this thread, after the ranges
+    // were refused; false when the run has already been reported.
+    bool RunOneStream();
+    // Joins the parts and checks that the package's name leads to the joined
+    // file, whose identity `joined` receives.
+    [[nodiscard]] bool JoinParts(std::optional<platform::FileIdentity>* joined);
     void FollowDigest();
     // The digest of the joined package: the one computed in stream, or the
-    // package read back.
-    std::string PackageDigest();
+    // package read back; nullopt when the package is not the joined file.
+    std::optional<std::string> PackageDigest(const platform::FileIdentity& joined);
+    // A thread of the run that stopped on an exception ends the run.
+    void FailOnException();
     void PartEnded();
     void ReportFailedRun(int status);
     void ReleaseNodes();
@@ -111,6 +148,10 @@ private:
     std::mutex partsMutex_;
     std::condition_variable partsEnded_;
     std::atomic<int64_t> corruptOffset_{-1};
+    // A range was answered otherwise than asked while two were fetched.
+    std::atomic<bool> rangesRefused_{false};
+    // The server does not give ranges: every later run is one stream.
+    bool oneStream_ = false;
     std::unique_ptr<DigestFollower> digest_;
     std::unique_ptr<quibex::RunWorker> worker_;
 };

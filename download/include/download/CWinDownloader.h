@@ -1,7 +1,9 @@
 #pragma once
 // The system fallback downloader: the platform's URL download service with a
 // bind-status callback that turns its progress notifications into download
-// events. Three attempts one second apart; no resume, no length or digest
+// events. Three attempts one second apart, except after a redirect that the
+// service refuses (another scheme than http and https, or from https back to
+// http), which a new attempt would only meet again; no resume, no digest
 // check. Owned by the orchestrator; Start is called from one thread at a time.
 
 #include <cstdint>
@@ -29,6 +31,9 @@ public:
         CBindCallback& operator=(const CBindCallback&) = delete;
 
         void SetEventCallback(DownloadEventCallback callback) { callback_ = std::move(callback); }
+        // The address the last redirect of the current download pointed to.
+        const std::wstring& LastRedirect() const { return lastRedirect_; }
+        void ForgetRedirects() { lastRedirect_.clear(); }
 
         platform::HResult QueryInterface() override;
         uint32_t AddRef() override;
@@ -48,6 +53,7 @@ public:
         DownloadEventCallback callback_;
         bool abort_ = false;
         void* binding_ = nullptr;
+        std::wstring lastRedirect_;
     };
 
     // Creates the worker, suspended; Start lets it run.
@@ -63,6 +69,8 @@ public:
 private:
     static uint32_t RunDownload(void* self);
     void Download();
+    // The attempts of one run; the HRESULT of the last one.
+    platform::HResult Attempt();
     void Send(int code, double value, const wchar_t* text);
 
     CBindCallback bindCallback_;

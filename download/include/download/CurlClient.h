@@ -3,6 +3,11 @@
 // interface: learns the real URL and the length with header requests,
 // refuses files below 1 MiB, writes into "<path>.part", resumes from what the
 // part file holds and renames it to the path only after a complete transfer.
+// Redirects lead to http and https only, never from https back to http. A
+// resumed transfer is written only when the server answers with the range
+// asked for; otherwise the part file starts again from byte 0. Nothing is
+// written past the announced length, nothing is started without room for it
+// on the drive, and the part file is never opened through a link.
 // Once per second it hands speed and percent to its owner's hook. It never
 // retries; its owner does. One Start at a time, on the owner's worker thread;
 // libcurl's global initialisation is the entry point's.
@@ -11,7 +16,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "download/DownloadEvent.h"
+#include "platform/Files.h"
+
+class RangeAnswer;
 
 // Told what reaches the part file, on the thread of the transfer: its path
 // and size when a transfer opens it (bytes from earlier transfers included),
@@ -37,6 +48,8 @@ public:
     static constexpr int kPartFileUnavailable = -996;
     static constexpr int kNoHandle = -997;
     static constexpr int kLengthRefused = -998;
+    // The drive has less free space than the bytes still to come.
+    static constexpr int kNoRoom = kNoRoomForPackage;
 
     CurlClient(std::wstring url, std::wstring path, void* owner, ProgressHook hook);
     // Deletes the part file, then stops any transfer through the hook.
@@ -73,6 +86,13 @@ public:
     static int ProgressCallback(void* client, curl_off_t dltotal, curl_off_t dlnow,
                                 curl_off_t ultotal, curl_off_t ulnow);
 
+    // The file the last complete transfer wrote, as its descriptor saw it;
+    // the package at the path is that file.
+    const std::optional<platform::FileIdentity>& WrittenFile() const { return written_; }
+    // The last Start met a redirect that is not followed (its result is
+    // then CURLE_UNSUPPORTED_PROTOCOL); a new attempt would meet it again.
+    bool RedirectRefused() const { return redirectRefused_; }
+
     // What the header requests learned; kept from one Start to the next.
     const std::string& RealUrl() const { return realUrl_; }
     double FileLength() const { return fileLength_; }
@@ -83,8 +103,23 @@ private:
         FILE* file;
         const std::string* path;
         int64_t size;
+        const RangeAnswer* answer;
+        bool answerChecked = false;
+        bool rangeRefused = false;
+        bool tooLong = false;
     };
     static size_t AppendToPartFile(char* data, size_t size, size_t count, void* writer);
+    // Whether the answer may be written where the part file ends.
+    bool AnswerFits(PartWriter& writer) const;
+    // The announced length as a byte count (the largest one for any length
+    // beyond it).
+    int64_t AnnouncedBytes() const;
+    // Opens the part file for this transfer (0) or says why not.
+    int OpenPartFile(const std::string& partPath, FILE** partFile);
+    // Moves the complete part file to the final path and checks that the
+    // name now leads to the file written.
+    int PutInPlace(const std::string& partPath, const std::string& finalPath,
+                   const std::optional<platform::FileIdentity>& written);
     void ReportLengthStatus(long status);
 
     std::wstring url_;
@@ -98,5 +133,7 @@ private:
     std::atomic<bool> abort_{false};
     std::string realUrl_;
     PartFileObserver* observer_ = nullptr;
+    bool redirectRefused_ = false;
+    std::optional<platform::FileIdentity> written_;
     int64_t corruptOffset_ = -1;
 };

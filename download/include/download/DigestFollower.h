@@ -22,9 +22,12 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/Files.h"
 
 class DigestFollower {
 public:
@@ -38,6 +41,9 @@ public:
     void Begin(const std::vector<std::string>& ansiPaths);
     // True between Begin and Finish or Abandon.
     bool Following() const;
+    // Segment `index` is read from `file` (the same device and inode): what
+    // is hashed is what its writer wrote, not a file put under its name.
+    bool FollowsFile(size_t index, const platform::FileIdentity& file) const;
     // The first `bytes` of segment `index` are in its file.
     void Written(size_t index, int64_t bytes);
     // Segment `index` is complete with `length` bytes: the hashing thread
@@ -56,6 +62,7 @@ private:
     };
     struct Segment {
         std::unique_ptr<FILE, FileCloser> file;
+        std::optional<platform::FileIdentity> identity;
         int64_t written = 0;
         int64_t length = -1;  // known once the writers are done
     };

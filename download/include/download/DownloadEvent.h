@@ -13,4 +13,8 @@ inline constexpr int DL_CODE_FAIL = 1004;      // given up; value = last error c
 inline constexpr int DL_CODE_RETRY = 1005;     // asks the receiver to start the downloader again
 inline constexpr int DL_CODE_REASON = 1006;    // a reason worth reporting; text = reason
 
+// A value of DL_CODE_FAIL besides the transfer's own error codes: the drive
+// of the package has less free space than the package's announced length.
+inline constexpr int kNoRoomForPackage = -995;
+
 using DownloadEventCallback = std::function<void(int code, double value, const wchar_t* text)>;

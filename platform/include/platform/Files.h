@@ -56,6 +56,26 @@ int RenameFileNarrow(const char* fromAnsi, const char* toAnsi);  // rename: 0 or
 // Cuts an open stream's file to `size` bytes after flushing it (_chsize_s).
 [[nodiscard]] bool TruncateOpenFile(FILE* file, uint64_t size);
 
+// Which file a stream or a name is: the same device and inode are the same
+// file on disk, and the size says how much of it there is. A name's identity
+// is that of the name itself, so a symbolic link is never the file it points
+// to. Used to make sure that the file checked is the file that runs.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+
+    bool SameFile(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+// The open stream's file, its buffered writes flushed first; nullopt on failure.
+std::optional<FileIdentity> IdentifyOpenFile(FILE* file);
+// The file named by `ansiPath`; nullopt when there is none (or it is a link,
+// a folder or anything but a plain file).
+std::optional<FileIdentity> IdentifyFileNarrow(const char* ansiPath);
+
 // An open C stream that closes itself. Where a failed close matters (a file
 // being written), close it by hand and look at the result.
 struct FileCloser {

@@ -17,6 +17,11 @@ inline constexpr HResult kEFail = static_cast<HResult>(0x80004005);
 inline constexpr HResult kInetEDownloadFailure = static_cast<HResult>(0x800C0008);
 inline constexpr HResult kInetEResourceNotFound = static_cast<HResult>(0x800C0005);
 inline constexpr HResult kInetECannotConnect = static_cast<HResult>(0x800C0004);
+// A redirect the service does not follow: to a scheme other than http and
+// https, or from https back to http.
+inline constexpr HResult kInetERedirectFailed = static_cast<HResult>(0x800C0014);
+// The target's drive has less free space than the announced length.
+inline constexpr HResult kEDiskFull = static_cast<HResult>(0x80070070);
 
 // Status codes of progress notifications (BINDSTATUS values).
 inline constexpr uint32_t kBindStatusFindingResource = 1;

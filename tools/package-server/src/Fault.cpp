@@ -68,6 +68,25 @@ bool ApplyFaultKey(Fault& fault, std::string_view key, std::string_view value, s
         }
         return true;
     }
+    if (key == "redirect") {
+        if (value.empty()) {
+            *error = "redirect needs an address";
+            return false;
+        }
+        fault.redirect = value;
+        return true;
+    }
+    if (key == "range_reply") {
+        if (value == "whole") {
+            fault.rangeReply = RangeFault::Whole;
+        } else if (value == "shifted") {
+            fault.rangeReply = RangeFault::Shifted;
+        } else {
+            *error = "range_reply must be whole or shifted";
+            return false;
+        }
+        return true;
+    }
     static constexpr std::string_view kNumberKeys[] = {
         "status", "close_after", "stall_after", "stall_seconds",
         "rate",   "short",       "long",        "head_length"};

@@ -228,6 +228,9 @@ void PackageServer::handle(const httplib::Request& request, httplib::Response& r
     if (fault.status != 0) {
         status = fault.status;
         SetText(request, response, status, "injected status " + std::to_string(status));
+    } else if (!fault.redirect.empty()) {
+        status = kRedirect;
+        response.set_redirect(fault.redirect, kRedirect);
     } else if (request.path.rfind(kProductPrefix, 0) == 0) {
         status = serveProduct(request, response, fault, request.path.substr(kProductPrefix.size()));
     } else if (std::optional<std::filesystem::path> file = fileNamed(LastSegment(request.path))) {
@@ -314,11 +317,55 @@ int PackageServer::serveFile(const httplib::Request& request, httplib::Response&
         return kNotFound;
     }
     auto body = std::make_shared<BodyStream>(fd, fault, *this);
+    if (request.ranges.size() == 1 && fault.rangeReply != RangeFault::None) {
+        return serveOtherRange(request, response, fault, body, size);
+    }
     response.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
                                   [body](size_t offset, size_t length, httplib::DataSink& sink) {
                                       return body->provide(offset, length, sink);
                                   });
     return partial;
+}
+
+int PackageServer::serveOtherRange(const httplib::Request& request, httplib::Response& response,
+                                   const Fault& fault, std::shared_ptr<BodyStream> body,
+                                   int64_t size) {
+    auto [first, last] = request.ranges.front();
+    if (first < 0) {
+        first = size - last;
+        last = size - 1;
+    } else if (last < 0 || last >= size) {
+        last = size - 1;
+    }
+    int status = 200;
+    int64_t count = size;
+    int64_t from = 0;
+    if (fault.rangeReply == RangeFault::Shifted && size > 1) {
+        // The bytes one further on; at the file's end one back; for the
+        // whole file, all but its first byte.
+        from = last + 1 < size ? first + 1 : (first > 0 ? first - 1 : 1);
+        const int64_t to = last + 1 < size ? last + 1 : (first > 0 ? last - 1 : last);
+        count = to - from + 1;
+        status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                                 std::to_string(from + count - 1) + "/" +
+                                                 std::to_string(size));
+    }
+    // The HTTP layer would cut a sized answer to the asked range itself, so
+    // this one announces its length by hand and streams without one.
+    response.status = status;
+    response.set_header("Content-Length", std::to_string(count));
+    response.set_content_provider("application/octet-stream",
+                                  [body, from, count](size_t offset, httplib::DataSink& sink) {
+                                      const auto sent = static_cast<int64_t>(offset);
+                                      if (sent >= count) {
+                                          sink.done();
+                                          return true;
+                                      }
+                                      return body->provide(static_cast<size_t>(from + sent),
+                                                           static_cast<size_t>(count - sent), sink);
+                                  });
+    return status;
 }
 
 void PackageServer::handleAdmin(const httplib::Request& request, httplib::Response& response) {

@@ -14,6 +14,11 @@
 //                        the connection closes
 //   long=<n>             n bytes more follow the announced body
 //   head_length=<n>      a HEAD request announces n bytes instead of the size
+//   redirect=<url>       answer 302 to <url> (any scheme: ftp://, file://,
+//                        http:// from an https server, ...)
+//   range_reply=whole|shifted   a request with a Range header gets the whole
+//                        file with 200, or 206 with the bytes and the
+//                        Content-Range of a range one byte further on
 //
 // A rule adds: path=<exact path, or a prefix ending in "*">,
 // method=GET|HEAD, range=<start of the Range header, e.g. "bytes=1048576-">
@@ -28,6 +33,7 @@
 namespace quibex::tools {
 
 enum class DigestFault { None, Wrong, Upper, Missing };
+enum class RangeFault { None, Whole, Shifted };
 
 struct Fault {
     int status = 0;
@@ -39,6 +45,8 @@ struct Fault {
     int64_t shortBy = 0;
     int64_t longBy = 0;
     int64_t headLength = -1;
+    std::string redirect;
+    RangeFault rangeReply = RangeFault::None;
 };
 
 struct FaultRule {

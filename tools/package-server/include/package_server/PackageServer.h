@@ -34,6 +34,8 @@ struct Response;
 
 namespace quibex::tools {
 
+class BodyStream;
+
 struct RequestRecord {
     std::string method;
     std::string path;    // decoded path, without the query
@@ -88,6 +90,9 @@ private:
                      const Fault& fault, std::string_view id);
     int serveFile(const httplib::Request& request, httplib::Response& response, const Fault& fault,
                   const std::filesystem::path& file);
+    // A range answered otherwise than asked (the fault's range_reply).
+    int serveOtherRange(const httplib::Request& request, httplib::Response& response,
+                        const Fault& fault, std::shared_ptr<BodyStream> body, int64_t size);
     Fault takeFault(const httplib::Request& request);
     std::optional<std::filesystem::path> fileNamed(std::string_view name) const;
     void record(const httplib::Request& request, int status);

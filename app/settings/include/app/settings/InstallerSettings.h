@@ -13,7 +13,7 @@
 inline constexpr int32_t kProductId = 568;
 
 // The package download endpoint used when nothing else names one.
-inline constexpr wchar_t kBuiltInDownloadUrl[] = L"http://download.quibex.invalid/software/355";
+inline constexpr wchar_t kBuiltInDownloadUrl[] = L"https://download.quibex.invalid/software/355";
 
 inline constexpr wchar_t kSettingsFileName[] = L"KeltoInstallerConfig.ini";
 inline constexpr wchar_t kSettingsSection[] = L"Install";
