@@ -25,7 +25,7 @@ int RunInstaller(ModuleInstance instance) {
     SetTaskReportFunction(&ReportTask);
 
     // Released last of all that transfers: after the window and its workers.
-    const TransferLibrary transferLibrary;
+    TransferLibrary transferLibrary;
     if (!transferLibrary.ready()) {
         settings.CurlReady = false;
         // Analytics is not started yet: this report goes nowhere.
@@ -35,6 +35,7 @@ int RunInstaller(ModuleInstance instance) {
     Utils::ProcessMutex singleInstance(kInstallerMutexName);
     if (!singleInstance.Acquire()) {
         // Another installer runs: leave silently.
+        transferLibrary.releaseSilently();
         return kExitAnotherInstaller;
     }
     QUIBEX_LOG(L"wWinMain", L"installer %s %s started\r\n", settings.ProductName,

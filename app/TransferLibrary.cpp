@@ -12,5 +12,7 @@ TransferLibrary::~TransferLibrary() {
     // upload still on a thread of its own must end before libcurl goes.
     usage_analytics::WaitForDispatchThreads();
     curl_global_cleanup();
-    QUIBEX_LOG(L"wWinMain", L"transfer library released\r\n");
+    if (!silent_) {
+        QUIBEX_LOG(L"wWinMain", L"transfer library released\r\n");
+    }
 }

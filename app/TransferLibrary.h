@@ -14,7 +14,10 @@ public:
     TransferLibrary& operator=(const TransferLibrary&) = delete;
 
     bool ready() const { return ready_; }
+    // A second installer leaves without a word: no line at release either.
+    void releaseSilently() { silent_ = true; }
 
 private:
     bool ready_ = false;
+    bool silent_ = false;
 };
