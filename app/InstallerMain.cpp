@@ -30,9 +30,13 @@ int RunInstaller(ModuleInstance instance) {
         ReportTask(L"libcurl初始化失败", L"", 0.0f, {{kAbPropertyKey, kInstallerAbGroup}});
     }
 
+    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     Utils::ProcessMutex singleInstance(kInstallerMutexName);
     if (!singleInstance.Acquire()) {
-        // Another installer runs: leave silently.
+        // Another installer runs: its wizard comes to the front, this one leaves.
+        if (!IsUnattendedRequested(options)) {
+            BringRunningWizardToFront();
+        }
         return kExitAnotherInstaller;
     }
     QUIBEX_LOG(L"wWinMain", L"installer %s %s started\r\n", settings.ProductName,
@@ -46,7 +50,6 @@ int RunInstaller(ModuleInstance instance) {
     int exitCode = kExitNormal;
     // Destroyed after analytics and the transfer library have shut down.
     std::unique_ptr<CMainWnd> mainWindow;
-    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     if (IsUnattendedRequested(options)) {
         // Silent deployment: the installation the window would make, without it.
         exitCode = RunUnattended(options);
