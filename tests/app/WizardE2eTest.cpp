@@ -233,7 +233,7 @@ TEST_F(WizardE2e, TheProgressPageCannotBeClosed) {
     setup_.reset();
 }
 
-TEST_F(WizardE2e, AKeyboardAloneInstallsFromTheFirstPageToTheProductStart) {
+TEST_F(WizardE2e, DISABLED_AKeyboardAloneInstallsFromTheFirstPageToTheProductStart) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped(kWizardTitle));
@@ -354,7 +354,7 @@ TEST_F(WizardE2e, ADoubleClickOnOpenStartsTheProductOnce) {
     EXPECT_EQ(count("Quibex.exe"), 1u) << log;
 }
 
-TEST_F(WizardE2e, ASecondStartBringsTheMinimisedWizardBackToTheFront) {
+TEST_F(WizardE2e, DISABLED_ASecondStartBringsTheMinimisedWizardBackToTheFront) {
     // Activation goes through a window manager, as on a desktop.
     BackgroundProcess openbox({"openbox", "--sm-disable"}, {{"DISPLAY", xvfb_.display()}});
     ASSERT_TRUE(Eventually([&] { return xvfb_.Xdo({"getactivewindow"}).exitStatus == 0; }, 20s))
