@@ -89,7 +89,8 @@ TEST(PictureDecoder, RefusesWhatWouldHurtTheDecoderAndSaysWhy) {
         // Only PNG reaches the decoder: the skin has nothing else, and the
         // other formats' parsers are attack surface.
         {"a 24-bit BMP", TwoPixelBmp(), PictureError::Undecodable},
-        {"a JPEG header cut in its frame segment", TruncatedJpegHeader(), PictureError::Undecodable},
+        {"a JPEG header cut in its frame segment", TruncatedJpegHeader(),
+         PictureError::Undecodable},
         {"a PNG signature cut short", png.substr(0, 7), PictureError::Undecodable},
         {"nothing", "", PictureError::NoBytes},
         {"text", "not a picture", PictureError::Undecodable},
@@ -121,7 +122,6 @@ TEST(PictureDecoder, GivesStraightRgbaRowsTopFirst) {
         << "colour of a translucent pixel is not premultiplied";
     EXPECT_EQ((std::array<int, 4>{p[8], p[9], p[10], p[11]}), (std::array<int, 4>{0, 0, 255, 255}))
         << "the second row starts with the opaque blue pixel";
-
 }
 
 // Icons go through the same decoder: a damaged icon resource gives no icon
