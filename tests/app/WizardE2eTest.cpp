@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "XvfbServer.h"
 #include "package_server/Fault.h"
 #include "package_server/PackageServer.h"
+#include "platform/ui/Surface.h"
 
 namespace quibex::test {
 namespace {
@@ -116,6 +118,13 @@ protected:
                          std::to_string(setup_->pid()), "--name", title})
                    .exitStatus == 0;
     }
+    // None of the installer's windows with this title is on the screen now
+    // (no waiting, unlike `Mapped`).
+    bool Unmapped(const std::string& title) {
+        const ProcessResult found = xvfb_.Xdo(
+            {"search", "--onlyvisible", "--pid", std::to_string(setup_->pid()), "--name", title});
+        return found.exitStatus == 1 && found.out.empty();
+    }
     bool Shows(const std::string& name, std::chrono::milliseconds limit = 30s) {
         return tools::WaitForControl(inspect_, name, limit);
     }
@@ -161,6 +170,66 @@ protected:
         for (int i = 0; i < 100 && readFile(trace).find("stopped") == std::string::npos; ++i) {
             std::this_thread::sleep_for(50ms);
         }
+    }
+    // Where the screenshot differs from what a focus ring around `control`
+    // looks like (2 px of the accent colour, one pixel off the control's
+    // edge, the corners rounded like the pill-shaped button), or where it
+    // shows a ring though `ringShown` says none; empty when it matches.
+    static std::string RingMismatch(const fs::path& png, const tools::ScreenRect& control,
+                                    bool ringShown) {
+        const platform::ui::Surface screen = platform::ui::Surface::loadPng(png.string());
+        if (screen.isEmpty()) {
+            return "cannot read " + png.string();
+        }
+        const int midX = (control.left + control.right) / 2;
+        const int midY = (control.top + control.bottom) / 2;
+        if (!ButtonPainted(png, control)) {
+            return "the button is not on the screen";
+        }
+        struct Probe {
+            const char* where;
+            int x;
+            int y;
+            bool accent;  // when the ring shows
+        };
+        const Probe probes[] = {
+            {"left, outer", control.left - 3, midY, true},
+            {"left, inner", control.left - 2, midY, true},
+            {"left, gap", control.left - 1, midY, false},
+            {"left, outside", control.left - 4, midY, false},
+            {"right, inner", control.right + 1, midY, true},
+            {"right, outer", control.right + 2, midY, true},
+            {"right, outside", control.right + 3, midY, false},
+            {"top, outer", midX, control.top - 3, true},
+            {"top, inner", midX, control.top - 2, true},
+            {"top, gap", midX, control.top - 1, false},
+            {"bottom, inner", midX, control.bottom + 1, true},
+            {"bottom, outer", midX, control.bottom + 2, true},
+            {"top left corner", control.left - 3, control.top - 3, false},
+            {"bottom right corner", control.right + 2, control.bottom + 2, false},
+        };
+        std::ostringstream out;
+        for (const Probe& p : probes) {
+            const bool wanted = ringShown && p.accent;
+            if (IsAccent(screen.pixel(p.x, p.y)) != wanted) {
+                out << p.where << " (" << p.x << "," << p.y << ") is " << std::hex
+                    << (screen.pixel(p.x, p.y) & 0xFFFFFF) << std::dec << "; ";
+            }
+        }
+        return out.str();
+    }
+    // The blue face of the button is on the screen.
+    static bool ButtonPainted(const fs::path& png, const tools::ScreenRect& control) {
+        const platform::ui::Surface screen = platform::ui::Surface::loadPng(png.string());
+        return IsAccent(screen.pixel(control.left + 12, (control.top + control.bottom) / 2));
+    }
+    // The skin's accent #1890FF, allowing for the smoothing of a curve.
+    static bool IsAccent(std::uint32_t argb) {
+        const auto near = [](std::uint32_t value, std::uint32_t wanted) {
+            return (value > wanted ? value - wanted : wanted - value) <= 0x18;
+        };
+        return near((argb >> 16) & 0xFF, 0x18) && near((argb >> 8) & 0xFF, 0x90) &&
+               near(argb & 0xFF, 0xFF);
     }
     fs::path ProductFolder() const {
         return sysroot() / "drive_c" / "Program Files (x86)" / "Quibex";
@@ -233,35 +302,32 @@ TEST_F(WizardE2e, TheProgressPageCannotBeClosed) {
     setup_.reset();
 }
 
-TEST_F(WizardE2e, DISABLED_AKeyboardAloneInstallsFromTheFirstPageToTheProductStart) {
+TEST_F(WizardE2e, AKeyboardAloneInstallsFromTheFirstPageToTheProductStart) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped(kWizardTitle));
     ASSERT_TRUE(FocusIs("defaultInstallBtn")) << "the first page's main button has the focus";
-    // After keyboard use the focused button wears the skin's accent ring,
+    // After keyboard use the focused button wears the skin's accent ring
     // just outside its rounded edge (the README shows this screenshot);
     // before it, nothing shows where the focus is.
     const auto button = tools::FindVisibleControl(inspect_, "defaultInstallBtn");
     ASSERT_TRUE(button);
-    const std::string shot = (fs::current_path() / "wizard-focus-ring.png").string();
-    const auto ringPixel = [&] {
-        if (RunProcess({"import", "-display", xvfb_.display(), "-window", "root", shot})
-                .exitStatus != 0) {
-            return std::string("no screenshot");
-        }
-        const int x = button->left - 2;
-        const int y = (button->top + button->bottom) / 2;
-        return RunProcess({"convert", shot, "-crop",
-                           "1x1+" + std::to_string(x) + "+" + std::to_string(y), "txt:-"})
-            .out;
-    };
-    EXPECT_EQ(ringPixel().find("#1890FF"), std::string::npos) << "a ring before any key";
+    const fs::path before = sysroot() / "before-keys.png";
+    ASSERT_TRUE(Eventually([&] {
+        return xvfb_.SaveScreenPng(before.string()) && ButtonPainted(before, *button);
+    })) << "the first page is on the screen";
+    EXPECT_EQ(RingMismatch(before, *button, false), "") << "a ring before any key";
     Keys(kWizardTitle, {"Tab"});
     ASSERT_TRUE(FocusIs("customeBtn")) << "Tab moves on";
     Keys(kWizardTitle, {"shift+Tab"});
     ASSERT_TRUE(FocusIs("defaultInstallBtn")) << "Shift+Tab moves back";
-    EXPECT_TRUE(Eventually([&] { return ringPixel().find("#1890FF") != std::string::npos; }))
-        << "no accent ring left of the focused button: " << ringPixel();
+    const fs::path shot = fs::current_path() / "wizard-focus-ring.png";
+    std::string mismatch;
+    EXPECT_TRUE(Eventually([&] {
+        mismatch = xvfb_.SaveScreenPng(shot.string()) ? RingMismatch(shot, *button, true)
+                                                      : "no screenshot";
+        return mismatch.empty();
+    })) << mismatch;
     Keys(kWizardTitle, {"Tab", "Return"});
     ASSERT_TRUE(Shows("installDirEdit")) << "Return on 自定义安装 opens the custom page";
     ASSERT_TRUE(FocusIs("customeInstallBtn")) << "the page change moved the focus";
@@ -354,17 +420,17 @@ TEST_F(WizardE2e, ADoubleClickOnOpenStartsTheProductOnce) {
     EXPECT_EQ(count("Quibex.exe"), 1u) << log;
 }
 
-TEST_F(WizardE2e, DISABLED_ASecondStartBringsTheMinimisedWizardBackToTheFront) {
+TEST_F(WizardE2e, ASecondStartBringsTheMinimisedWizardBackToTheFront) {
     // Activation goes through a window manager, as on a desktop.
-    BackgroundProcess openbox({"openbox", "--sm-disable"}, {{"DISPLAY", xvfb_.display()}});
-    ASSERT_TRUE(Eventually([&] { return xvfb_.Xdo({"getactivewindow"}).exitStatus == 0; }, 20s))
-        << "openbox manages the display";
+    BackgroundProcess openbox({"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", xvfb_.display()}});
+    ASSERT_TRUE(Eventually([&] { return xvfb_.HasWindowManager(); }, 30s))
+        << "openbox manages the display " << openbox.output();
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped(kWizardTitle));
     ASSERT_TRUE(ClickUntil("minbtn", [&] { return !ShowsWindow("MainWnd", 0ms); }))
         << "minimised, the wizard is off the screen";
-    EXPECT_NE(Mapped(kWizardTitle), true);
+    EXPECT_TRUE(Eventually([&] { return Unmapped(kWizardTitle); })) << "the window is unmapped";
 
     BackgroundProcess second(std::vector<std::string>{BuiltProgram("app/quibex-setup")},
                              std::map<std::string, std::optional<std::string>>{

@@ -1,7 +1,5 @@
 #include "draw/FocusRing.h"
 
-#include "skinui/DrawEngine.h"
-
 namespace SkinUI {
 
 namespace ui = platform::ui;
@@ -27,12 +25,9 @@ void PaintFocusRing(ui::DeviceContext& dc, const ui::Rect& item, ui::Size round,
     if (item.isEmpty()) {
         return;
     }
-    const ui::Size corner = FocusRingRound(round);
-    // The rounded rectangle covers its right and bottom edge pixels too.
-    ui::Rect ring = FocusRingRect(item);
-    ring.right -= 1;
-    ring.bottom -= 1;
-    CDrawEngine::DrawRoundRect(dc, ring, kFocusRingWidth, corner.width, corner.height, argb);
+    // Smooth, like the rounded pictures of the buttons it surrounds.
+    dc.strokeSmoothRoundRect(FocusRingRect(item), FocusRingRound(round), kFocusRingWidth,
+                             ui::Color::fromArgb(argb));
 }
 
 }  // namespace SkinUI
