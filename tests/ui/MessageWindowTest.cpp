@@ -1,6 +1,6 @@
 // The message and tip windows on the headless backend, from the installer's
 // own skin embedded in this test: which button gives which result, closes
-// without a button, keys that must do nothing, the modal owner, centring,
+// without a button, Return on the focused button, the modal owner, centring,
 // texts set by the caller and long texts kept inside the window.
 #include <gtest/gtest.h>
 
