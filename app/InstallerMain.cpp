@@ -32,9 +32,14 @@ int RunInstaller(ModuleInstance instance) {
         ReportTask(L"libcurl初始化失败", L"", 0.0f, {{kAbPropertyKey, kInstallerAbGroup}});
     }
 
+    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     Utils::ProcessMutex singleInstance(kInstallerMutexName);
     if (!singleInstance.Acquire()) {
-        // Another installer runs: leave silently.
+        // Another installer runs: its wizard comes to the front, this one
+        // leaves without a word.
+        if (!IsUnattendedRequested(options)) {
+            BringRunningWizardToFront();
+        }
         transferLibrary.releaseSilently();
         return kExitAnotherInstaller;
     }
@@ -48,7 +53,6 @@ int RunInstaller(ModuleInstance instance) {
 
     int exitCode = kExitNormal;
     std::unique_ptr<CMainWnd> mainWindow;
-    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     if (IsUnattendedRequested(options)) {
         // Silent deployment: the installation the window would make, without it.
         exitCode = RunUnattended(options);

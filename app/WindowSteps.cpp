@@ -1,5 +1,7 @@
 #include "WindowSteps.h"
 
+#include "platform/ui/Ui.h"
+#include "platform/ui/Window.h"
 #include "skinui/WindowUIManager.h"
 #include "skinui/WndShadow.h"
 #include "ui/CMainWnd.h"
@@ -23,6 +25,13 @@ std::unique_ptr<CMainWnd> CreateMainWindow() {
     }
     window->CenterWindow();
     return window;
+}
+
+void BringRunningWizardToFront() {
+    if (!platform::ui::InitializeUi().ok) {
+        return;
+    }
+    static_cast<void>(platform::ui::BringOtherProcessWindowToFront(kMainWindowClassName));
 }
 
 void RunMainWindowModal(CMainWnd& window) {

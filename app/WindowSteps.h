@@ -9,10 +9,11 @@
 
 class CMainWnd;
 
-// Main window creation: no parent, title "Quibex", visible overlapped
+// Main window creation: no parent, title "Quibex 安装程序", visible overlapped
 // window with caption, system menu, sizing frame and the minimise and
 // maximise boxes, default position and size.
-inline constexpr const wchar_t* kMainWindowTitle = L"Quibex";
+inline constexpr const wchar_t* kMainWindowTitle = L"Quibex 安装程序";
+inline constexpr const wchar_t* kMainWindowClassName = L"MainWnd";
 inline constexpr std::uint32_t kMainWindowStyle =
     platform::ui::kStyleOverlappedWindow | platform::ui::kStyleVisible;
 inline constexpr std::uint32_t kMainWindowExStyle = 0;
@@ -32,6 +33,10 @@ void RegisterShadowWindowClass(ModuleInstance instance);
 // Constructs the main window, creates its native window with the parameters
 // above and centres it; null when the window cannot be made.
 std::unique_ptr<CMainWnd> CreateMainWindow();
+
+// A second start: the running installer's wizard is restored when minimised
+// and activated; nothing when no display can be opened or no wizard shows.
+void BringRunningWizardToFront();
 
 // Runs the main window's modal loop until the window closes; its result is not used.
 void RunMainWindowModal(CMainWnd& window);

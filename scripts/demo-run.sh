@@ -120,9 +120,15 @@ else
   window() { ui_find "$QUIBEX_UI_INSPECT" --window MainWnd --wait 30; }
   ui_find "$QUIBEX_UI_INSPECT" defaultInstallBtn --wait 30 >/dev/null
   # Described in the inspection file is not yet mapped on the screen.
-  timeout 20 xdotool search --sync --onlyvisible --name '^Quibex$' >/dev/null || true
+  timeout 20 xdotool search --sync --onlyvisible --name '^Quibex 安装程序' >/dev/null || true
   echo "page 0, the start page:"
   shoot main-0-install.png "$(window)"
+  # After a key the focused 立即安装 wears the accent ring; a click hides it.
+  xdotool search --onlyvisible --pid "$setup_pid" --name '^Quibex 安装程序' windowfocus --sync \
+    key --delay 50 Tab shift+Tab
+  sleep 1
+  echo "page 0 after Tab and Shift+Tab, the focus ring:"
+  shoot focus-ring.png "$(window)"
   ui_find "$QUIBEX_UI_INSPECT" customeBtn --click >/dev/null
   ui_find "$QUIBEX_UI_INSPECT" installDirEdit --wait 10 >/dev/null
   echo "page 1, the custom options (自定义安装):"

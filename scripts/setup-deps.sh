@@ -10,7 +10,7 @@ packages=(
   libssl-dev libcpp-httplib-dev
   libx11-dev libxext-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei
   p7zip-full librsvg2-bin
-  googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick xcompmgr
+  googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick xcompmgr openbox
   locales
   curl
 )

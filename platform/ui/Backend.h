@@ -22,6 +22,7 @@ using NativeId = std::uint64_t;
 struct NativeWindowOptions {
     Rect rect;  // screen coordinates
     std::wstring title;
+    std::wstring className;      // the window class, for finding it from another process
     bool perPixelAlpha = false;  // layered at creation: a 32-bit ARGB visual
     bool clickThrough = false;   // input passes to what is below
     bool unmanaged = false;      // not placed, framed or focused by a window manager
@@ -73,6 +74,9 @@ public:
     virtual void configured(NativeId native, const Rect& screenRect) = 0;
     virtual void focusChanged(NativeId native, bool focused) = 0;
     virtual void exposed(NativeId native, const Rect& windowRect) = 0;
+    // The display mapped (shows) or unmapped the window; a window manager
+    // restoring a minimised window maps it too.
+    virtual void mapped(NativeId native, bool onScreen) = 0;
 };
 
 class Backend {
@@ -106,6 +110,10 @@ public:
     // Hands a caption drag to the window manager; false when there is none
     // (the window system then moves the window itself).
     virtual bool beginMove(NativeId native, Point screen) = 0;
+    // A top-level window of class `windowClass` made by another process of
+    // ours on the same display: restored when minimised and activated (by
+    // the window manager when one runs). False when there is none.
+    virtual bool bringForeignWindowToFront(const std::wstring& windowClass) = 0;
 
     // A descriptor to wait on for events, or -1.
     virtual int eventFd() const = 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,12 +20,16 @@
 #include "XvfbServer.h"
 #include "package_server/Fault.h"
 #include "package_server/PackageServer.h"
+#include "platform/ui/Surface.h"
 
 namespace quibex::test {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+constexpr char kWizardTitle[] = "^Quibex 安装程序";
+constexpr char kPromptTitle[] = "^消息框$";
 
 class WizardE2e : public FreshMachine {
 protected:
@@ -60,17 +65,51 @@ protected:
         ASSERT_TRUE(parsed) << error;
         server_->addFault(*parsed);
     }
-    void Start() {
+    void Start(const std::map<std::string, std::optional<std::string>>& extra = {}) {
+        std::map<std::string, std::optional<std::string>> env{
+            {"DISPLAY", xvfb_.display()},
+            {"QUIBEX_UI_BACKEND", "x11"},
+            {"QUIBEX_UI_INSPECT", inspect_.string()},
+            {"QUIBEX_ADMIN", "0"},
+            {"QUIBEX_DISK_FREE", "10737418240"},
+            {"QUIBEX_COLLECTOR_URL", collector_.UploadUrl()}};
+        for (const auto& [name, value] : extra) {
+            env[name] = value;
+        }
         setup_ = std::make_unique<BackgroundProcess>(
             std::vector<std::string>{BuiltProgram("app/quibex-setup"),
                                      "-downloadurl=" + server_->productUrl("355")},
-            std::map<std::string, std::optional<std::string>>{
-                {"DISPLAY", xvfb_.display()},
-                {"QUIBEX_UI_BACKEND", "x11"},
-                {"QUIBEX_UI_INSPECT", inspect_.string()},
-                {"QUIBEX_ADMIN", "0"},
-                {"QUIBEX_DISK_FREE", "10737418240"},
-                {"QUIBEX_COLLECTOR_URL", collector_.UploadUrl()}});
+            env);
+    }
+    // Keys go to the window with the X input focus: the named window of the
+    // installer is given it first.
+    void Keys(const std::string& title, const std::vector<std::string>& keys) {
+        ASSERT_EQ(
+            xvfb_
+                .Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(setup_->pid()),
+                      "--name", title, "windowfocus", "--sync"})
+                .exitStatus,
+            0)
+            << "no window " << title;
+        std::vector<std::string> args{"key", "--delay", "50"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        ASSERT_EQ(xvfb_.Xdo(args).exitStatus, 0) << "keys to " << title;
+    }
+    bool FocusIs(const std::string& name, std::chrono::milliseconds limit = 10s) {
+        return Eventually([&] { return tools::FocusedControl(inspect_) == name; }, limit);
+    }
+    static bool Eventually(const std::function<bool()>& condition,
+                           std::chrono::milliseconds limit = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (condition()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
     }
     // The installer's windows are on the screen (mapped), not only described.
     bool Mapped(const std::string& title) {
@@ -78,6 +117,13 @@ protected:
                    .Xdo({"search", "--sync", "--onlyvisible", "--pid",
                          std::to_string(setup_->pid()), "--name", title})
                    .exitStatus == 0;
+    }
+    // None of the installer's windows with this title is on the screen now
+    // (no waiting, unlike `Mapped`).
+    bool Unmapped(const std::string& title) {
+        const ProcessResult found = xvfb_.Xdo(
+            {"search", "--onlyvisible", "--pid", std::to_string(setup_->pid()), "--name", title});
+        return found.exitStatus == 1 && found.out.empty();
     }
     bool Shows(const std::string& name, std::chrono::milliseconds limit = 30s) {
         return tools::WaitForControl(inspect_, name, limit);
@@ -125,6 +171,66 @@ protected:
             std::this_thread::sleep_for(50ms);
         }
     }
+    // Where the screenshot differs from what a focus ring around `control`
+    // looks like (2 px of the accent colour, one pixel off the control's
+    // edge, the corners rounded like the pill-shaped button), or where it
+    // shows a ring though `ringShown` says none; empty when it matches.
+    static std::string RingMismatch(const fs::path& png, const tools::ScreenRect& control,
+                                    bool ringShown) {
+        const platform::ui::Surface screen = platform::ui::Surface::loadPng(png.string());
+        if (screen.isEmpty()) {
+            return "cannot read " + png.string();
+        }
+        const int midX = (control.left + control.right) / 2;
+        const int midY = (control.top + control.bottom) / 2;
+        if (!ButtonPainted(png, control)) {
+            return "the button is not on the screen";
+        }
+        struct Probe {
+            const char* where;
+            int x;
+            int y;
+            bool accent;  // when the ring shows
+        };
+        const Probe probes[] = {
+            {"left, outer", control.left - 3, midY, true},
+            {"left, inner", control.left - 2, midY, true},
+            {"left, gap", control.left - 1, midY, false},
+            {"left, outside", control.left - 4, midY, false},
+            {"right, inner", control.right + 1, midY, true},
+            {"right, outer", control.right + 2, midY, true},
+            {"right, outside", control.right + 3, midY, false},
+            {"top, outer", midX, control.top - 3, true},
+            {"top, inner", midX, control.top - 2, true},
+            {"top, gap", midX, control.top - 1, false},
+            {"bottom, inner", midX, control.bottom + 1, true},
+            {"bottom, outer", midX, control.bottom + 2, true},
+            {"top left corner", control.left - 3, control.top - 3, false},
+            {"bottom right corner", control.right + 2, control.bottom + 2, false},
+        };
+        std::ostringstream out;
+        for (const Probe& p : probes) {
+            const bool wanted = ringShown && p.accent;
+            if (IsAccent(screen.pixel(p.x, p.y)) != wanted) {
+                out << p.where << " (" << p.x << "," << p.y << ") is " << std::hex
+                    << (screen.pixel(p.x, p.y) & 0xFFFFFF) << std::dec << "; ";
+            }
+        }
+        return out.str();
+    }
+    // The blue face of the button is on the screen.
+    static bool ButtonPainted(const fs::path& png, const tools::ScreenRect& control) {
+        const platform::ui::Surface screen = platform::ui::Surface::loadPng(png.string());
+        return IsAccent(screen.pixel(control.left + 12, (control.top + control.bottom) / 2));
+    }
+    // The skin's accent #1890FF, allowing for the smoothing of a curve.
+    static bool IsAccent(std::uint32_t argb) {
+        const auto near = [](std::uint32_t value, std::uint32_t wanted) {
+            return (value > wanted ? value - wanted : wanted - value) <= 0x18;
+        };
+        return near((argb >> 16) & 0xFF, 0x18) && near((argb >> 8) & 0xFF, 0x90) &&
+               near(argb & 0xFF, 0xFF);
+    }
     fs::path ProductFolder() const {
         return sysroot() / "drive_c" / "Program Files (x86)" / "Quibex";
     }
@@ -141,7 +247,7 @@ TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
     Fault("stall_after=65536&stall_seconds=1&method=GET");
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
-    ASSERT_TRUE(Mapped("^Quibex$"));
+    ASSERT_TRUE(Mapped(kWizardTitle));
     ASSERT_TRUE(ClickUntil("customeBtn", [&] { return Shows("installDirEdit", 0ms); })) << "page 1";
     ASSERT_TRUE(ClickUntil("backBtn", [&] { return Shows("defaultInstallBtn", 0ms); }))
         << "page 0 again";
@@ -162,9 +268,9 @@ TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
 TEST_F(WizardE2e, TheCloseButtonAsksFirstAndOnlyYesCloses) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
-    ASSERT_TRUE(Mapped("^Quibex$"));
+    ASSERT_TRUE(Mapped(kWizardTitle));
     ASSERT_TRUE(ClickUntil("closebtn", [&] { return ShowsWindow("ExitTipWnd", 0ms); }));
-    ASSERT_TRUE(Mapped("^消息框$"));
+    ASSERT_TRUE(Mapped(kPromptTitle));
     ClickOn("cancelBtn");
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(setup_->wait(0ms), -1) << "否 keeps the installer";
@@ -173,7 +279,7 @@ TEST_F(WizardE2e, TheCloseButtonAsksFirstAndOnlyYesCloses) {
         std::this_thread::sleep_for(50ms);  // the first prompt is gone
     }
     ASSERT_TRUE(ClickUntil("closebtn", [&] { return ShowsWindow("ExitTipWnd", 0ms); }));
-    ASSERT_TRUE(Mapped("^消息框$"));
+    ASSERT_TRUE(Mapped(kPromptTitle));
     ClickOn("okBtn");
     EXPECT_EQ(setup_->wait(20s), 0) << "是 closes";
     setup_.reset();
@@ -183,7 +289,7 @@ TEST_F(WizardE2e, TheProgressPageCannotBeClosed) {
     Fault("stall_after=65536&stall_seconds=4&method=GET");
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
-    ASSERT_TRUE(Mapped("^Quibex$"));
+    ASSERT_TRUE(Mapped(kWizardTitle));
     ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }));
     EXPECT_EQ(xvfb_.Xdo({"key", "alt+F4"}).exitStatus, 0);
     std::this_thread::sleep_for(500ms);
@@ -194,6 +300,155 @@ TEST_F(WizardE2e, TheProgressPageCannotBeClosed) {
     ClickOn("closebtn");
     EXPECT_EQ(setup_->wait(20s), 0) << "the finished page closes without asking";
     setup_.reset();
+}
+
+TEST_F(WizardE2e, AKeyboardAloneInstallsFromTheFirstPageToTheProductStart) {
+    Start();
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped(kWizardTitle));
+    ASSERT_TRUE(FocusIs("defaultInstallBtn")) << "the first page's main button has the focus";
+    // After keyboard use the focused button wears the skin's accent ring
+    // just outside its rounded edge (the README shows this screenshot);
+    // before it, nothing shows where the focus is.
+    const auto button = tools::FindVisibleControl(inspect_, "defaultInstallBtn");
+    ASSERT_TRUE(button);
+    const fs::path before = sysroot() / "before-keys.png";
+    ASSERT_TRUE(Eventually([&] {
+        return xvfb_.SaveScreenPng(before.string()) && ButtonPainted(before, *button);
+    })) << "the first page is on the screen";
+    EXPECT_EQ(RingMismatch(before, *button, false), "") << "a ring before any key";
+    Keys(kWizardTitle, {"Tab"});
+    ASSERT_TRUE(FocusIs("customeBtn")) << "Tab moves on";
+    Keys(kWizardTitle, {"shift+Tab"});
+    ASSERT_TRUE(FocusIs("defaultInstallBtn")) << "Shift+Tab moves back";
+    const fs::path shot = fs::current_path() / "wizard-focus-ring.png";
+    std::string mismatch;
+    EXPECT_TRUE(Eventually([&] {
+        mismatch = xvfb_.SaveScreenPng(shot.string()) ? RingMismatch(shot, *button, true)
+                                                      : "no screenshot";
+        return mismatch.empty();
+    })) << mismatch;
+    Keys(kWizardTitle, {"Tab", "Return"});
+    ASSERT_TRUE(Shows("installDirEdit")) << "Return on 自定义安装 opens the custom page";
+    ASSERT_TRUE(FocusIs("customeInstallBtn")) << "the page change moved the focus";
+    // Space toggles a check box, and again.
+    const auto selected = [&](bool wanted) {
+        return Eventually([&] {
+            return tools::IsControlSelected(inspect_, "createDSCb") == std::optional<bool>(wanted);
+        });
+    };
+    ASSERT_TRUE(selected(true));
+    Keys(kWizardTitle, {"shift+Tab", "shift+Tab"});
+    ASSERT_TRUE(FocusIs("createDSCb"));
+    Keys(kWizardTitle, {"space"});
+    EXPECT_TRUE(selected(false)) << "Space clears the check box";
+    Keys(kWizardTitle, {"space"});
+    EXPECT_TRUE(selected(true)) << "Space selects it again";
+    Keys(kWizardTitle, {"Tab", "Tab", "Return"});
+    ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "installed";
+    ASSERT_TRUE(FocusIs("openProduceBtn")) << "the finished page's main button has the focus";
+    const fs::path trace = ProductFolder() / "Quibex.trace";
+    EXPECT_TRUE(Eventually([&] { return fs::exists(trace); })) << "the product started";
+    Keys(kWizardTitle, {"Return"});
+    EXPECT_EQ(setup_->wait(20s), 0) << "Return on 立即体验 closes the installer";
+    setup_.reset();
+}
+
+TEST_F(WizardE2e, EscapeAndAltF4OnTheFirstPagesAskLikeTheCloseButton) {
+    struct Case {
+        const char* page;  // a control of the page
+        const char* key;
+    };
+    const Case kCases[] = {
+        {"defaultInstallBtn", "Escape"},
+        {"defaultInstallBtn", "alt+F4"},
+        {"customeInstallBtn", "Escape"},
+        {"customeInstallBtn", "alt+F4"},
+    };
+    Start();
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped(kWizardTitle));
+    for (const Case& c : kCases) {
+        if (std::string(c.page) == "customeInstallBtn" && !Shows(c.page, 0ms)) {
+            ASSERT_TRUE(ClickUntil("customeBtn", [&] { return Shows(c.page, 0ms); }));
+        }
+        Keys(kWizardTitle, {c.key});
+        ASSERT_TRUE(ShowsWindow("ExitTipWnd")) << c.key << " on " << c.page << " asks first";
+        ASSERT_TRUE(Mapped(kPromptTitle));
+        // Escape on the question answers as its close button: the installer stays.
+        Keys(kPromptTitle, {"Escape"});
+        EXPECT_TRUE(Eventually([&] { return !ShowsWindow("ExitTipWnd", 0ms); }));
+        EXPECT_EQ(setup_->wait(0ms), -1) << c.key << " on " << c.page << " closed at once";
+        EXPECT_TRUE(Shows(c.page, 0ms));
+    }
+    Keys(kWizardTitle, {"alt+F4"});
+    ASSERT_TRUE(ShowsWindow("ExitTipWnd"));
+    ASSERT_TRUE(FocusIs("okBtn")) << "是 has the focus";
+    Keys(kPromptTitle, {"Return"});
+    EXPECT_EQ(setup_->wait(20s), 0) << "Return on 是 leaves";
+    setup_.reset();
+}
+
+TEST_F(WizardE2e, ADoubleClickOnOpenStartsTheProductOnce) {
+    const fs::path shellLog = sysroot() / "shell-open.log";
+    Start({{"QUIBEX_SAMPLE_EXTRA_LINES",
+            "StartupStyle=UserStartup|StartUrl=https://www.quibex.invalid/welcome"},
+           {"QUIBEX_SHELL_OPEN_LOG", shellLog.string()}});
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped(kWizardTitle));
+    ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }));
+    ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "page 3";
+    const auto rect = tools::FindVisibleControl(inspect_, "openProduceBtn");
+    ASSERT_TRUE(rect);
+    ASSERT_EQ(xvfb_
+                  .Xdo({"mousemove", "--sync", std::to_string((rect->left + rect->right) / 2),
+                        std::to_string((rect->top + rect->bottom) / 2), "click", "--repeat", "2",
+                        "--delay", "40", "1"})
+                  .exitStatus,
+              0);
+    EXPECT_EQ(setup_->wait(20s), 0);
+    setup_.reset();
+    const std::string log = readFile(shellLog);
+    const auto count = [&log](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("https://www.quibex.invalid/welcome"), 1u) << log;
+    EXPECT_EQ(count("Quibex.exe"), 1u) << log;
+}
+
+TEST_F(WizardE2e, ASecondStartBringsTheMinimisedWizardBackToTheFront) {
+    // Activation goes through a window manager, as on a desktop.
+    BackgroundProcess openbox({"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", xvfb_.display()}});
+    ASSERT_TRUE(Eventually([&] { return xvfb_.HasWindowManager(); }, 30s))
+        << "openbox manages the display " << openbox.output();
+    Start();
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped(kWizardTitle));
+    ASSERT_TRUE(ClickUntil("minbtn", [&] { return !ShowsWindow("MainWnd", 0ms); }))
+        << "minimised, the wizard is off the screen";
+    EXPECT_TRUE(Eventually([&] { return Unmapped(kWizardTitle); })) << "the window is unmapped";
+
+    BackgroundProcess second(std::vector<std::string>{BuiltProgram("app/quibex-setup")},
+                             std::map<std::string, std::optional<std::string>>{
+                                 {"DISPLAY", xvfb_.display()},
+                                 {"QUIBEX_UI_BACKEND", "x11"},
+                                 {"QUIBEX_COLLECTOR_URL", collector_.UploadUrl()}});
+    EXPECT_EQ(second.wait(20s), 255) << "the second start leaves with -1 " << second.output();
+    EXPECT_TRUE(ShowsWindow("MainWnd", 20s)) << "the wizard is restored";
+    EXPECT_TRUE(Mapped(kWizardTitle));
+    EXPECT_TRUE(Eventually([&] {
+        const ProcessResult active = xvfb_.Xdo({"getactivewindow", "getwindowname"});
+        return active.exitStatus == 0 && active.out.find("Quibex 安装程序") != std::string::npos;
+    })) << "the wizard is the active window";
+    // Alt+F4 is the window manager's close here: it asks first, too.
+    Keys(kWizardTitle, {"alt+F4"});
+    EXPECT_TRUE(ShowsWindow("ExitTipWnd")) << "the window manager's close asks first";
+    openbox.kill(SIGTERM);
+    openbox.wait();
 }
 
 }  // namespace

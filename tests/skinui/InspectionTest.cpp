@@ -179,13 +179,16 @@ TEST_F(Inspection, TheSerialGrowsWithEachChangeAndOnlyThen) {
         << "a move shifts every rectangle";
 }
 
-TEST_F(Inspection, HidingAndShowingAWindowIsWrittenAtOnce) {
+TEST_F(Inspection, HidingIsWrittenAtOnceAndShowingOnceMappedAndPainted) {
     auto frame = Open(L"Wizard.xml");
     Pump();
     ASSERT_TRUE(ReadInspection()["windows"][0]["visible"].asBool());
     ui::ShowWindow(frame->GetHWND(), ui::kShowHide);
     EXPECT_FALSE(ReadInspection()["windows"][0]["visible"].asBool());
     ui::ShowWindow(frame->GetHWND(), ui::kShowNormal);
+    // A click aimed at a window that has not painted yet would be lost.
+    EXPECT_FALSE(ReadInspection()["windows"][0]["visible"].asBool()) << "listed before painting";
+    Pump();
     EXPECT_TRUE(ReadInspection()["windows"][0]["visible"].asBool());
 }
 

@@ -8,6 +8,7 @@
 #include "ProcessRunner.h"
 
 // Xlib last: its macros (None, Bool) would rewrite the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -32,6 +33,31 @@ int LockOwner(int n) {
         std::fclose(f);
     }
     return pid;
+}
+
+// The window named by `window`'s _NET_SUPPORTING_WM_CHECK, or 0.
+Window SupportingWmCheck(Display* display, Window window) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
+        named = *reinterpret_cast<Window*>(data);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return named;
+}
+
+// A check window can vanish between two requests; its error is an answer.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
 }
 
 }  // namespace
@@ -78,6 +104,26 @@ ProcessResult XvfbServer::Xdo(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"/usr/bin/xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProcess(argv, {{"DISPLAY", display_}}, std::chrono::seconds(20));
+}
+
+bool XvfbServer::SaveScreenPng(const std::string& path) const {
+    return RunProcess({"/usr/bin/import", "-display", display_, "-window", "root", path}, {},
+                      std::chrono::seconds(30))
+               .exitStatus == 0;
+}
+
+bool XvfbServer::HasWindowManager() const {
+    Display* display = XOpenDisplay(display_.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    const Window check = SupportingWmCheck(display, DefaultRootWindow(display));
+    const bool managed = check != 0 && SupportingWmCheck(display, check) == check;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return managed;
 }
 
 }  // namespace quibex::test

@@ -3,7 +3,7 @@
 // from 90 upward (never a display someone else uses), ready once it answers
 // a connection; stopped when the object goes. `Xdo` runs xdotool on it.
 // For end-to-end tests of programs on a real X server (label e2e; needs the
-// xvfb and xdotool packages).
+// xvfb, xdotool and imagemagick packages).
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +25,13 @@ public:
 
     // Runs xdotool with `args` on this display; its result.
     ProcessResult Xdo(const std::vector<std::string>& args) const;
+    // Saves the whole screen as a PNG at `path` (ImageMagick's import, as
+    // the demo takes its screenshots); false when none could be taken.
+    bool SaveScreenPng(const std::string& path) const;
+    // A window manager runs on this display: the root window names a check
+    // window that names itself (_NET_SUPPORTING_WM_CHECK), which an EWMH
+    // manager sets once it manages the screen.
+    bool HasWindowManager() const;
 
 private:
     std::string display_;

@@ -40,7 +40,7 @@ TEST_F(MainWindowPaths, TheCustomPathInstallsIntoTheChosenFolderWithoutShortcuts
     ASSERT_EQ(Page(), 1);
     EXPECT_TRUE(Visible(L"backBtn"));
     Click(L"chDirBtn");
-    EXPECT_EQ(Text(L"installDirEdit"), L"D:\\Apps");
+    EXPECT_EQ(Text(L"installDirEdit"), L"D:\\Apps\\Quibex") << "the folder that will be used";
     Click(L"createDSCb");
     Click(L"createQSCb");
     Click(L"customeInstallBtn");

@@ -1,6 +1,6 @@
 // The message and tip windows on the headless backend, from the installer's
 // own skin embedded in this test: which button gives which result, closes
-// without a button, keys that must do nothing, the modal owner, centring,
+// without a button, Return on the focused button, the modal owner, centring,
 // texts set by the caller and long texts kept inside the window.
 #include <gtest/gtest.h>
 
@@ -180,28 +180,32 @@ TEST_F(MessageWindows, EachButtonGivesItsResult) {
     }
 }
 
-TEST_F(MessageWindows, ClosingWithoutAButtonIsCancel) {
+TEST_F(MessageWindows, ClosingWithoutAButtonAnswersAsTheCloseButton) {
+    const Step windowManagerClose = [](CMessageBoxWnd& prompt) {
+        ui::headless::RequestClose(prompt.GetHWND());
+    };
+    const struct {
+        const char* how;
+        Step step;
+    } kCloses[] = {
+        {"Alt+F4", AltF4()},
+        {"Escape", Tap(ui::kKeyEscape)},
+        {"the window manager's close", windowManagerClose},
+    };
     for (const wchar_t* markup :
          {kExitTipSkin, kNetworkTipSkin, kInstalledPathTipSkin, kMessageBox1Skin}) {
-        EXPECT_EQ(Answer(markup, {AltF4()}), kMessageResultCancel) << "Alt+F4";
-        const Step windowManagerClose = [](CMessageBoxWnd& prompt) {
-            ui::headless::RequestClose(prompt.GetHWND());
-        };
-        EXPECT_EQ(Answer(markup, {windowManagerClose}), kMessageResultCancel)
-            << "the window manager's close";
+        for (const auto& close : kCloses) {
+            EXPECT_EQ(Answer(markup, {close.step}), kMessageResultOther)
+                << close.how << " on " << platform::WideToUtf8(markup);
+        }
     }
 }
 
-TEST_F(MessageWindows, EscapeAndReturnDoNothing) {
-    bool stillOpen = false;
-    const Step checkOpen = [&stillOpen](CMessageBoxWnd& prompt) {
-        stillOpen = ui::IsWindowVisible(prompt.GetHWND());
-    };
-    const int result =
-        Answer(kExitTipSkin, {Tap(ui::kKeyEscape), Tap(ui::kKeyReturn), Nothing(), Nothing(),
-                              Tap(ui::kKeyEscape), Nothing(), checkOpen, ClickOn(L"cancelBtn")});
-    EXPECT_TRUE(stillOpen) << "Escape or Return closed the prompt";
-    EXPECT_EQ(result, kMessageResultCancel) << "only the click decided";
+TEST_F(MessageWindows, ReturnPressesTheFocusedButton) {
+    EXPECT_EQ(Answer(kExitTipSkin, {Tap(ui::kKeyReturn)}), kMessageResultOk)
+        << "okBtn has the focus when the prompt shows";
+    EXPECT_EQ(Answer(kExitTipSkin, {Tap(ui::kKeyTab), Tap(ui::kKeyReturn)}), kMessageResultCancel)
+        << "Tab moves on to cancelBtn";
 }
 
 TEST_F(MessageWindows, ModalOverItsOwnerAndCentredOnIt) {

@@ -51,6 +51,15 @@ protected:
         ASSERT_EQ(r.exitStatus, 0) << "xdotool failed: " << r.err;
     }
 
+    // Keys go to the window with the X input focus: the prompt is given it first.
+    void KeysToPrompt(const std::vector<std::string>& keys) {
+        Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(probe_->pid()), "--name",
+             "^消息框$", "windowfocus", "--sync"});
+        std::vector<std::string> args{"key", "--delay", "50"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        Xdo(args);
+    }
+
     void ClickOn(const std::string& control) {
         const Place p = Where(control);
         ASSERT_GE(p.x, 0) << "no " << control << " in " << probe_->output();
@@ -94,12 +103,40 @@ TEST_F(PromptE2e, ButtonsAnswerByMouse) {
     }
 }
 
-TEST_F(PromptE2e, EscapeAndReturnDoNothingAndAltF4IsCancel) {
-    Open({"MessageBox2Wnd.xml", "无效路径", "温馨提示"});
-    Xdo({"key", "Escape", "Return"});
-    EXPECT_FALSE(probe_->waitForOutput("result ", std::chrono::milliseconds(600)))
-        << "Escape or Return closed the prompt";
-    Xdo({"key", "alt+F4"});
+TEST_F(PromptE2e, KeysAnswerAsDesktopsDo) {
+    // Escape and Alt+F4 answer as the close button (2), never as a choice;
+    // Return answers with the focused main button (okBtn, else closebtn).
+    struct Case {
+        std::vector<std::string> prompt;
+        const char* key;
+        const char* result;
+    };
+    const Case kCases[] = {
+        {{"MessageBox1Wnd.xml", "安装程序检测到Quibex\r\n正在运行", "温馨提示"},
+         "Escape",
+         "result 2 owner enabled 1"},
+        {{"MessageBox2Wnd.xml", "无效路径", "温馨提示"}, "alt+F4", "result 2 owner enabled 1"},
+        {{"MessageBox2Wnd.xml", "无效路径", "温馨提示"}, "Return", "result 2 owner enabled 1"},
+        {{"InstalledPathTipWnd.xml"}, "Escape", "result 2 owner enabled 1"},
+        {{"InstalledPathTipWnd.xml"}, "alt+F4", "result 2 owner enabled 1"},
+        {{"NetworkTipWnd.xml"}, "Escape", "result 2 owner enabled 1"},
+        {{"NetworkTipWnd.xml"}, "alt+F4", "result 2 owner enabled 1"},
+        {{"ExitTipWnd.xml"}, "Escape", "result 2 owner enabled 1"},
+        {{"ExitTipWnd.xml"}, "alt+F4", "result 2 owner enabled 1"},
+        {{"ExitTipWnd.xml"}, "Return", "result 0 owner enabled 1"},
+        {{"InstalledPathTipWnd.xml"}, "Return", "result 0 owner enabled 1"},
+    };
+    for (const Case& c : kCases) {
+        Open(c.prompt);
+        KeysToPrompt({c.key});
+        EXPECT_EQ(Result(), c.result) << c.prompt.front() << " " << c.key;
+    }
+}
+
+TEST_F(PromptE2e, TabMovesTheFocusAndSpaceAnswersWithIt) {
+    // 否 follows 是 on ExitTipWnd; the close button comes first.
+    Open({"ExitTipWnd.xml"});
+    KeysToPrompt({"Tab", "space"});
     EXPECT_EQ(Result(), "result 1 owner enabled 1");
 }
 

@@ -100,6 +100,41 @@ std::optional<ScreenRect> FindVisibleWindow(const std::filesystem::path& inspect
     return SearchWindow(*document, windowClass);
 }
 
+std::optional<bool> IsControlSelected(const std::filesystem::path& inspectFile,
+                                      const std::string& name) {
+    auto document = ReadJson(inspectFile);
+    if (!document) {
+        return std::nullopt;
+    }
+    for (const Json::Value* window : WindowsInOrder(*document)) {
+        for (const Json::Value& control : (*window)["controls"]) {
+            if (control["name"].asString() == name && control.get("visible", false).asBool()) {
+                return control.get("selected", false).asBool();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string FocusedControl(const std::filesystem::path& inspectFile) {
+    auto document = ReadJson(inspectFile);
+    if (!document) {
+        return {};
+    }
+    for (const Json::Value* window : WindowsInOrder(*document)) {
+        if (!Usable(*window)) {
+            continue;
+        }
+        for (const Json::Value& control : (*window)["controls"]) {
+            if (control.get("focused", false).asBool() && control.get("visible", false).asBool()) {
+                return control["name"].asString();
+            }
+        }
+        return {};
+    }
+    return {};
+}
+
 bool WaitForControl(const std::filesystem::path& inspectFile, const std::string& name,
                     std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -30,6 +30,13 @@ std::optional<ScreenRect> FindVisibleControl(const std::filesystem::path& inspec
 // The screen rectangle of the visible window of class `windowClass` ("MainWnd").
 std::optional<ScreenRect> FindVisibleWindow(const std::filesystem::path& inspectFile,
                                             const std::string& windowClass);
+// The name of the control with the keyboard focus in the window that takes
+// input first; empty when none has it.
+std::string FocusedControl(const std::filesystem::path& inspectFile);
+// Whether the visible check box or option `name` is selected; none when
+// the file shows no such control.
+std::optional<bool> IsControlSelected(const std::filesystem::path& inspectFile,
+                                      const std::string& name);
 bool WaitForControl(const std::filesystem::path& inspectFile, const std::string& name,
                     std::chrono::milliseconds limit);
 bool ClickControl(const std::filesystem::path& inspectFile, const std::string& name,

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "app/settings/InstallerSettings.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
@@ -29,6 +30,7 @@ constexpr std::uint32_t kCaptionAndMaximizeBox = 0x00C10000;
 constexpr std::uint32_t kClipChildrenAndSiblings = 0x06000000;
 constexpr std::uint32_t kExStyleTopmostBit = 0x8;
 constexpr int kNotEnoughSpaceTextId = 104;
+constexpr WParam kSysCommandMask = 0xFFF0;
 
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() &&
@@ -98,6 +100,7 @@ void CMainWnd::OnInitWindow() {
     if (flow_->earlierInstallationFound()) {
         ReadInstalledLanguage(flow_->earlierFolder(), &m_PaintManager);
     }
+    FocusMainButton(ShownPage());
     Apply(flow_->OnWindowReady());
 }
 
@@ -148,7 +151,37 @@ MessageResult CMainWnd::HandleMessage(MessageId message, WParam wParam, LParam l
 
 MessageResult CMainWnd::OnSysCommand(MessageId message, WParam wParam, LParam lParam,
                                      bool& handled) {
+    if ((wParam & kSysCommandMask) == kSysCommandClose) {
+        OnCloseRequest();
+        return 0;
+    }
     return SkinUI::CSkinFrame::OnSysCommand(message, wParam, lParam, handled);
+}
+
+MessageResult CMainWnd::FilterMessage(MessageId uMsg, WParam wParam, LParam lParam, bool& handled) {
+    if (uMsg == kMsgKeyDown && wParam == kKeyEscape) {
+        // Posted: the question opens after this key has been dealt with.
+        PostMessage(kMsgSysCommand, kSysCommandClose, 0);
+        handled = true;
+        return 0;
+    }
+    return SkinUI::CSkinFrame::FilterMessage(uMsg, wParam, lParam, handled);
+}
+
+void CMainWnd::OnCloseRequest() {
+    const WindowHandle hwnd = GetHWND();
+    // Disabled: a prompt of ours is up and answers first.
+    if (hwnd == WindowHandle::None || !platform::ui::IsWindowEnabled(hwnd)) {
+        return;
+    }
+    if (ShownPage() == quibex::kProgressPage) {
+        return;  // an installation runs: the window stays
+    }
+    if (flow_) {
+        Apply(flow_->OnCloseButton(ShownPage()));
+    } else {
+        Close(1);
+    }
 }
 
 MessageResult CMainWnd::OnOtherMessage(MessageId message, WParam wParam, LParam lParam,

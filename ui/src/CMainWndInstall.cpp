@@ -21,6 +21,7 @@ namespace {
 constexpr WParam kBringToFrontTimer = 10;
 constexpr WParam kCloseTimer = 11;
 constexpr wchar_t kConnectivityThreadName[] = L"ABDEF";
+constexpr wchar_t kCheckingNetworkText[] = L"正在检测网络...";
 // A finished bar of the skin's own, when the skin folder on disk has one.
 constexpr wchar_t kFinishedBarImage[] = L"res\\mainWnd\\installPrg3.png";
 
@@ -73,6 +74,9 @@ void CMainWnd::ShowProgress(const quibex::ProgressDisplay& progress) {
     if (progressLb_ != nullptr) {
         progressLb_->SetText(progress.text);
     }
+    // The task bar tells the progress too.
+    SetWindowText(GetHWND(),
+                  std::wstring(kWizardTitle) + L" - " + std::to_wstring(progress.percent) + L"%");
     if (installPrg_ != nullptr) {
         installPrg_->SetValue(progress.percent);
     }
@@ -112,7 +116,29 @@ void CMainWnd::SendInstall(quibex::InstallNotification notification) {
     m_PaintManager.SendNotify(m_PaintManager.GetRoot(), L"install", goAhead ? 1 : 0, 0, queued);
 }
 
+void CMainWnd::ShowConnectivityCheckBusy(bool busy) {
+    if (busy == connectivityBusy_) {
+        return;
+    }
+    connectivityBusy_ = busy;
+    for (SkinUI::CControlUI* button : {defaultInstallBtn_, customeInstallBtn_}) {
+        if (button == nullptr) {
+            continue;
+        }
+        if (busy) {
+            busyButtonTexts_.push_back(button->GetText());
+            button->SetText(kCheckingNetworkText);
+        } else if (!busyButtonTexts_.empty()) {
+            button->SetText(busyButtonTexts_.front());
+            busyButtonTexts_.erase(busyButtonTexts_.begin());
+        }
+        // Disabled, a click is neither taken nor reported.
+        button->SetEnabled(!busy);
+    }
+}
+
 void CMainWnd::StartConnectivityCheck() {
+    ShowConnectivityCheckBusy(true);
     if (connectivityThread_) {
         connectivityThread_->WaitAndClose();
         connectivityThread_.reset();

@@ -65,6 +65,7 @@ void CMainWnd::OnNotify(SkinUI::TNotifyMsg& msg) {
             Apply(flow_->OnConnectivityResult(static_cast<uint32_t>(msg.wParam)));
         }
     } else if (msg.sType == L"install") {
+        ShowConnectivityCheckBusy(false);
         if (flow_) {
             Apply(flow_->OnInstallNotify(msg.wParam != 0, ShownPage()));
         }
@@ -133,6 +134,9 @@ void CMainWnd::OnTabSelect() {
         }
     }
     const bool installing = page == quibex::kProgressPage;
+    if (!installing) {
+        SetWindowText(GetHWND(), kWizardTitle);
+    }
     if (titleGrpCtn_ != nullptr) {
         titleGrpCtn_->SetVisible(!installing);
     }
@@ -141,6 +145,27 @@ void CMainWnd::OnTabSelect() {
     }
     if (backBtn_ != nullptr) {
         backBtn_->SetVisible(page == quibex::kCustomPage);
+    }
+    FocusMainButton(page);
+}
+
+void CMainWnd::FocusMainButton(int page) {
+    SkinUI::CControlUI* main = nullptr;
+    switch (page) {
+        case quibex::kStartPage:
+            main = defaultInstallBtn_;
+            break;
+        case quibex::kCustomPage:
+            main = customeInstallBtn_;
+            break;
+        case quibex::kFinishedPage:
+            main = openProduceBtn_;
+            break;
+        default:
+            break;
+    }
+    if (main != nullptr && main->IsVisible() && main->IsEnabled()) {
+        m_PaintManager.SetFocus(main, false);
     }
 }
 
@@ -168,9 +193,6 @@ void CMainWnd::OnClick(SkinUI::TNotifyMsg& msg) {
         }
     } else if (name == L"customeBtn") {
         SelectPage(quibex::kCustomPage);
-        if (customeInstallBtn_ != nullptr) {
-            m_PaintManager.SetFocus(customeInstallBtn_);
-        }
     } else if (name == L"treatyBtn") {
         static_cast<void>(platform::ShellOpen(kAgreementAddress, L"", L""));
     } else if (name == L"backBtn") {
@@ -186,11 +208,7 @@ void CMainWnd::OnClick(SkinUI::TNotifyMsg& msg) {
         }
         Close(1);
     } else if (name == L"closebtn") {
-        if (flow_) {
-            Apply(flow_->OnCloseButton(ShownPage()));
-        } else {
-            Close(1);
-        }
+        OnCloseRequest();
     } else {
         SkinUI::CSkinFrame::OnClick(msg);
     }
@@ -200,7 +218,8 @@ void CMainWnd::ChooseFolder() {
     const std::wstring start = installDirEdit_ != nullptr ? installDirEdit_->GetText() : L"";
     const FolderChoice choice = platform::ui::ChooseFolder(GetHWND(), kFolderBrowserTitle, start);
     if (choice.status == FolderChoiceStatus::Chosen && installDirEdit_ != nullptr) {
-        installDirEdit_->SetText(choice.folder);
+        // The field shows the folder the installation will really use.
+        installDirEdit_->SetText(flow_ ? flow_->CustomFolder(choice.folder) : choice.folder);
     } else if (choice.status == FolderChoiceStatus::Unavailable) {
         const quibex::Prompt prompt{quibex::PromptWindow::MessageBox2, kPromptCaption,
                                     kNoFolderChooserText};

@@ -1,5 +1,6 @@
 #include "ui/CMessageBoxWnd.h"
 
+#include "platform/ui/Keys.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 constexpr std::uint32_t kNoCaptionNorMaximizeBox = ui::kStyleCaption | ui::kStyleMaximizeBox;
 constexpr std::uint32_t kClipSiblingsAndChildren = ui::kStyleClipSiblings | ui::kStyleClipChildren;
+constexpr SkinUI::WParam kSysCommandMask = 0xFFF0;
 
 }  // namespace
 
@@ -35,7 +37,23 @@ const SkinUI::TNotifyMap* CMessageBoxWnd::GetNotifyMap() const {
 
 SkinUI::MessageResult CMessageBoxWnd::HandleMessage(SkinUI::MessageId uMsg, SkinUI::WParam wParam,
                                                     SkinUI::LParam lParam) {
+    if (uMsg == ui::kMsgSysCommand && (wParam & kSysCommandMask) == ui::kSysCommandClose) {
+        // Closed without a button: answered as the close button, never as a choice.
+        m_nResult = kMessageResultOther;
+        Close(SkinUI::IDOK);
+        return 0;
+    }
     return SkinUI::CSkinFrame::HandleMessage(uMsg, wParam, lParam);
+}
+
+SkinUI::MessageResult CMessageBoxWnd::FilterMessage(SkinUI::MessageId uMsg, SkinUI::WParam wParam,
+                                                    SkinUI::LParam lParam, bool& handled) {
+    if (uMsg == ui::kMsgKeyDown && wParam == ui::kKeyEscape) {
+        PostMessage(ui::kMsgSysCommand, ui::kSysCommandClose, 0);
+        handled = true;
+        return 0;
+    }
+    return SkinUI::CSkinFrame::FilterMessage(uMsg, wParam, lParam, handled);
 }
 
 void CMessageBoxWnd::OnNotify(SkinUI::TNotifyMsg& msg) {
@@ -51,6 +69,12 @@ void CMessageBoxWnd::OnInitWindow() {
     m_pCancelBtn = m_PaintManager.FindControl(L"cancelBtn");
     m_pTextLbl = m_PaintManager.FindControl(L"textLbl");
     m_pCaptionLbl = m_PaintManager.FindControl(L"captionLbl");
+    // Return answers with the main button; a notice has only its close button.
+    SkinUI::CControlUI* main =
+        m_pOkBtn != nullptr ? m_pOkBtn : m_PaintManager.FindControl(L"closebtn");
+    if (main != nullptr) {
+        m_PaintManager.SetFocus(main, false);
+    }
 }
 
 void CMessageBoxWnd::OnClick(SkinUI::TNotifyMsg& msg) {

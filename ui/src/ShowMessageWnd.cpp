@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Styles.h"
 #include "skinui/ControlUI.h"
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int kSkinResourceId = 147;
 constexpr wchar_t kMessageWindowTitle[] = L"消息框";
 constexpr std::uint32_t kMessageWindowStyle = ui::kStyleVisible | ui::kStyleOverlappedWindow;
+constexpr wchar_t kPromptFailedText[] = L"安装程序无法显示提示窗口，请重新下载安装程序后再试。";
+constexpr wchar_t kPromptFailedCaption[] = L"Quibex 安装程序";
 
 }  // namespace
 
@@ -29,7 +32,10 @@ int ShowMessageWnd(ui::WindowHandle owner, const SkinUI::TSkinFrameRecord& recor
     const auto window = std::make_unique<CMessageBoxWnd>(record);
     if (window->Create(owner, kMessageWindowTitle, kMessageWindowStyle, 0) ==
         ui::WindowHandle::None) {
-        return kMessageResultCancel;
+        // Nobody saw the question: say so, and answer as a close, never as a choice.
+        static_cast<void>(ui::MessageBox(owner, kPromptFailedText, kPromptFailedCaption,
+                                         ui::kMessageBoxIconError));
+        return kMessageResultOther;
     }
     if (text != nullptr && window->GetTextLabel() != nullptr) {
         window->GetTextLabel()->SetText(text);

@@ -174,6 +174,7 @@ FlowDecision InstallFlow::OnInstallNotify(bool goAhead, int shownPage) {
     }
     state_ = State::Running;
     runDecided_ = false;
+    productOpened_ = false;
     verdict_.reset();
     pipeline_->Start();
     return decision;
@@ -212,7 +213,7 @@ FinishOutcome InstallFlow::FinishInstall(const std::function<void()>& beforeProd
     outcome.productExePath = facts_.productExePath;
     if (facts_.startupStyle == kStartupWhenInstalled) {
         outcome.productStartWanted = true;
-        outcome.productStarted = RunProduct(facts_, beforeProductStart);
+        outcome.productStarted = OpenProductOnce(beforeProductStart);
     }
     if (facts_.bringToFrontDelay != 0) {
         outcome.bringToFrontDelay = facts_.bringToFrontDelay;
@@ -227,6 +228,16 @@ bool InstallFlow::StartProductOnRequest(const std::function<void()>& beforeProdu
     if (facts_.startupStyle != kStartupOnRequest) {
         return false;
     }
+    return OpenProductOnce(beforeProductStart);
+}
+
+bool InstallFlow::OpenProductOnce(const std::function<void()>& beforeProductStart) {
+    if (productOpened_) {
+        return false;
+    }
+    // Set first: the product start pumps messages, and a second click
+    // handled in there must find the product already on its way.
+    productOpened_ = true;
     return RunProduct(facts_, beforeProductStart);
 }
 
@@ -252,6 +263,11 @@ void InstallFlow::OnLauncherMessage() {
 }
 
 void InstallFlow::ReportButtonClick(std::wstring_view controlName) {
+    // An install button clicked while an installation is prepared (the
+    // connectivity check runs) does nothing, so it is no click to report.
+    if (busy() && (controlName == L"defaultInstallBtn" || controlName == L"customeInstallBtn")) {
+        return;
+    }
     for (const ClickName& click : kClickNames) {
         if (click.control == controlName) {
             ReportClick(click.report, {{kAbPropertyKey, abGroup_}});

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Backend.h"
 
@@ -34,9 +36,16 @@ public:
     bool layeredWindowsAvailable() override { return true; }  // captures blend them
 
     NativeId createWindow(const NativeWindowOptions&) override { return ++lastId_; }
-    void destroyWindow(NativeId) override {}
-    void showWindow(NativeId, bool, bool) override {}
-    void setMinimized(NativeId, bool) override {}
+    void destroyWindow(NativeId native) override {
+        std::erase_if(mappings_, [native](const auto& m) { return m.first == native; });
+    }
+    // The memory screen maps at once; the news comes with the next events.
+    void showWindow(NativeId native, bool visible, bool) override {
+        mappings_.emplace_back(native, visible);
+    }
+    void setMinimized(NativeId native, bool minimized) override {
+        mappings_.emplace_back(native, !minimized);
+    }
     void setGeometry(NativeId, const Rect&) override {}
     void setTitle(NativeId, const std::wstring&) override {}
     void setDecorated(NativeId, bool) override {}
@@ -48,8 +57,14 @@ public:
     void restack(const std::vector<NativeId>&) override {}
     void present(NativeId, const Surface&, const Rect&) override {}
     bool beginMove(NativeId, Point) override { return false; }
+    // No other process shares a memory screen.
+    bool bringForeignWindowToFront(const std::wstring&) override { return false; }
     int eventFd() const override { return -1; }
-    void dispatchEvents(BackendEvents&) override {}
+    void dispatchEvents(BackendEvents& sink) override {
+        for (const auto& [native, onScreen] : std::exchange(mappings_, {})) {
+            sink.mapped(native, onScreen);
+        }
+    }
 
     std::optional<std::wstring> clipboardText() override { return clipboard_; }
     bool setClipboardText(const std::wstring& text) override {
@@ -60,6 +75,7 @@ public:
 private:
     Size screen_;
     NativeId lastId_ = 0;
+    std::vector<std::pair<NativeId, bool>> mappings_;
     std::optional<std::wstring> clipboard_;
 };
 

@@ -57,6 +57,22 @@ Rect ClampToSurface(const Rect& r, const Surface& s) {
     return r.intersected(Rect{0, 0, s.width(), s.height()});
 }
 
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// A quarter of the ellipse with radii (rx, ry) around (cx, cy), from angle
+// a0 to a1, added to the path; a corner without rounding is its point.
+void CornerArc(cairo_t* cr, double cx, double cy, double rx, double ry, double a0, double a1) {
+    if (rx <= 0 || ry <= 0) {
+        cairo_line_to(cr, cx, cy);
+        return;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, a0, a1);
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 struct DeviceContextState {
@@ -512,6 +528,33 @@ void DeviceContext::drawRoundRect(const Rect& rect, int ellipseWidth, int ellips
     if (w > 0) {
         fillRegion(Region::combine(outer, inner, RegionOp::Diff), pen.color);
     }
+}
+
+void DeviceContext::strokeSmoothRoundRect(const Rect& rect, Size ellipse, int width, Color color) {
+    if (rect.isEmpty() || width <= 0) {
+        return;
+    }
+    // The pen runs along the middle of the outline, so it stays inside.
+    const double half = width / 2.0;
+    const double left = rect.left + half;
+    const double top = rect.top + half;
+    const double right = rect.right - half;
+    const double bottom = rect.bottom - half;
+    const double rx = std::clamp(ellipse.width / 2.0 - half, 0.0, (right - left) / 2);
+    const double ry = std::clamp(ellipse.height / 2.0 - half, 0.0, (bottom - top) / 2);
+    cairo_t* cr = state_->cr;
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    cairo_new_path(cr);
+    CornerArc(cr, right - rx, top + ry, rx, ry, -kQuarterTurn, 0);
+    CornerArc(cr, right - rx, bottom - ry, rx, ry, 0, kQuarterTurn);
+    CornerArc(cr, left + rx, bottom - ry, rx, ry, kQuarterTurn, 2 * kQuarterTurn);
+    CornerArc(cr, left + rx, top + ry, rx, ry, 2 * kQuarterTurn, 3 * kQuarterTurn);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, Channel(color.red()), Channel(color.green()), Channel(color.blue()));
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 int DeviceContext::drawText(std::wstring_view text, Rect& rect, unsigned flags) {

@@ -158,6 +158,30 @@ public:
         }
     }
 
+    void mapped(NativeId native, bool onScreen) override {
+        const WindowHandle h = Lookup(native);
+        if (h == WindowHandle::None) {
+            return;
+        }
+        bool restoredByOthers = false;
+        {
+            System& s = Sys();
+            Lock lock(s.mutex);
+            WindowRecord* r = Find(h);
+            if (r == nullptr || r->onScreen == onScreen) {
+                return;
+            }
+            r->onScreen = onScreen;
+            restoredByOthers = onScreen && (r->style & kStyleMinimize) != 0;
+        }
+        if (restoredByOthers) {
+            // The window manager restored it (a task bar, another instance):
+            // the window learns it as if it had been asked.
+            PostMessage(h, kMsgSysCommand, kSysCommandRestore, 0);
+        }
+        PostMessage(h, kMsgOnScreenChanged, onScreen ? 1 : 0, 0);
+    }
+
 private:
     static WindowHandle Lookup(NativeId native) {
         System& s = Sys();

@@ -367,6 +367,24 @@ bool IsWindowVisible(WindowHandle window) {
     return true;
 }
 
+bool IsWindowOnScreen(WindowHandle window) {
+    if (!IsWindowVisible(window)) {
+        return false;
+    }
+    Lock lock(Sys().mutex);
+    WindowRecord* r = Find(window);
+    while (r != nullptr && r->isChild()) {
+        r = Find(r->parent);
+    }
+    return r != nullptr && r->onScreen && (r->style & kStyleMinimize) == 0;
+}
+
+bool BringOtherProcessWindowToFront(std::wstring_view windowClass) {
+    System& s = Sys();
+    Lock lock(s.mutex);
+    return s.backend && s.backend->bringForeignWindowToFront(std::wstring(windowClass));
+}
+
 bool IsIconic(WindowHandle window) {
     Lock lock(Sys().mutex);
     WindowRecord* r = Find(window);

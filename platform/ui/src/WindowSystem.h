@@ -53,6 +53,7 @@ struct WindowRecord {
     NativeId native = 0;
     bool layeredContent = false;  // pixels come from UpdateLayeredWindow
     bool destroying = false;
+    bool onScreen = false;  // the display has mapped the native window
     std::shared_ptr<ThreadQueue> queue;
     std::shared_ptr<void> controlState;  // a built-in control's own data
     Surface icons[2];

@@ -167,6 +167,7 @@ WindowHandle CreateWindowEx(std::uint32_t exStyle, std::wstring_view className,
             NativeWindowOptions options;
             options.rect = r.rect;
             options.title = titleCopy;
+            options.className = r.windowClass->name;
             options.perPixelAlpha = (exStyle & kExStyleLayered) != 0;
             options.clickThrough = (exStyle & kExStyleTransparent) != 0;
             options.unmanaged = (exStyle & kExStyleTransparent) != 0 && (style & kStylePopup) != 0;

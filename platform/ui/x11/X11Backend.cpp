@@ -46,11 +46,11 @@ X11Backend::X11Backend(Display* display) : display_(display) {
     if (argbFound_) {
         argbColormap_ = XCreateColormap(display_, root_, argb_.visual, AllocNone);
     }
-    for (const char* name :
-         {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_ICON",
-          "_MOTIF_WM_HINTS", "_NET_WORKAREA", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE",
-          "_NET_ACTIVE_WINDOW", "_NET_WM_WINDOW_OPACITY", "_NET_SUPPORTING_WM_CHECK",
-          "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_PID"}) {
+    for (const char* name : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
+                             "_NET_WM_ICON", "_MOTIF_WM_HINTS", "_NET_WORKAREA", "_NET_SUPPORTED",
+                             "_NET_WM_MOVERESIZE", "_NET_ACTIVE_WINDOW", "_QUIBEX_WINDOW_CLASS",
+                             "WM_STATE", "_NET_WM_WINDOW_OPACITY", "_NET_SUPPORTING_WM_CHECK",
+                             "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_PID"}) {
         atoms_[name] = XInternAtom(display_, name, False);
     }
     cursors_[static_cast<int>(UiCursor::Arrow)] = XCreateFontCursor(display_, XC_left_ptr);

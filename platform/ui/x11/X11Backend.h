@@ -92,6 +92,7 @@ public:
     void activate(NativeId native) override;
     void restack(const std::vector<NativeId>& frontToBack) override;
     bool beginMove(NativeId native, Point screen) override;
+    bool bringForeignWindowToFront(const std::wstring& windowClass) override;
 
 private:
     struct Native {
@@ -112,6 +113,8 @@ private:
     bool supports(const char* feature) const;
     // The window manager's frame around a window (the window when none).
     Window frameOf(Window window) const;
+    // A client window of class `windowClass` under `parent` whose process is not this one.
+    Window findForeign(Window parent, const std::string& windowClass, int depth) const;
     // One X event into the window system's events (X11Events.cpp).
     void handle(XEvent& event, BackendEvents& sink);
 

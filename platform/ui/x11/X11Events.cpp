@@ -54,9 +54,11 @@ void X11Backend::handle(XEvent& event, BackendEvents& sink) {
                 XSetInputFocus(display_, w.xid, RevertToParent, CurrentTime);
             }
             w.wantFocus = false;
+            sink.mapped(id, true);
             break;
         case UnmapNotify:
             w.mapped = false;
+            sink.mapped(id, false);
             break;
         case FocusIn:
         case FocusOut:

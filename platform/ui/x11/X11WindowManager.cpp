@@ -5,10 +5,13 @@
 #include "X11Backend.h"
 
 #include <X11/Xatom.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "platform/Text.h"
 
 namespace platform::ui::x11 {
 
@@ -156,6 +159,65 @@ Window X11Backend::frameOf(Window window) const {
         current = parent;
     }
     return current;
+}
+
+Window X11Backend::findForeign(Window parent, const std::string& windowClass, int depth) const {
+    Window rootReturn = 0;
+    Window parentReturn = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, parent, &rootReturn, &parentReturn, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    // Front first: the topmost such window is the one a person last used.
+    for (unsigned i = count; i-- > 0 && found == 0;) {
+        const Window window = children[i];
+        WindowProperty name(display_, window, atom("_QUIBEX_WINDOW_CLASS"), 256,
+                            atom("UTF8_STRING"));
+        if (name.has(8)) {
+            const std::string value(name.items<char>(), name.count());
+            WindowProperty pid(display_, window, atom("_NET_WM_PID"), 1, XA_CARDINAL);
+            const bool ours = pid.has(32) && pid.count() == 1 && *pid.items<long>() == getpid();
+            if (value == windowClass && !ours) {
+                found = window;
+            }
+        } else if (depth > 0) {
+            // A window manager's frame holds the client window.
+            found = findForeign(window, windowClass, depth - 1);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+bool X11Backend::bringForeignWindowToFront(const std::wstring& windowClass) {
+    constexpr int kFrameDepth = 2;
+    constexpr long kSourcePager = 2;  // on the user's behalf: they started us again
+    const Window window = findForeign(root_, platform::WideToUtf8(windowClass), kFrameDepth);
+    if (window == 0) {
+        return false;
+    }
+    if (hasWindowManager()) {
+        // Mapping an iconic client asks the window manager to restore it;
+        // activation raises and focuses it.
+        XMapWindow(display_, window);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = kSourcePager;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+        XMapRaised(display_, window);
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    }
+    XSync(display_, False);
+    return true;
 }
 
 bool X11Backend::layeredWindowsAvailable() {

@@ -56,6 +56,10 @@ NativeId X11Backend::createWindow(const NativeWindowOptions& options) {
     XSetWMNormalHints(display_, w.xid, &hints);
     XClassHint classHint{const_cast<char*>("quibex"), const_cast<char*>("Quibex")};
     XSetClassHint(display_, w.xid, &classHint);
+    const std::string className = platform::WideToUtf8(options.className);
+    XChangeProperty(display_, w.xid, atom("_QUIBEX_WINDOW_CLASS"), atom("UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(className.data()),
+                    static_cast<int>(className.size()));
     long pid = static_cast<long>(getpid());
     XChangeProperty(display_, w.xid, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);

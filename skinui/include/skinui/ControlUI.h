@@ -110,6 +110,10 @@ public:
     std::uint32_t GetBorderColor() const { return m_dwBorderColor; }
     const Rect& GetBorderSize() const { return m_rcBorderSize; }
     Size GetBorderRound() const { return m_cxyBorderRound; }
+    // Corner ellipse of the keyboard focus ring ("focusround"), else the border's.
+    Size GetFocusRound() const {
+        return m_cxyFocusRound.width > 0 ? m_cxyFocusRound : m_cxyBorderRound;
+    }
 
     // The topmost visible control under the point, this one included; null
     // when there is none.
@@ -186,6 +190,7 @@ protected:
     Rect m_rcBorderSize;
     int m_nBorderStyle = 0;
     Size m_cxyBorderRound;
+    Size m_cxyFocusRound;
     TImageDraw m_diBk;
     int m_nTooltipWidth = 300;
     std::map<std::wstring, std::wstring, std::less<>> m_mCustomAttrs;

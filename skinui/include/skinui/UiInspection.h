@@ -2,9 +2,10 @@
 // The inspection file: with QUIBEX_UI_INSPECT=<file> set, a JSON description
 // of every open skinned window and its controls (screen rectangles, text,
 // visibility, state), rewritten atomically whenever what a window shows
-// changes. Tests, tools and accessibility work find controls by name in it.
-// Without the variable every call returns at once and nothing is computed.
-// User-interface thread only.
+// changes. A window counts as visible once the display has mapped it and it
+// has painted; a control's change is written when it happens. Tests, tools and accessibility work
+// find controls by name in it. Without the variable every call returns at once and nothing is
+// computed. User-interface thread only.
 
 #include <cstdint>
 
@@ -22,6 +23,9 @@ public:
     static void WindowClosed(CWindowUIManager& manager);
     // After a layout or a paint: rewrites the file when anything shown changed.
     static void Refresh();
+    // A control of the manager's window changed (text, state, visibility,
+    // page, focus): the pending layout is done and the file rewritten now.
+    static void NoteChange(CWindowUIManager& manager);
     // A message of the manager's window: its move shifts every rectangle,
     // hiding or showing it changes its visibility (the message comes just
     // before the change), its destruction closes it.

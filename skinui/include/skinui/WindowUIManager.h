@@ -108,6 +108,11 @@ public:
     void Paint(platform::ui::DeviceContext& dc, const platform::ui::Rect& client,
                const platform::ui::Rect& area);
     void Layout(const platform::ui::Rect& client);
+    // Whether the window has painted since its native window was attached.
+    bool HasPainted() const { return painted_; }
+    // Lays out now what waits for the next paint, once the first layout is
+    // done and no paint runs; the inspection file then tells where controls are.
+    void LayOutPendingNow();
 
     // Options sharing a group name; an option leaves when it is destroyed.
     void AddOptionGroup(std::wstring_view group, CControlUI* option);
@@ -126,6 +131,14 @@ public:
     CControlUI* GetFocus() const { return focus_; }
     // Tab and Shift+Tab: the next or previous control that is a tab stop.
     bool SetNextTabControl(bool forward = true);
+    // The first visible, enabled tab stop at or under `control`; null when none.
+    CControlUI* FindFirstTabStop(CControlUI* control) const;
+    // The focus ring shows only once the window was used with the keyboard,
+    // and hides again at the next mouse click, as desktops do.
+    void ShowFocusCues(bool show);
+    bool AreFocusCuesShown() const { return focusCues_; }
+    // The skin's accent colour (window attribute "accentcolor"), the focus ring's colour.
+    std::uint32_t GetAccentColor() const;
     // Drops the focus now and gives it back to `control` at the next paint
     // (an edit whose window was resized while it was editing).
     void SetFocusNeeded(CControlUI* control);
@@ -223,6 +236,8 @@ private:
     void RouteClose();
     void HideTooltip();
     bool PaintWindow();
+    void InvalidateFocusRing();
+    void PaintFocusRing(platform::ui::DeviceContext& dc);
     // The control under a client point when it belongs to this manager.
     CControlUI* OwnControlAt(platform::ui::Point point) const;
     // A click first gives the window the focus, unless it never activates;
@@ -248,6 +263,9 @@ private:
     bool mouseCapture_ = false;
     bool firstLayout_ = false;
     bool focusNeeded_ = false;
+    bool focusCues_ = false;
+    bool painted_ = false;
+    bool painting_ = false;
     bool offscreenPaint_ = true;
     std::vector<IMessageFilterUI*> preMessageFilters_;
     std::vector<IMessageFilterUI*> messageFilters_;

@@ -45,6 +45,7 @@ struct ControlAttributes {
         {L"bordersize", &BorderSize},
         {L"borderstyle", [](C& c, V v) { c.m_nBorderStyle = ParseInt(v); }},
         {L"borderround", [](C& c, V v) { c.m_cxyBorderRound = ParseSize(v); }},
+        {L"focusround", [](C& c, V v) { c.m_cxyFocusRound = ParseSize(v); }},
         {L"bkimage", [](C& c, V v) { c.SetBkImage(v); }},
         {L"width", [](C& c, V v) { c.SetFixedWidth(ParseInt(v)); }},
         {L"height", [](C& c, V v) { c.SetFixedHeight(ParseInt(v)); }},

@@ -126,6 +126,14 @@ void CControlUI::SetVisible(bool visible) {
 
 void CControlUI::SetInternVisible(bool visible) {
     m_bInternVisible = visible;
+    // Hidden with its container (a page that is no longer selected): the
+    // keyboard focus must not stay on something nobody sees.
+    if (!IsVisible() && m_bFocused) {
+        m_bFocused = false;
+        if (m_pManager != nullptr && m_pManager->GetFocus() == this) {
+            m_pManager->SetFocus(nullptr, false);
+        }
+    }
     if (m_pCover) {
         m_pCover->SetInternVisible(IsVisible());
     }

@@ -29,6 +29,7 @@ struct Inspection {
     std::optional<std::pair<ui::WindowHandle, bool>> changingVisibility;
     // A window being destroyed: still in the z-order, no longer described.
     ui::WindowHandle closing = ui::WindowHandle::None;
+    bool refreshing = false;  // a layout made for the file notes changes of its own
 };
 
 // The variable names a host file; "Z:" is the host's root whatever the
@@ -92,6 +93,8 @@ void CUiInspection::NoteWindowMessage(CWindowUIManager& manager, unsigned messag
         WindowClosed(manager);
     } else if (message == ui::kMsgMove) {
         Refresh();
+    } else if (message == ui::kMsgOnScreenChanged) {
+        Refresh();
     } else if (message == ui::kMsgShowWindow) {
         State().changingVisibility = {manager.GetPaintWindow(), wParam != 0};
         Refresh();
@@ -99,9 +102,20 @@ void CUiInspection::NoteWindowMessage(CWindowUIManager& manager, unsigned messag
     }
 }
 
+void CUiInspection::NoteChange(CWindowUIManager& manager) {
+    Inspection& state = State();
+    if (state.path.empty() || state.refreshing) {
+        return;
+    }
+    state.refreshing = true;
+    manager.LayOutPendingNow();
+    state.refreshing = false;
+    Refresh();
+}
+
 void CUiInspection::Refresh() {
     Inspection& state = State();
-    if (state.path.empty()) {
+    if (state.path.empty() || state.refreshing) {
         return;
     }
     const std::vector<CWindowUIManager*> live = CWindowUIManager::GetLiveManagers();
@@ -117,13 +131,18 @@ void CUiInspection::Refresh() {
         }
     }
     // The serial is left out of the comparison, so it grows only with a change.
+    // Shown only once the display has mapped the window and it has painted:
+    // a click aimed at it then reaches it.
     const auto& changing = state.changingVisibility;
-    WindowVisibility visibility;
-    if (changing) {
-        visibility = [&changing](ui::WindowHandle window) {
-            return window == changing->first ? changing->second : ui::IsWindowVisible(window);
-        };
-    }
+    const WindowVisibility visibility = [&changing, &ordered](ui::WindowHandle window) {
+        if (changing && window == changing->first && !changing->second) {
+            return false;
+        }
+        const auto manager = std::find_if(
+            ordered.begin(), ordered.end(),
+            [window](const CWindowUIManager* m) { return m->GetPaintWindow() == window; });
+        return manager != ordered.end() && (*manager)->HasPainted() && ui::IsWindowOnScreen(window);
+    };
     std::string body = DescribeWindows(0, ordered, visibility);
     if (state.written && body == state.lastBody) {
         return;

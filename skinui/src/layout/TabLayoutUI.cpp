@@ -7,6 +7,19 @@
 
 namespace SkinUI {
 
+namespace {
+
+bool IsInside(const CControlUI* control, const CControlUI* ancestor) {
+    for (const CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+        if (c == ancestor) {
+            return ancestor != nullptr;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::wstring_view CTabLayoutUI::GetClass() const {
     return L"TabLayout";
 }
@@ -77,11 +90,17 @@ bool CTabLayoutUI::SelectItem(int index, bool triggerEvent) {
         return true;
     }
     const int previous = m_iCurSel;
+    const bool focusOnOldPage = m_pManager != nullptr && m_pManager->GetFocus() != nullptr &&
+                                IsInside(m_pManager->GetFocus(), GetItemAt(previous));
     m_iCurSel = index;
     for (int i = 0; i < GetCount(); ++i) {
         GetItemAt(i)->SetVisible(i == index);
     }
     NeedParentUpdate();
+    // The focus goes with the page: to the new page's first tab stop.
+    if (focusOnOldPage && m_pManager->GetFocus() == nullptr) {
+        m_pManager->SetFocus(m_pManager->FindFirstTabStop(GetItemAt(index)), false);
+    }
     if (m_pManager != nullptr && triggerEvent) {
         m_pManager->SendNotify(this, L"tabselect", static_cast<std::uintptr_t>(index), previous);
     }

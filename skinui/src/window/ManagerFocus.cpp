@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "draw/FocusRing.h"
+#include "markup/AttributeValues.h"
 #include "platform/ui/Window.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
@@ -39,6 +41,7 @@ void CWindowUIManager::SetFocus(CControlUI* control, bool focusWindow) {
         return;
     }
     if (focus_ != nullptr) {
+        InvalidateFocusRing();
         CControlUI* old = focus_;
         focus_ = nullptr;
         SendEvent(old, UIEVENT_KILLFOCUS, reinterpret_cast<ui::WParam>(control));
@@ -47,9 +50,44 @@ void CWindowUIManager::SetFocus(CControlUI* control, bool focusWindow) {
     if (control != nullptr && control->GetManager() == this && control->IsVisible() &&
         control->IsEnabled()) {
         focus_ = control;
+        InvalidateFocusRing();
         SendEvent(control, UIEVENT_SETFOCUS);
         SendNotify(control, L"setfocus");
     }
+}
+
+CControlUI* CWindowUIManager::FindFirstTabStop(CControlUI* control) const {
+    std::vector<CControlUI*> stops;
+    CollectTabStops(control, stops);
+    return stops.empty() ? nullptr : stops.front();
+}
+
+void CWindowUIManager::ShowFocusCues(bool show) {
+    if (focusCues_ == show) {
+        return;
+    }
+    focusCues_ = show;
+    InvalidateFocusRing();
+}
+
+std::uint32_t CWindowUIManager::GetAccentColor() const {
+    const std::wstring* accent = GetWindowCustomAttribute(L"accentcolor");
+    const std::uint32_t color = accent != nullptr ? ParseColor(*accent) : 0;
+    return color != 0 ? color : kDefaultAccentColor;
+}
+
+void CWindowUIManager::InvalidateFocusRing() {
+    if (focus_ != nullptr) {
+        Invalidate(FocusRingRect(focus_->GetPos()));
+    }
+}
+
+void CWindowUIManager::PaintFocusRing(ui::DeviceContext& dc) {
+    if (!focusCues_ || focus_ == nullptr || !focus_->IsVisible() ||
+        (focus_->GetControlFlags() & UIFLAG_TABSTOP) == 0) {
+        return;
+    }
+    SkinUI::PaintFocusRing(dc, focus_->GetPos(), focus_->GetFocusRound(), GetAccentColor());
 }
 
 void CWindowUIManager::SetFocusNeeded(CControlUI* control) {

@@ -139,8 +139,10 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
             return RouteMouseLeave();
         case ui::kMsgLButtonDown:
         case ui::kMsgLButtonDoubleClick:
-        case ui::kMsgLButtonUp:
         case ui::kMsgRButtonDown:
+            ShowFocusCues(false);
+            return RouteButton(uMsg, wParam, lParam);
+        case ui::kMsgLButtonUp:
         case ui::kMsgContextMenu:
             return RouteButton(uMsg, wParam, lParam);
         case ui::kMsgMouseWheel:
@@ -198,6 +200,7 @@ bool CWindowUIManager::PaintWindow() {
     }
     Paint(*dc, ui::GetClientRect(hWndPaint_), paint.paintRect);
     ui::EndPaint(hWndPaint_, paint);
+    painted_ = true;
     CUiInspection::Refresh();
     return true;
 }

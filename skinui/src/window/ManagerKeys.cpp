@@ -58,6 +58,9 @@ bool CWindowUIManager::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LPara
 
 bool CWindowUIManager::PreHandleMessage(ui::WindowHandle, ui::MessageId uMsg, ui::WParam wParam,
                                         ui::LParam lParam, ui::MessageResult& result) {
+    if (uMsg == ui::kMsgKeyDown || uMsg == ui::kMsgSysKeyDown) {
+        ShowFocusCues(true);
+    }
     if (RunMessageFilters(preMessageFilters_, uMsg, wParam, lParam, result)) {
         return true;
     }

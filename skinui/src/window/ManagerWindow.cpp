@@ -57,6 +57,7 @@ std::vector<CWindowUIManager*> CWindowUIManager::GetLiveManagers() {
 void CWindowUIManager::AttachWindow(ui::WindowHandle window) {
     RemoveAllTimers();
     hWndPaint_ = window;
+    painted_ = false;
     CUiInspection::WindowOpened(*this);
 }
 
@@ -64,12 +65,19 @@ void CWindowUIManager::NeedUpdate() {
     layoutNeeded_ = true;
     if (hWndPaint_ != ui::WindowHandle::None) {
         ui::InvalidateRect(hWndPaint_, nullptr, false);
+        if (!painting_) {
+            CUiInspection::NoteChange(*this);
+        }
     }
 }
 
 void CWindowUIManager::Invalidate(const ui::Rect& rect) {
     if (hWndPaint_ != ui::WindowHandle::None && !rect.isEmpty()) {
         ui::InvalidateRect(hWndPaint_, &rect, false);
+        // A state change reaches the inspection file now, not at the next paint.
+        if (!painting_) {
+            CUiInspection::NoteChange(*this);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "archive/FontTable.h"
 #include "archive/ImageTable.h"
 #include "platform/Time.h"
+#include "platform/ui/Window.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
 #include "skinui/UiInspection.h"
@@ -96,11 +97,31 @@ void CWindowUIManager::Layout(const platform::ui::Rect& client) {
     layoutNeeded_ = false;
 }
 
+void CWindowUIManager::LayOutPendingNow() {
+    if (painting_ || firstLayout_ || !root_ || hWndPaint_ == platform::ui::WindowHandle::None ||
+        !(layoutNeeded_ || root_->IsUpdateNeeded())) {
+        return;
+    }
+    const platform::ui::Rect client = platform::ui::GetClientRect(hWndPaint_);
+    if (!client.isEmpty()) {
+        painting_ = true;
+        Layout(client);
+        painting_ = false;
+    }
+}
+
 void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui::Rect& client,
                              const platform::ui::Rect& area) {
     if (!root_) {
         return;
     }
+    // Layout and painting invalidate as they go; that is no change to describe.
+    struct PaintingScope {
+        bool& flag;
+        bool was;
+        explicit PaintingScope(bool& f) : flag(f), was(f) { flag = true; }
+        ~PaintingScope() { flag = was; }
+    } scope(painting_);
     if ((layoutNeeded_ || root_->IsUpdateNeeded()) && !client.isEmpty()) {
         Layout(client);
         if (firstLayout_) {
@@ -112,6 +133,7 @@ void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui
         }
     }
     root_->DoPaint(dc, area);
+    PaintFocusRing(dc);
     if (focusAfterPaint_ != nullptr) {
         CControlUI* control = focusAfterPaint_;
         focusAfterPaint_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "flow/InstallFlow.h"
 #include "skinui/SkinFrame.h"
@@ -28,6 +29,9 @@ class COptionUI;
 class CProgressUI;
 class CTabLayoutUI;
 }  // namespace SkinUI
+
+// The window's title; the progress page adds the percentage.
+inline constexpr wchar_t kWizardTitle[] = L"Quibex 安装程序";
 
 // The launcher's private message: the downloader has been started.
 inline constexpr platform::ui::MessageId kLauncherMessage = 0x4C8;  // WM_USER + 200
@@ -55,6 +59,10 @@ public:
     virtual void OnInstallerEvent(platform::ui::WParam wParam, platform::ui::LParam lParam);
 
     void OnNotify(SkinUI::TNotifyMsg& msg) override;
+    // Escape asks to close, as the close button does.
+    platform::ui::MessageResult FilterMessage(platform::ui::MessageId uMsg,
+                                              platform::ui::WParam wParam,
+                                              platform::ui::LParam lParam, bool& handled) override;
     std::unique_ptr<SkinUI::CControlUI> CreateCustomControl(std::wstring_view className) override;
 
     // The install button's checks and the hand-over to the orchestrator; true
@@ -86,12 +94,21 @@ private:
     void OnSelectChanged(SkinUI::CControlUI* sender);
     void OnRootTimer(platform::ui::WParam key);
     void ChooseFolder();
+    // The page's main button takes the keyboard focus when the page shows.
+    void FocusMainButton(int page);
+    // Alt+F4, the window manager's close and Escape: what the close button
+    // does, except while installing, and never while a prompt is up.
+    void OnCloseRequest();
+    // The install buttons while the connectivity check runs: disabled, saying so.
+    void ShowConnectivityCheckBusy(bool busy);
     int ShownPage() const;
     void PumpMessagesBriefly();
 
     std::shared_ptr<PostedEventRecords> records_;
     std::unique_ptr<quibex::InstallFlow> flow_;
     std::unique_ptr<Utils::Thread> connectivityThread_;
+    bool connectivityBusy_ = false;
+    std::vector<std::wstring> busyButtonTexts_;  // in the order of the buttons
 
     SkinUI::CControlUI* winCtn_ = nullptr;
     SkinUI::CTabLayoutUI* titleTabLt_ = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // A question or notice of the installer: a small skinned modal window of one
 // of the five prompt skins. Its result field tells which button closed it:
-// kMessageResultOk ("okBtn"), kMessageResultCancel ("cancelBtn", and a close
-// without any button: Alt+F4, the window manager), kMessageResultOther (any
-// other clicked control, in practice "closebtn"). Made, shown and deleted by
-// ShowMessageWnd on the user-interface thread.
+// kMessageResultOk ("okBtn"), kMessageResultCancel ("cancelBtn"),
+// kMessageResultOther (any other clicked control, in practice "closebtn",
+// and a close without any button: Escape, Alt+F4, the window manager, which
+// must never read as one of the prompt's choices). The main button (okBtn,
+// else closebtn) has the keyboard focus when the prompt shows. Made, shown
+// and deleted by ShowMessageWnd on the user-interface thread.
 #include "skinui/LabelUI.h"
 #include "skinui/SkinFrame.h"
 
@@ -19,6 +21,9 @@ public:
 
     void OnNotify(SkinUI::TNotifyMsg& msg) override;
     const SkinUI::TNotifyMap* GetNotifyMap() const override;
+    // Escape closes the prompt as its close button does.
+    SkinUI::MessageResult FilterMessage(SkinUI::MessageId uMsg, SkinUI::WParam wParam,
+                                        SkinUI::LParam lParam, bool& handled) override;
 
     int GetResult() const { return m_nResult; }
     // The skin's "textLbl" and "captionLbl"; null when the skin has none or

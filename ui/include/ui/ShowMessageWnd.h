@@ -22,7 +22,8 @@ SkinUI::TSkinFrameRecord MakeSkinFrameRecord(std::wstring_view markupName);
 
 // Shows the prompt and returns its result (kMessageResult*). A text or
 // caption of null leaves the skin's own; both go to "textLbl" and
-// "captionLbl" when the skin has them. kMessageResultCancel when the window
-// cannot be made.
+// "captionLbl" when the skin has them. When the window cannot be made the
+// system message box says so and the answer is kMessageResultOther, as for
+// a prompt closed without a choice.
 int ShowMessageWnd(platform::ui::WindowHandle owner, const SkinUI::TSkinFrameRecord& record,
                    const wchar_t* text, const wchar_t* caption);

@@ -101,7 +101,9 @@ public:
     // for it; `beforeProductStart` runs right before (the window pumps its
     // messages there). Does its work once per successful run.
     FinishOutcome FinishInstall(const std::function<void()>& beforeProductStart = {});
-    // openProduceBtn: starts the product when the package asked to be started on request.
+    // openProduceBtn: starts the product when the package asked to be started
+    // on request. The product and its start address open once per
+    // installation, however often this is asked.
     bool StartProductOnRequest(const std::function<void()>& beforeProductStart = {});
 
     // "closebtn" clicked while `shownPage` shows: the finished page closes,
@@ -141,6 +143,8 @@ private:
     FlowDecision OnInstallFailed(const std::wstring& text);
     FlowDecision OnRemovalFailed();
     void ReportEvent(int code, double value, const std::wstring& text);
+    // RunProduct once per installation.
+    bool OpenProductOnce(const std::function<void()>& beforeProductStart);
 
     FlowOptions options_;
     std::unique_ptr<InstallEventReporter> reporter_;
@@ -156,6 +160,7 @@ private:
     int startPage_ = kStartPage;
     bool runDecided_ = false;
     bool finishPending_ = false;
+    bool productOpened_ = false;  // this installation's product and start address were opened
     std::optional<RunVerdict> verdict_;
     std::optional<uint64_t> downloadStartMs_;
 };

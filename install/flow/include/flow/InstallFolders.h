@@ -8,7 +8,8 @@ namespace quibex {
 
 // With "/" read as "\": `defaultFolder` when `editText` names that same
 // folder; otherwise the text without trailing separators, followed by "\Quibex"
-// ("C:\" gives "C:\Quibex", never "C:\\Quibex").
+// ("C:\" gives "C:\Quibex", never "C:\\Quibex") unless it already ends in
+// "\Quibex" (any case): the field shows that folder after browsing.
 std::wstring CustomInstallFolder(const std::wstring& defaultFolder, const std::wstring& editText);
 
 }  // namespace quibex

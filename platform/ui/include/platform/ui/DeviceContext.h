@@ -131,6 +131,10 @@ public:
     void drawRect(const Rect& rect, const Pen& pen, const std::optional<Color>& fill = {});
     void drawRoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight, const Pen& pen,
                        const std::optional<Color>& fill = {});
+    // An anti-aliased outline `width` pixels wide inside `rect` (right and
+    // bottom exclusive), its corners quarter ellipses of the given size: a
+    // drawn edge that sits beside smooth pictures without stair steps.
+    void strokeSmoothRoundRect(const Rect& rect, Size ellipse, int width, Color color);
 
     // Draws (or with kTextCalcRect measures) text in `rect` with the flags.
     // Returns the height of the text; with kTextCalcRect `rect` becomes the

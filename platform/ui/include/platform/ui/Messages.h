@@ -129,6 +129,9 @@ inline constexpr MessageId kMsgMouseLeave = 0x02A3;
 inline constexpr MessageId kMsgContextMenu = 0x007B;
 // First number free for a window class's own messages, and first number free
 // for an application's own messages.
+// The layer's own: the display mapped (wParam 1) or unmapped (0) the
+// window; posted to top-level windows.
+inline constexpr MessageId kMsgOnScreenChanged = 0x03E0;
 inline constexpr MessageId kMsgUser = 0x0400;
 inline constexpr MessageId kMsgApp = 0x8000;
 // Messages from native child windows are reflected back to them at this offset.

@@ -102,6 +102,13 @@ inline constexpr int kShowRestore = 9;
 // Returns whether the window was visible before.
 bool ShowWindow(WindowHandle window, int command);
 bool IsWindowVisible(WindowHandle window);  // it and all its ancestors
+// Visible, not minimised, and mapped by the display (kMsgOnScreenChanged
+// tells when that changes).
+bool IsWindowOnScreen(WindowHandle window);
+// A top-level window of `windowClass` made by another process on this
+// display (a second start of a program finding its first): restored when
+// minimised and activated through the window manager. False when none.
+bool BringOtherProcessWindowToFront(std::wstring_view windowClass);
 bool IsIconic(WindowHandle window);
 bool IsZoomed(WindowHandle window);
 
