@@ -275,6 +275,13 @@ void CAccessibleTree::SyncChildren(AccessNode& window) {
     for (std::size_t i = children.size(); i-- > 0;) {
         AccessNode* node = children[i];
         if (std::find(shown.begin(), shown.end(), node->control) == shown.end()) {
+            // A bar that finished as its page went still says where it ended.
+            if (const ControlFacts facts = DescribeControl(handle, *node->control);
+                node->role->kind == AccessibleKind::Value &&
+                facts.value != node->spokenFacts.value) {
+                node->spokenFacts.value = facts.value;
+                g_object_notify(Object(*node), "accessible-value");
+            }
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
             g_signal_emit_by_name(window.object, "children-changed::remove", static_cast<guint>(i),
                                   node->object);
