@@ -4,6 +4,8 @@
 #include "platform/ui/Window.h"
 #include "skinui/WindowUIManager.h"
 #include "skinui/WndShadow.h"
+#include "skinui/access/Accessibility.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/CMainWnd.h"
 
 void SetUpSkinSource(ModuleInstance instance) {
@@ -16,6 +18,8 @@ void RegisterShadowWindowClass(ModuleInstance instance) {
 }
 
 std::unique_ptr<CMainWnd> CreateMainWindow() {
+    // Loaded only when a screen reader's bus is there; the skin's texts are Chinese.
+    static_cast<void>(SkinUI::Access::PublishWindows(AccessibleTextsFor(L"zh-CN")));
     auto window = std::make_unique<CMainWnd>();
     if (window->Create(platform::ui::WindowHandle::None, kMainWindowTitle, kMainWindowStyle,
                        kMainWindowExStyle, kUseDefaultPosition, kUseDefaultPosition,

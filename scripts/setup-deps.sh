@@ -12,6 +12,7 @@ packages=(
   p7zip-full librsvg2-bin
   googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick xcompmgr openbox
   locales
+  libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi dbus
   curl
 )
 

@@ -32,20 +32,29 @@ analytics/tracker    analytics/sdk
 analytics/installer  analytics/tracker install
 install/flow         install analytics/installer
 skinui               platform/ui utils
+skinui/access        skinui
 skin                 -
-ui                   skinui install/flow analytics/installer utils/pump
+ui                   skinui skinui/access install/flow analytics/installer utils/pump
 app/unattended       install/flow analytics/installer
 app                  utils/pump app/unattended ui
 EOF
 )
 outside='tools|tests|bench|fuzz'
+# System libraries a folder above platform/ may include, deliberately: the
+# accessible objects are ATK objects (GObjects), which only the layer that
+# publishes them on the accessibility bus sees.
+system_allowed=$(
+  cat <<'EOF'
+skinui/access        atk|glib|glib-object
+EOF
+)
 
 posix='aio|cpio|dirent|dlfcn|fcntl|fmtmsg|fnmatch|ftw|glob|grp|iconv|langinfo|libgen|monetary'
 posix+='|mqueue|ndbm|netdb|nl_types|poll|pthread|pwd|regex|sched|search|semaphore|spawn|strings'
 posix+='|stropts|syslog|tar|termios|trace|ulimit|unistd|utime|utmpx|wordexp|ifaddrs|execinfo'
 posix+='|ucontext|pty|shadow|mntent|link|elf|malloc|alloca|err|error|features|endian|byteswap'
 folders='sys|netinet|arpa|net|linux|asm|asm-generic|bits|gnu|X11|cairo|pango|fontconfig|glib|gio'
-folders+='|gobject|harfbuzz|freetype2?'
+folders+='|gobject|harfbuzz|freetype2?|atk|at-spi-2.0|at-spi2-atk|dbus'
 
 sources=$(cd "$root" && find . \
   \( -path './build*' -o -name '.*' ! -name . \) -prune -o \
@@ -58,7 +67,7 @@ report=$(
   printf '%s\n' "$sources" | grep -Ev "^(${outside})/|^$" | tr '\n' '\0' |
     xargs -0 -r grep -EHn '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]*[>"]' /dev/null |
     awk -v table="$layers" -v posix="$posix" -v folders="$folders" -v sources="$sources" \
-             -v outside="$outside" '
+             -v outside="$outside" -v permitted="$system_allowed" '
     function owner(path,    best, f) {  # the longest table folder holding path
       best = ""
       for (f in allowed) {
@@ -86,7 +95,12 @@ report=$(
         sub(/^[^[:space:]]+[[:space:]]*/, "", rest)
         allowed[folder] = rest
       }
-      system_re = "^<((" posix ")\\.h|(" folders ")/[^>]+|cairo[^/>]*\\.h)>$"
+      n = split(permitted, rows, "\n")
+      for (i = 1; i <= n; i++) {
+        split(rows[i], cols, /[[:space:]]+/)
+        if (cols[1] != "") system_ok[cols[1]] = "^<((" cols[2] ")/[^>]+|(" cols[2] ")\\.h)>$"
+      }
+      system_re = "^<((" posix ")\\.h|(" folders ")/[^>]+|cairo[^/>]*\\.h|g(lib|io|object)[^/>]*\\.h)>$"
       quoted_os_re = "^\"(" folders ")/[^\"]+\"$"
       m = split(sources, files, "\n")
       for (i = 1; i <= m; i++) {
@@ -108,6 +122,7 @@ report=$(
       layer = owner(file)
       name = substr(header, 2, length(header) - 2)
       place = file ":" where ": " header
+      if (layer in system_ok && header ~ system_ok[layer]) next
       if (layer != "platform" && layer != "platform/ui" &&
           (header ~ system_re || header ~ quoted_os_re)) {
         print "operating-system header outside platform/: " place

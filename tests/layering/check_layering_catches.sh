@@ -39,6 +39,10 @@ clean_tree() {  # the allowed includes, in every place that may hold them
   put "$tree" ui/MainWnd.cpp '#include "skinui/WindowImplBase.h"'
   put "$tree" app/main.cpp '#include "ui/MainWnd.h"'
   put "$tree" tests/ui/MainWndTest.cpp '#include "HeadlessUi.h"'
+  put "$tree" skinui/access/src/Object.cpp '#include <atk/atk.h>'
+  put "$tree" skinui/access/src/Tree.cpp '#include <glib-object.h>'
+  put "$tree" platform/ui/src/Bus.cpp '#include <gio/gio.h>'
+  put "$tree" ui/Texts.cpp '#include "skinui/access/Accessibility.h"'
 }
 
 expect() {  # expect <status> <what>
@@ -78,6 +82,11 @@ violations=(
   'ui/MainWnd.cpp|#include "platform/ui/Headless.h"'
   'skinui/src/Probe.cpp|#include "HeadlessUi.h"'
   'newlayer/Thing.cpp|#include <string>'
+  'skinui/src/Control.cpp|#include <atk/atk.h>'
+  'ui/Window.cpp|#include <glib.h>'
+  'skinui/access/src/Bus.cpp|#include <gio/gio.h>'
+  'skinui/access/src/Bridge.cpp|#include <at-spi2-atk/2.0/atk-bridge.h>'
+  'skinui/src/Window.cpp|#include "skinui/access/Accessibility.h"'
 )
 for entry in "${violations[@]}"; do
   file=${entry%%|*}

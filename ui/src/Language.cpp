@@ -12,6 +12,7 @@
 #include "skinui/ControlUI.h"
 #include "skinui/SkinArchive.h"
 #include "skinui/WindowUIManager.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/LanguageDocument.h"
 
 namespace {
@@ -71,6 +72,7 @@ int LoadLanguage(int index, std::wstring_view code) {
     for (const LanguageText& text : *texts) {
         SkinUI::CWindowUIManager::AddMultiLanguageString(text.first, text.second);
     }
+    SkinUI::Access::SetAccessibleTexts(AccessibleTextsFor(wideCode));
     return chosen;
 }
 

@@ -4,7 +4,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "AccessibilityLoop.h"
 #include "WindowSystem.h"
 #include "platform/ui/MessageLoop.h"
 
@@ -150,9 +152,8 @@ bool TakeTimer(const std::shared_ptr<ThreadQueue>& q, Message& out, WindowHandle
 }
 
 void Wait(const std::shared_ptr<ThreadQueue>& q, Clock::time_point until, bool withBackend) {
-    pollfd fds[2];
-    int count = 0;
-    fds[count++] = pollfd{q->wakeFd, POLLIN, 0};
+    std::vector<pollfd> fds;
+    fds.push_back(pollfd{q->wakeFd, POLLIN, 0});
     if (withBackend) {
         int fd = -1;
         {
@@ -160,7 +161,7 @@ void Wait(const std::shared_ptr<ThreadQueue>& q, Clock::time_point until, bool w
             fd = Sys().backend->eventFd();
         }
         if (fd >= 0) {
-            fds[count++] = pollfd{fd, POLLIN, 0};
+            fds.push_back(pollfd{fd, POLLIN, 0});
         }
     }
     int timeout = -1;
@@ -169,7 +170,12 @@ void Wait(const std::shared_ptr<ThreadQueue>& q, Clock::time_point until, bool w
             std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count() + 1;
         timeout = static_cast<int>(std::clamp<long long>(ms, 0, 60000));
     }
-    poll(fds, static_cast<nfds_t>(count), timeout);
+    const std::size_t ours = fds.size();
+    const std::size_t bridge = withBackend ? PrepareAccessibilityPoll(fds, timeout) : 0;
+    poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout);
+    if (withBackend) {
+        FinishAccessibilityPoll(fds.data() + ours, bridge);
+    }
     q->drainWake();
 }
 
@@ -183,6 +189,7 @@ int Retrieve(Message& out, WindowHandle filter, MessageId first, MessageId last,
         if (ui) {
             PumpBackend();
             CheckHover();
+            RunAccessibilityWork(wait);
         }
         if (TakePosted(q, out, filter, first, last, remove)) {
             q->lastMessageTime = out.time;

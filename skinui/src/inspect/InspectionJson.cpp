@@ -5,11 +5,8 @@
 
 #include "platform/Text.h"
 #include "platform/ui/Window.h"
-#include "skinui/ContainerUI.h"
+#include "skinui/ControlFacts.h"
 #include "skinui/ControlUI.h"
-#include "skinui/OptionUI.h"
-#include "skinui/ProgressUI.h"
-#include "skinui/TabLayoutUI.h"
 #include "skinui/WindowUIManager.h"
 
 namespace SkinUI {
@@ -59,64 +56,37 @@ const char* Bool(bool value) {
     return value ? "true" : "false";
 }
 
-// Shown only when it and every ancestor are visible and it lies on the
-// selected page of every tab layout above it.
-bool IsShown(const CControlUI* control) {
-    for (const CControlUI* c = control; c != nullptr; c = c->GetParent()) {
-        if (!c->IsVisible()) {
-            return false;
-        }
-        if (const auto* tab = dynamic_cast<const CTabLayoutUI*>(c->GetParent())) {
-            if (tab->GetItemAt(tab->GetCurSel()) != c) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 class WindowWriter {
 public:
     WindowWriter(std::string& out, ui::WindowHandle window) : out_(out), window_(window) {}
 
-    void control(const CControlUI* control) {
+    void control(const CControlUI& control) {
         if (!first_) {
             out_ += ", ";
         }
         first_ = false;
-        const ui::Rect client = control->GetPos();
-        const ui::Point origin = ui::ClientToScreen(window_, client.topLeft());
+        const ControlFacts facts = DescribeControl(window_, control);
         out_ += "{\"name\": ";
-        AppendString(out_, control->GetName());
+        AppendString(out_, control.GetName());
         out_ += ", \"class\": ";
-        AppendString(out_, control->GetClass());
+        AppendString(out_, control.GetClass());
         out_ += ", \"rect\": ";
-        AppendRect(out_, ui::Rect::fromSize(origin.x, origin.y, client.width(), client.height()));
+        AppendRect(out_, facts.screenRect);
         out_ += ", \"text\": ";
-        AppendString(out_, control->GetText());
+        AppendString(out_, control.GetText());
         out_ += ", \"visible\": ";
-        out_ += Bool(IsShown(control));
+        out_ += Bool(facts.shown);
         out_ += ", \"enabled\": ";
-        out_ += Bool(control->IsEnabled());
-        const auto* option = dynamic_cast<const COptionUI*>(control);
+        out_ += Bool(facts.enabled);
         out_ += ", \"selected\": ";
-        out_ += Bool(option != nullptr && option->IsSelected());
+        out_ += Bool(facts.selected);
         out_ += ", \"focused\": ";
-        out_ += Bool(control->IsFocused());
-        const auto* progress = dynamic_cast<const CProgressUI*>(control);
+        out_ += Bool(facts.focused);
         out_ += ", \"value\": ";
-        out_ += progress != nullptr ? std::to_string(progress->GetValue()) : "null";
-        const auto* tab = dynamic_cast<const CTabLayoutUI*>(control);
+        out_ += facts.value ? std::to_string(*facts.value) : "null";
         out_ += ", \"page\": ";
-        out_ += tab != nullptr ? std::to_string(tab->GetCurSel()) : "null";
+        out_ += facts.page ? std::to_string(*facts.page) : "null";
         out_ += '}';
-        if (const auto* container = dynamic_cast<const CContainerUI*>(control)) {
-            for (int i = 0; i < container->GetCount(); ++i) {
-                if (const CControlUI* child = container->GetItemAt(i)) {
-                    this->control(child);
-                }
-            }
-        }
     }
 
 private:
@@ -149,7 +119,8 @@ std::string DescribeWindows(std::uint64_t serial, const std::vector<CWindowUIMan
         out += Bool(ui::IsWindowEnabled(window));
         out += ", \"controls\": [";
         if (const CControlUI* root = manager->GetRoot()) {
-            WindowWriter(out, window).control(root);
+            WindowWriter writer(out, window);
+            WalkControls(*root, [&writer](const CControlUI& control) { writer.control(control); });
         }
         out += "]}";
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
 #include "skinui/UiInspection.h"
+#include "skinui/WindowObserver.h"
 #include "skinui/WindowUIManager.h"
 #include "window/TimerTable.h"
 #include "window/TooltipWindow.h"
@@ -89,6 +90,9 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
         return false;
     }
     CUiInspection::NoteWindowMessage(*this, uMsg, wParam);
+    if (IWindowObserver* observer = GetWindowObserver()) {
+        observer->WindowMessage(*this, uMsg, wParam);
+    }
     if (IsMouseMessage(uMsg)) {
         RememberMousePosition(ui::PointFromLParam(lParam));
     }
@@ -202,6 +206,9 @@ bool CWindowUIManager::PaintWindow() {
     ui::EndPaint(hWndPaint_, paint);
     painted_ = true;
     CUiInspection::Refresh();
+    if (IWindowObserver* observer = GetWindowObserver()) {
+        observer->Painted(*this);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
 #include "skinui/UiInspection.h"
+#include "skinui/WindowObserver.h"
 #include "skinui/WindowUIManager.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
@@ -59,6 +60,9 @@ void CWindowUIManager::AttachWindow(ui::WindowHandle window) {
     hWndPaint_ = window;
     painted_ = false;
     CUiInspection::WindowOpened(*this);
+    if (IWindowObserver* observer = GetWindowObserver()) {
+        observer->WindowOpened(*this);
+    }
 }
 
 void CWindowUIManager::NeedUpdate() {
@@ -132,6 +136,9 @@ void CWindowUIManager::DeleteDelayedControls() {
 void CWindowUIManager::ReapObjects(CControlUI* control) {
     if (control == nullptr) {
         return;
+    }
+    if (IWindowObserver* observer = GetWindowObserver()) {
+        observer->ControlDeleted(*this, *control);
     }
     if (focus_ == control) {
         focus_ = nullptr;

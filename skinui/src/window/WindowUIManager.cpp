@@ -10,6 +10,7 @@
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
 #include "skinui/UiInspection.h"
+#include "skinui/WindowObserver.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
@@ -27,6 +28,9 @@ CWindowUIManager::CWindowUIManager()
 
 CWindowUIManager::~CWindowUIManager() {
     CUiInspection::WindowClosed(*this);
+    if (IWindowObserver* observer = GetWindowObserver()) {
+        observer->WindowClosing(*this);
+    }
     UnregisterLiveManager(this);
     // Controls may ask the manager for fonts while they go, and tell it to
     // forget them.

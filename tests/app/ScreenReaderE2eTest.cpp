@@ -1,0 +1,113 @@
+// quibex-setup operated by a screen reader alone: an Xvfb of the test's own,
+// a session bus with the accessibility bus launcher (dbus-run-session), and
+// a pyatspi client that reads the windows and acts through AT-SPI only; the
+// package server and the collector on loopback.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Collector.h"
+#include "FreshMachine.h"
+#include "ProcessRunner.h"
+#include "XvfbServer.h"
+#include "package_server/Fault.h"
+#include "package_server/PackageServer.h"
+
+namespace quibex::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int kClientSkipped = 77;
+constexpr char kSessionRunner[] = "/usr/bin/dbus-run-session";
+
+class ScreenReaderE2e : public FreshMachine {
+protected:
+    void SetUp() override {
+        FreshMachine::SetUp();
+        ASSERT_TRUE(xvfb_.ready()) << "no Xvfb";
+        ASSERT_GT(collector_.Start(), 0);
+        const fs::path root = sysroot() / "server";
+        fs::create_directories(root);
+        fs::copy_file(BuiltProgram("tools/sample-package/QuibexSetup.exe"),
+                      root / "QuibexSetup.exe");
+        server_ = std::make_unique<tools::PackageServer>(root);
+        server_->addProduct("355", "QuibexSetup.exe");
+        server_->start();
+        inspect_ = sysroot() / "inspect.json";
+    }
+    void TearDown() override {
+        StopProduct();
+        server_->stop();
+        collector_.Stop();
+        FreshMachine::TearDown();
+    }
+
+    void Fault(const std::string& rule) {
+        std::string error;
+        auto parsed = tools::ParseFaultRule(rule, &error);
+        ASSERT_TRUE(parsed) << error;
+        server_->addFault(*parsed);
+    }
+    // The client's verdict; skips the test when no accessibility bus starts.
+    ProcessResult Run(const std::string& scenario) {
+        ProcessResult result = RunProcess(
+            {kSessionRunner, "--", "/usr/bin/python3", kClientScript, scenario, inspect_.string(),
+             BuiltProgram("app/quibex-setup"), "-downloadurl=" + server_->productUrl("355")},
+            {{"DISPLAY", xvfb_.display()},
+             {"QUIBEX_UI_BACKEND", "x11"},
+             {"QUIBEX_UI_INSPECT", inspect_.string()},
+             {"QUIBEX_ADMIN", "0"},
+             {"QUIBEX_DISK_FREE", "10737418240"},
+             {"QUIBEX_COLLECTOR_URL", collector_.UploadUrl()},
+             {"AT_SPI_BUS_ADDRESS", std::nullopt},
+             {"QUIBEX_A11Y", std::nullopt},
+             {"NO_AT_BRIDGE", std::nullopt}},
+            200s);
+        return result;
+    }
+    void StopProduct() {
+        for (const fs::path& folder : {ProductFolder(), CustomFolder()}) {
+            const fs::path trace = folder / "Quibex.trace";
+            if (!fs::exists(trace)) {
+                continue;
+            }
+            writeFile(folder / "Quibex.quit", "");
+            for (int i = 0; i < 100 && readFile(trace).find("stopped") == std::string::npos; ++i) {
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+    }
+    fs::path ProductFolder() const {
+        return sysroot() / "drive_c" / "Program Files (x86)" / "Quibex";
+    }
+    fs::path CustomFolder() const { return sysroot() / "drive_c" / "Heard Quibex"; }
+
+    static constexpr const char* kClientScript = QUIBEX_SCREEN_READER_CLIENT;
+    XvfbServer xvfb_;
+    collector::Collector collector_;
+    std::unique_ptr<tools::PackageServer> server_;
+    fs::path inspect_;
+};
+
+#define EXPECT_CLIENT_PASSES(result)                                             \
+    do {                                                                         \
+        if ((result).exitStatus == kClientSkipped) {                             \
+            GTEST_SKIP() << (result).out;                                        \
+        }                                                                        \
+        EXPECT_EQ((result).exitStatus, 0) << (result).out << (result).err;       \
+        EXPECT_NE((result).out.find("PASS"), std::string::npos) << (result).out; \
+    } while (false)
+
+TEST_F(ScreenReaderE2e, TheFirstPageAndTheExitPromptReadAsTheInspectionFileShowsThem) {
+    const ProcessResult result = Run("tree");
+    EXPECT_CLIENT_PASSES(result);
+}
+
+}  // namespace
+}  // namespace quibex::test

@@ -1,0 +1,282 @@
+#!/usr/bin/python3
+"""A screen reader's view of quibex-setup: starts the accessibility bus
+launcher inside the session bus it is run in (dbus-run-session), starts the
+installer, and does one scenario through AT-SPI alone. Exit 0 when every
+check held, 1 with the failed checks printed, 77 when no bus could start.
+
+  screen_reader_client.py <scenario> <inspection file> <installer> [args...]
+"""
+import json
+import subprocess
+import sys
+import time
+
+SKIP = 77
+APP_NAME = "Quibex 安装程序"
+DEADLINE = 60.0
+
+try:
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Gio, GLib
+    import pyatspi
+except Exception as error:  # pragma: no cover - a machine without the client
+    print(f"SKIP: no AT-SPI client library: {error}")
+    sys.exit(SKIP)
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failed(what)
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_for(what, probe, limit=DEADLINE):
+    """The first true answer of `probe`, events delivered meanwhile."""
+    end = time.monotonic() + limit
+    while True:
+        pump()
+        try:
+            answer = probe()
+        except Exception:  # an object that went away while being read
+            answer = None
+        if answer:
+            return answer
+        if time.monotonic() > end:
+            raise Failed(f"gave up waiting for {what}")
+        time.sleep(0.05)
+
+
+def start_bus():
+    # Its bus and registry must not hold the caller's output pipes open.
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def owned():
+        reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", "NameHasOwner",
+                                  GLib.Variant("(s)", ("org.a11y.Bus",)),
+                                  GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack()[0]
+    try:
+        wait_for("the accessibility bus launcher", owned, 20)
+    except Failed:
+        launcher.kill()
+        print("SKIP: the accessibility bus launcher did not start")
+        sys.exit(SKIP)
+    return launcher
+
+
+def states(obj):
+    return {pyatspi.stateToString(s) for s in obj.getState().getStates()}
+
+
+def extents(obj):
+    e = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return [e.x, e.y, e.width, e.height]
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == APP_NAME:
+            return app
+    return None
+
+
+def window(role_name, name=None):
+    app = application()
+    if app is None:
+        return None
+    for w in app:
+        if w is not None and w.getRoleName() == role_name and (name is None or w.name == name):
+            return w
+    return None
+
+
+def control(win, role_name, name):
+    for c in win:
+        if c.getRoleName() == role_name and c.name == name and "showing" in states(c):
+            return c
+    return None
+
+
+def act(obj, action_name):
+    name = obj.name  # the object may be gone once the action is done
+    action = obj.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check(action_name in names, f"{name} offers {action_name}, not only {names}")
+    check(action.doAction(names.index(action_name)), f"{name}: {action_name} done")
+
+
+class Events:
+    def __init__(self, *kinds):
+        self.seen = []
+        self.values = []  # (role, value) of value events, read as they came
+        for kind in kinds:
+            pyatspi.Registry.registerEventListener(self.note, kind)
+
+    def note(self, event):
+        self.seen.append(event)
+        if "accessible-value" in str(event.type):
+            try:  # the event carries the new value; the bar may be gone by now
+                self.values.append((event.source.getRoleName(), float(event.any_data)))
+            except Exception:
+                pass
+
+    def any(self, kind, source_name=None, detail=None):
+        for e in self.seen:
+            if e.type == kind or str(e.type).startswith(kind):
+                if source_name is not None and e.source_name != source_name:
+                    continue
+                if detail is not None and e.detail1 != detail:
+                    continue
+                return e
+        return None
+
+
+# What each class of the inspection file becomes.
+ROLES = {"Button": "push button", "CheckBox": "check box", "Label": "label",
+         "Edit": "entry", "Progress": "progress bar", "Option": "check box"}
+
+
+def matches_inspection(win, inspection_path, window_class):
+    """Every accessible control stands where the inspection file shows a
+    visible control of the same kind and text."""
+    with open(inspection_path, encoding="utf-8") as f:
+        described = json.load(f)
+    inspected = [w for w in described["windows"] if w["class"] == window_class]
+    check(inspected, f"{window_class} in the inspection file")
+    shown = [c for c in inspected[0]["controls"] if c["visible"]]
+    check(extents(win) == inspected[0]["rect"], f"{win.name}: window extents")
+    for c in win:
+        twins = [d for d in shown if d["rect"] == extents(c)
+                 and ROLES.get(d["class"]) == c.getRoleName()]
+        check(twins, f"{c.getRoleName()} '{c.name}' at {extents(c)} is in the inspection file")
+        if twins[0]["text"] and c.getRoleName() != "entry":
+            check(c.name == twins[0]["text"], f"'{c.name}' is named by its text")
+        check(("focused" in states(c)) == twins[0]["focused"], f"'{c.name}': focus agrees")
+    return True
+
+
+def first_page(inspect):
+    frame = wait_for("the main window as a frame", lambda: window("frame", "Quibex"))
+    install = wait_for("立即安装", lambda: control(frame, "push button", "立即安装"))
+    for name in ("关闭", "最小化", "自定义安装"):
+        check(control(frame, "push button", name) is not None, f"push button {name}")
+    for state in ("visible", "showing", "enabled", "sensitive", "focusable", "is default"):
+        check(state in states(install), f"立即安装 is {state}")
+    wait_for("立即安装 focused", lambda: "focused" in states(install))
+    check(frame.queryComponent() is not None, "the frame has extents")
+    wait_for("the tree agreeing with the inspection file",
+             lambda: matches_inspection(frame, inspect, "MainWnd"), 20)
+    return frame
+
+
+def scenario_tree(inspect):
+    events = Events("window:activate", "object:state-changed:focused")
+    frame = first_page(inspect)
+    act(control(frame, "push button", "关闭"), "click")
+    prompt = wait_for("the exit prompt as a dialog", lambda: window("dialog"))
+    check("modal" in states(prompt), "the prompt is modal")
+    check(prompt.name == "消息框", f"the prompt is titled 消息框, not {prompt.name}")
+    wait_for("window:activate of the prompt",
+             lambda: events.any("window:activate", source_name=prompt.name))
+    labels = [c.name for c in prompt if c.getRoleName() == "label"]
+    check(any(labels), f"the prompt's text is readable: {labels}")
+    buttons = [c.name for c in prompt if c.getRoleName() == "push button"]
+    check(len(buttons) >= 2, f"the prompt's buttons: {buttons}")
+    wait_for("the prompt agreeing with the inspection file",
+             lambda: matches_inspection(prompt, inspect, "ExitTipWnd"), 20)
+    wait_for("a focus event in the prompt",
+             lambda: events.any("object:state-changed:focused", detail=1))
+    no = [c for c in prompt if c.getRoleName() == "push button" and c.name == "否"]
+    check(no, f"a 否 button among {buttons}")
+    act(no[0], "click")
+    wait_for("the prompt gone", lambda: window("dialog") is None)
+    check(window("frame", "Quibex") is not None, "the installer stays after 否")
+
+
+def follow_progress_and_finish():
+    events = Events("object:property-change:accessible-value")
+    frame = wait_for("the main window", lambda: window("frame", "Quibex"))
+    bar = wait_for("the progress bar", lambda: next(
+        (c for c in frame if c.getRoleName() == "progress bar"), None))
+    value = bar.queryValue()
+    check(value.maximumValue == 100 and value.minimumValue == 0, "progress runs 0 to 100")
+    finish = wait_for("立即体验", lambda: control(frame, "push button", "立即体验"), 120)
+    values = [v for role, v in events.values if role == "progress bar"]
+    check(values, "the progress bar's value was announced")
+    check(values[-1] == 100, f"the last value announced is 100, not {values[-1]}")
+    act(finish, "click")
+
+
+def scenario_quick(inspect):
+    frame = first_page(inspect)
+    act(control(frame, "push button", "立即安装"), "click")
+    follow_progress_and_finish()
+
+
+def scenario_custom(inspect, folder):
+    events = Events("object:state-changed:checked")
+    frame = first_page(inspect)
+    act(control(frame, "push button", "自定义安装"), "click")
+    entry = wait_for("the folder entry", lambda: next(
+        (c for c in frame if c.getRoleName() == "entry"), None))
+    check("editable" in states(entry), "the folder entry is editable")
+    check(entry.name == "安装位置", f"the entry is named 安装位置, not {entry.name}")
+    entry.queryEditableText().setTextContents(folder)
+    wait_for("the folder typed", lambda: entry.queryText().getText(0, -1) == folder)
+    shortcut = wait_for("创建桌面快捷方式", lambda: control(frame, "check box", "创建桌面快捷方式"))
+    check("checked" in states(shortcut), "the desktop shortcut starts checked")
+    act(shortcut, "toggle")
+    wait_for("the check box unchecked", lambda: "checked" not in states(shortcut))
+    wait_for("its checked event", lambda: events.any("object:state-changed:checked", detail=0))
+    wait_for("the back button 返回", lambda: control(frame, "push button", "返回"))
+    act(wait_for("立即安装", lambda: control(frame, "push button", "立即安装")), "click")
+    follow_progress_and_finish()
+
+
+def main():
+    scenario, inspect, installer = sys.argv[1], sys.argv[2], sys.argv[3:]
+    launcher = start_bus()
+    # The product it starts lives on; it must not hold the caller's pipes.
+    setup = subprocess.Popen(installer, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    status = 0
+    try:
+        if scenario == "tree":
+            scenario_tree(inspect)
+        elif scenario == "quick":
+            scenario_quick(inspect)
+        elif scenario.startswith("custom="):
+            scenario_custom(inspect, scenario[len("custom="):])
+        else:
+            raise Failed(f"no scenario {scenario}")
+        if scenario != "tree":
+            status = setup.wait(60)
+            check(status == 0, f"the installer ended with {status}")
+        print("PASS")
+    except Failed as failure:
+        print(f"FAIL: {failure}")
+        status = 1
+    finally:
+        if setup.poll() is None:
+            setup.kill()
+            setup.wait()
+        launcher.kill()
+        launcher.wait()
+    sys.exit(0 if status == 0 else 1)
+
+
+if __name__ == "__main__":
+    main()
