@@ -11,6 +11,7 @@
 #include "app/unattended/RunUnattended.h"
 #include "download/TransferReports.h"
 #include "platform/Process.h"
+#include "platform/StartupTrace.h"
 #include "platform/ui/Ui.h"
 #include "ui/CMainWnd.h"
 #include "utils/Log.h"
@@ -18,6 +19,7 @@
 
 int RunInstaller(ModuleInstance instance) {
     InstallerSettings& settings = InstallerSettings::Instance();
+    platform::TraceStartupPhase("settings");
 
     HardenLibrarySearchPath();
     InstallCrashReporter();
@@ -35,22 +37,33 @@ int RunInstaller(ModuleInstance instance) {
         // Another installer runs: leave silently.
         return kExitAnotherInstaller;
     }
+    platform::TraceStartupPhase("mutex");
     QUIBEX_LOG(L"wWinMain", L"installer %s %s started\r\n", settings.ProductName,
                settings.ProductVersion);
+
+    // The display is opened before analytics starts, so the screen size the
+    // tracker reports comes from this one connection.
+    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
+    const bool unattended = IsUnattendedRequested(options);
+    const platform::ui::UiStartResult ui =
+        unattended ? platform::ui::UiStartResult{} : platform::ui::InitializeUi();
+    if (ui.ok && !unattended) {
+        platform::TraceStartupPhase("X connection");
+    }
 
     // Analytics starts with the settings file's choice; the command line
     // only steers what follows.
     StartTracker();
+    platform::TraceStartupPhase("analytics start");
     settings.ApplyCommandLine();
 
     int exitCode = kExitNormal;
     // Destroyed after analytics and the transfer library have shut down.
     std::unique_ptr<CMainWnd> mainWindow;
-    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
-    if (IsUnattendedRequested(options)) {
+    if (unattended) {
         // Silent deployment: the installation the window would make, without it.
         exitCode = RunUnattended(options);
-    } else if (platform::ui::UiStartResult ui = platform::ui::InitializeUi(); !ui.ok) {
+    } else if (!ui.ok) {
         // Nobody could see or answer the wizard: say so instead of waiting.
         std::cerr << "quibex-setup: " << ui.message << "\n"
                   << "quibex-setup: the installer's window needs a display; to install without "
@@ -61,12 +74,12 @@ int RunInstaller(ModuleInstance instance) {
         RegisterShadowWindowClass(instance);
         // The main window runs the installation from here until it closes.
         mainWindow = CreateMainWindow();
+        platform::TraceStartupPhase("window created");
         RunMainWindowModal(*mainWindow);
     }
 
-    if (settings.IsEnableAppAnalytics) {
-        StopTracker();
-    }
+    // It does nothing more than wait for the start when analytics is off.
+    StopTracker();
     curl_global_cleanup();
     // It waits for its connectivity check and deletes the orchestrator.
     mainWindow.reset();
