@@ -12,12 +12,19 @@
 #include "download/TransferReports.h"
 #include "platform/Process.h"
 #include "platform/StartupTrace.h"
+#include "platform/ui/FontWarmup.h"
 #include "platform/ui/Ui.h"
 #include "ui/CMainWnd.h"
 #include "utils/Log.h"
 #include "utils/ProcessMutex.h"
 
 int RunInstaller(ModuleInstance instance) {
+    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
+    const bool unattended = IsUnattendedRequested(options);
+    if (!unattended) {
+        // Fontconfig and the first page's font load meanwhile.
+        platform::ui::StartFontWarmup({kSkinDefaultFont});
+    }
     InstallerSettings& settings = InstallerSettings::Instance();
     platform::TraceStartupPhase("settings");
 
@@ -43,8 +50,6 @@ int RunInstaller(ModuleInstance instance) {
 
     // The display is opened before analytics starts, so the screen size the
     // tracker reports comes from this one connection.
-    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
-    const bool unattended = IsUnattendedRequested(options);
     const platform::ui::UiStartResult ui =
         unattended ? platform::ui::UiStartResult{} : platform::ui::InitializeUi();
     if (ui.ok && !unattended) {
