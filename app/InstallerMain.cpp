@@ -10,6 +10,8 @@
 #include "app/unattended/RunUnattended.h"
 #include "download/TransferReports.h"
 #include "platform/Process.h"
+#include "platform/StartupTrace.h"
+#include "platform/ui/FontWarmup.h"
 #include "platform/ui/Ui.h"
 #include "ui/CMainWnd.h"
 #include "utils/Folders.h"
@@ -17,7 +19,14 @@
 #include "utils/ProcessMutex.h"
 
 int RunInstaller(ModuleInstance instance) {
+    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
+    const bool unattended = IsUnattendedRequested(options);
+    if (!unattended) {
+        // Fontconfig and the first page's font load meanwhile.
+        platform::ui::StartFontWarmup({kSkinDefaultFont});
+    }
     InstallerSettings& settings = InstallerSettings::Instance();
+    platform::TraceStartupPhase("settings");
 
     HardenLibrarySearchPath();
     InstallCrashReporter();
@@ -32,31 +41,40 @@ int RunInstaller(ModuleInstance instance) {
         ReportTask(L"libcurl初始化失败", L"", 0.0f, {{kAbPropertyKey, kInstallerAbGroup}});
     }
 
-    const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     Utils::ProcessMutex singleInstance(kInstallerMutexName);
     if (!singleInstance.Acquire()) {
         // Another installer runs: its wizard comes to the front, this one
         // leaves without a word.
-        if (!IsUnattendedRequested(options)) {
+        if (!unattended) {
             BringRunningWizardToFront();
         }
         transferLibrary.releaseSilently();
         return kExitAnotherInstaller;
     }
+    platform::TraceStartupPhase("mutex");
     QUIBEX_LOG(L"wWinMain", L"installer %s %s started\r\n", settings.ProductName,
                settings.ProductVersion);
+
+    // The display is opened before analytics starts, so the screen size the
+    // tracker reports comes from this one connection.
+    const platform::ui::UiStartResult ui =
+        unattended ? platform::ui::UiStartResult{} : platform::ui::InitializeUi();
+    if (ui.ok && !unattended) {
+        platform::TraceStartupPhase("X connection");
+    }
 
     // Analytics starts with the settings file's choice; the command line
     // only steers what follows.
     StartTracker();
+    platform::TraceStartupPhase("analytics start");
     settings.ApplyCommandLine();
 
     int exitCode = kExitNormal;
     std::unique_ptr<CMainWnd> mainWindow;
-    if (IsUnattendedRequested(options)) {
+    if (unattended) {
         // Silent deployment: the installation the window would make, without it.
         exitCode = RunUnattended(options);
-    } else if (platform::ui::UiStartResult ui = platform::ui::InitializeUi(); !ui.ok) {
+    } else if (!ui.ok) {
         // Nobody could see or answer the wizard: say so instead of waiting.
         std::cerr << "quibex-setup: " << ui.message << "\n"
                   << "quibex-setup: the installer's window needs a display; to install without "
@@ -67,12 +85,12 @@ int RunInstaller(ModuleInstance instance) {
         RegisterShadowWindowClass(instance);
         // The main window runs the installation from here until it closes.
         mainWindow = CreateMainWindow();
+        platform::TraceStartupPhase("window created");
         RunMainWindowModal(*mainWindow);
     }
 
-    if (settings.IsEnableAppAnalytics) {
-        StopTracker();
-    }
+    // It does nothing more than wait for the start when analytics is off.
+    StopTracker();
     // It waits for its connectivity check and deletes the orchestrator,
     // whose stages join their workers: no transfer runs after this.
     mainWindow.reset();

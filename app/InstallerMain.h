@@ -4,9 +4,13 @@
 // initialisation).
 
 #include "WindowSteps.h"
+#include "platform/ui/Font.h"
 
 // Name of the single-instance mutex (after its fixed prefix).
 inline constexpr const wchar_t* kInstallerMutexName = L"Installer_Quibex";
+
+// The font of the skin's first page, warmed from the start.
+inline const platform::ui::FontAttributes kSkinDefaultFont{L"微软雅黑", 14};
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitAnotherInstaller = -1;

@@ -8,9 +8,8 @@
 void HardenLibrarySearchPath() {
     platform::SetDefaultDllDirectories(platform::kLoadLibrarySearchSystem32);
     platform::SetDllDirectory(L"");
-    const std::wstring systemFolder = platform::SystemDirectory();
-    for (const wchar_t* name : kPreloadedSystemLibraries) {
-        // Never freed: they stay loaded until the process ends.
-        platform::LoadLibraryByPath(systemFolder + L"\\" + name);
-    }
+    // Never freed: they stay loaded until the process ends. The system
+    // folder is read once for all of them.
+    static_cast<void>(
+        platform::LoadLibrariesFromFolder(platform::SystemDirectory(), kPreloadedSystemLibraries));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,7 +13,11 @@ namespace quibex::bench {
 
 namespace {
 constexpr int kGridStep = 4;
-}
+// A frame is "one flat colour" while its most common colour covers more
+// than this share of the drawn points (a blank window, or a background
+// filled before its content).
+constexpr double kFlatShare = 0.99;
+}  // namespace
 
 ScreenWatch::ScreenWatch() : display_(XOpenDisplay(nullptr)) {
     if (display_ != nullptr) {
@@ -27,55 +32,73 @@ ScreenWatch::~ScreenWatch() {
     }
 }
 
-long ScreenWatch::DrawnSamples() {
+ScreenWatch::Sample ScreenWatch::Look() {
     XImage* image =
         XGetImage(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width_),
                   static_cast<unsigned>(height_), AllPlanes, ZPixmap);
     if (image == nullptr) {
-        return 0;
+        return {};
     }
-    long drawn = 0;
+    std::unordered_map<unsigned long, long> colours;
+    Sample sample;
     for (int y = 0; y < height_; y += kGridStep) {
         for (int x = 0; x < width_; x += kGridStep) {
-            if ((XGetPixel(image, x, y) & 0xFFFFFFu) != 0) {
-                ++drawn;
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFu;
+            if (pixel != 0) {
+                ++sample.drawn;
+                ++colours[pixel];
             }
         }
     }
     XDestroyImage(image);
-    return drawn;
+    long common = 0;
+    for (const auto& [colour, count] : colours) {
+        common = std::max(common, count);
+    }
+    sample.flat = sample.drawn == 0 ||
+                  static_cast<double>(common) > kFlatShare * static_cast<double>(sample.drawn);
+    return sample;
 }
 
-double ScreenWatch::TimeToFirstPaint(std::chrono::steady_clock::time_point since,
-                                     std::chrono::milliseconds settle,
-                                     std::chrono::milliseconds limit) {
+PaintTimes ScreenWatch::WatchFirstPaint(std::chrono::steady_clock::time_point since,
+                                        std::chrono::milliseconds settle,
+                                        std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
+    const auto seconds = [since](Clock::time_point when) {
+        return std::chrono::duration<double>(when - since).count();
+    };
+    PaintTimes times;
     std::vector<std::pair<Clock::time_point, long>> seen;
     long steady = 0;
     Clock::time_point steadySince = since;
     while (Clock::now() - since < limit) {
-        const long drawn = DrawnSamples();
+        const Sample sample = Look();
         const Clock::time_point now = Clock::now();
-        seen.emplace_back(now, drawn);
-        if (drawn == 0 || std::abs(drawn - steady) * 50 > steady) {
-            steady = drawn;
+        seen.emplace_back(now, sample.drawn);
+        if (times.firstFrame < 0 && !sample.flat) {
+            times.firstFrame = seconds(now);
+        }
+        if (sample.drawn == 0 || std::abs(sample.drawn - steady) * 50 > steady) {
+            steady = sample.drawn;
             steadySince = now;
         } else if (now - steadySince >= settle) {
-            for (const auto& [when, samples] : seen) {
-                if (samples * 10 >= steady * 9) {
-                    return std::chrono::duration<double>(when - since).count();
+            for (const auto& [when, drawn] : seen) {
+                if (drawn * 10 >= steady * 9) {
+                    times.settled = seconds(when);
+                    break;
                 }
             }
+            return times;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return -1.0;
+    return times;
 }
 
 bool ScreenWatch::WaitForEmpty(std::chrono::milliseconds limit) {
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < limit) {
-        if (DrawnSamples() == 0) {
+        if (Look().drawn == 0) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

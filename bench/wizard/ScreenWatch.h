@@ -1,13 +1,23 @@
 #pragma once
 // Watches the screen of the X display in DISPLAY: how much of it is drawn
-// (not the empty black background of Xvfb -br). Used to time a window's
-// first paint the same way for every program.
+// (not the empty black background of Xvfb -br), and in how many colours.
+// Used to time a window's first paint the same way for every program.
 
 #include <chrono>
 
 struct _XDisplay;
 
 namespace quibex::bench {
+
+// Seconds from the start of a program; negative when never seen.
+struct PaintTimes {
+    // The first frame in which a window is on the screen and not one flat
+    // colour: what a person first sees as a painted window.
+    double firstFrame = -1.0;
+    // The first moment 90 % of the settled drawing was there (the drawing
+    // then changed by at most 2 % for the settle time).
+    double settled = -1.0;
+};
 
 class ScreenWatch {
 public:
@@ -17,14 +27,16 @@ public:
     ScreenWatch& operator=(const ScreenWatch&) = delete;
 
     bool ok() const { return display_ != nullptr; }
-    // Drawn pixels of a grid over the whole screen (every 4th pixel each way).
-    long DrawnSamples();
-    // Watches the screen until its drawing has settled (unchanged by more than
-    // 2 % for `settle`); the seconds from `since` to the first moment 90 % of
-    // that settled drawing was there, or a negative number when nothing
-    // settled within `limit`.
-    double TimeToFirstPaint(std::chrono::steady_clock::time_point since,
-                            std::chrono::milliseconds settle, std::chrono::milliseconds limit);
+
+    struct Sample {
+        long drawn = 0;    // drawn points of a grid over the whole screen
+        bool flat = true;  // all drawn points of about one colour
+    };
+    // One look at the screen: a grid of every 4th pixel each way.
+    Sample Look();
+    // Watches the screen until its drawing has settled (`settle`) or `limit`.
+    PaintTimes WatchFirstPaint(std::chrono::steady_clock::time_point since,
+                               std::chrono::milliseconds settle, std::chrono::milliseconds limit);
     // Waits until the screen is empty again.
     bool WaitForEmpty(std::chrono::milliseconds limit);
 

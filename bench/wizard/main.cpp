@@ -1,6 +1,9 @@
 // wizard-bench: the installer's window under one Xvfb, against zenity.
-//   1. first paint: time from exec to the main window mapped and painted,
-//      against `zenity --progress` measured the same way, in turns;
+//   1. first paint: time from exec to (a) the first frame on the screen that
+//      is not one flat colour and (b) the screen settled, against
+//      `zenity --progress` and `zenity --question` measured the same way, in
+//      turns; medians with their spread, and the start-up trace
+//      (QUIBEX_TRACE_STARTUP) of the installer's median run;
 //   2. peak resident memory of quibex-setup through a whole installation
 //      of a large package from the local package server;
 //   3. CPU of quibex-setup while the progress page animates and the
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,16 +38,25 @@ namespace {
 
 struct Options {
     fs::path build = "build";
-    int runs = 5;
+    int runs = 9;
     int sizeMiB = 256;
+    bool paintOnly = false;  // only part 1
 };
 
-double Median(std::vector<double> values) {
+struct Spread {
+    double median = -1.0;
+    double low = -1.0;
+    double high = -1.0;
+};
+
+// Median, lowest and highest of the runs that saw a paint.
+Spread SpreadOf(std::vector<double> values) {
+    std::erase_if(values, [](double v) { return v < 0; });
     if (values.empty()) {
-        return -1.0;
+        return {};
     }
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return Spread{values[values.size() / 2], values.front(), values.back()};
 }
 
 // A fresh emulated machine for one installer run, and no network beyond loopback.
@@ -62,18 +75,66 @@ Env MachineEnv(const fs::path& work, const std::string& name) {
                {"TMP", std::nullopt}};
 }
 
-double FirstPaint(ScreenWatch& screen, const std::vector<std::string>& argv, const Env& env,
-                  const fs::path& log) {
+// When the program was started, in the steady clock's seconds (the
+// monotonic clock the start-up trace also writes).
+struct Timed {
+    quibex::bench::PaintTimes paint;
+    double startedAt = 0.0;
+};
+
+Timed FirstPaint(ScreenWatch& screen, const std::vector<std::string>& argv, const Env& env,
+                 const fs::path& log) {
     if (!screen.WaitForEmpty(std::chrono::seconds(10))) {
         std::cerr << "the screen did not clear before a run\n";
-        return -1.0;
+        return {};
     }
     const auto start = std::chrono::steady_clock::now();
     ChildProgram program(argv, env, log.string());
-    const double seconds =
-        screen.TimeToFirstPaint(start, std::chrono::milliseconds(1500), std::chrono::seconds(20));
+    Timed timed;
+    timed.startedAt = std::chrono::duration<double>(start.time_since_epoch()).count();
+    timed.paint =
+        screen.WatchFirstPaint(start, std::chrono::milliseconds(1500), std::chrono::seconds(20));
     program.Stop();
-    return seconds;
+    return timed;
+}
+
+// The phases of one start-up trace, in milliseconds from the exec the
+// benchmark saw (the trace's monotonic column against the start time).
+void PrintTrace(const fs::path& trace, double startedAt) {
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t first = line.find('\t');
+        const size_t second = line.find('\t', first + 1);
+        if (first == std::string::npos || second == std::string::npos) {
+            continue;
+        }
+        const double monotonic = std::atof(line.c_str() + second + 1);
+        std::printf("  %-16s %7.1f ms\n", line.substr(0, first).c_str(),
+                    (monotonic - startedAt) * 1000.0);
+    }
+}
+
+void PrintSpread(const char* what, const Spread& spread) {
+    std::printf("  %-24s median %.3f s  (min %.3f, max %.3f)\n", what, spread.median, spread.low,
+                spread.high);
+}
+
+double Ratio(const Spread& ours, const Spread& peer) {
+    return ours.median > 0 && peer.median > 0 ? ours.median / peer.median : -1.0;
+}
+
+void PrintPaintRatios(const Spread& oursFrame, const Spread& progressFrame,
+                      const Spread& questionFrame, const Spread& oursSettled,
+                      const Spread& progressSettled, const Spread& questionSettled) {
+    std::printf("ratio first_frame_vs_zenity_progress %.3f (target <= 0.4)\n",
+                Ratio(oursFrame, progressFrame));
+    std::printf("ratio first_frame_vs_zenity_question %.3f (target <= 0.4)\n",
+                Ratio(oursFrame, questionFrame));
+    std::printf("ratio settled_vs_zenity_progress %.3f (target <= 0.4)\n",
+                Ratio(oursSettled, progressSettled));
+    std::printf("ratio settled_vs_zenity_question %.3f (target <= 0.4)\n",
+                Ratio(oursSettled, questionSettled));
 }
 
 // A package server process serving `package` as product 355; its port.
@@ -169,6 +230,8 @@ int main(int argc, char** argv) {
             options.build = argv[i + 1];
         } else if (key == "--runs") {
             options.runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (key == "--paint-only") {
+            options.paintOnly = std::atoi(argv[i + 1]) != 0;
         } else if (key == "--size-mib") {
             options.sizeMiB = std::max(2, std::atoi(argv[i + 1]));
         }
@@ -183,21 +246,68 @@ int main(int argc, char** argv) {
     const fs::path work = mkdtemp(pattern);
 
     // 1. First paint, in turns.
-    std::vector<double> ours;
-    std::vector<double> zenity;
+    const std::vector<std::string> progress = {"zenity", "--progress", "--pulsate",
+                                               "--title=Quibex", "--text=正在安装中:0%，请稍候..."};
+    const std::vector<std::string> question = {"zenity", "--question", "--title=Quibex",
+                                               "--text=是否安装 Quibex？"};
+    std::vector<Timed> ours;
+    std::vector<Timed> zenityProgress;
+    std::vector<Timed> zenityQuestion;
     for (int run = 0; run < options.runs; ++run) {
-        ours.push_back(FirstPaint(screen, {(options.build / "app/quibex-setup").string()},
-                                  MachineEnv(work, "paint-" + std::to_string(run)),
+        Env env = MachineEnv(work, "paint-" + std::to_string(run));
+        env["QUIBEX_TRACE_STARTUP"] = (work / ("trace-" + std::to_string(run))).string();
+        ours.push_back(FirstPaint(screen, {(options.build / "app/quibex-setup").string()}, env,
                                   work / "paint.log"));
-        zenity.push_back(FirstPaint(screen,
-                                    {"zenity", "--progress", "--pulsate", "--title=Quibex",
-                                     "--text=正在安装中:0%，请稍候..."},
-                                    Env{}, work / "zenity.log"));
+        zenityProgress.push_back(FirstPaint(screen, progress, Env{}, work / "zenity.log"));
+        zenityQuestion.push_back(FirstPaint(screen, question, Env{}, work / "zenity.log"));
     }
-    const double oursPaint = Median(ours);
-    const double zenityPaint = Median(zenity);
-    std::printf("first paint: quibex-setup %.3f s, zenity --progress %.3f s (medians of %d)\n",
-                oursPaint, zenityPaint, options.runs);
+    const auto frames = [](const std::vector<Timed>& runs) {
+        std::vector<double> values;
+        for (const Timed& t : runs) {
+            values.push_back(t.paint.firstFrame);
+        }
+        return SpreadOf(values);
+    };
+    const auto settled = [](const std::vector<Timed>& runs) {
+        std::vector<double> values;
+        for (const Timed& t : runs) {
+            values.push_back(t.paint.settled);
+        }
+        return SpreadOf(values);
+    };
+    const Spread oursFrame = frames(ours);
+    const Spread progressFrame = frames(zenityProgress);
+    const Spread questionFrame = frames(zenityQuestion);
+    const Spread oursSettled = settled(ours);
+    const Spread progressSettled = settled(zenityProgress);
+    const Spread questionSettled = settled(zenityQuestion);
+    std::printf("first paint (a), first frame mapped and not one flat colour, %d runs each:\n",
+                options.runs);
+    PrintSpread("quibex-setup", oursFrame);
+    PrintSpread("zenity --progress", progressFrame);
+    PrintSpread("zenity --question", questionFrame);
+    std::printf("first paint (b), screen settled, %d runs each:\n", options.runs);
+    PrintSpread("quibex-setup", oursSettled);
+    PrintSpread("zenity --progress", progressSettled);
+    PrintSpread("zenity --question", questionSettled);
+    // The installer's run nearest the median first frame, phase by phase.
+    int medianRun = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        if (std::abs(ours[run].paint.firstFrame - oursFrame.median) <
+            std::abs(ours[medianRun].paint.firstFrame - oursFrame.median)) {
+            medianRun = run;
+        }
+    }
+    std::printf("start-up trace of the median run (%d), from exec:\n", medianRun);
+    PrintTrace(work / ("trace-" + std::to_string(medianRun)), ours[medianRun].startedAt);
+
+    if (options.paintOnly) {
+        PrintPaintRatios(oursFrame, progressFrame, questionFrame, oursSettled, progressSettled,
+                         questionSettled);
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        return 0;
+    }
 
     // 2. Peak memory through a whole installation.
     const fs::path packages = work / "packages";
@@ -247,9 +357,9 @@ int main(int argc, char** argv) {
     std::printf("CPU while the progress page animates, download stalled: %.2f %% of a core\n",
                 cpuShare);
 
-    std::printf("ratio first_paint_vs_zenity %.3f (target <= 0.5)\n",
-                zenityPaint > 0 ? oursPaint / zenityPaint : -1.0);
-    std::printf("ratio peak_memory_mib_vs_48 %.3f (target < 1.0)\n", peakMiB / 48.0);
+    PrintPaintRatios(oursFrame, progressFrame, questionFrame, oursSettled, progressSettled,
+                     questionSettled);
+    std::printf("ratio peak_memory_mib_vs_40 %.3f (target < 1.0)\n", peakMiB / 40.0);
     std::printf("ratio animation_cpu_percent_vs_3 %.3f (target < 1.0)\n", cpuShare / 3.0);
     std::error_code ignored;
     fs::remove_all(work, ignored);

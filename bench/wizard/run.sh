@@ -2,7 +2,7 @@
 # The wizard benchmark in one command: installs zenity, builds the release
 # programs into build-bench/, starts one Xvfb of its own and runs
 # wizard-bench under it.
-#   bash bench/wizard/run.sh [--runs 5] [--size-mib 256]
+#   bash bench/wizard/run.sh [--runs 9] [--size-mib 256] [--paint-only 1]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

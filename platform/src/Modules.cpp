@@ -1,5 +1,6 @@
 #include "platform/Modules.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "HostFiles.h"
 #include "TextCodec.h"
@@ -61,23 +63,59 @@ bool SetDllDirectory(const wchar_t*) {
     return true;
 }
 
-Module LoadLibraryByPath(std::wstring_view windowsPath) {
-    auto host = detail::MapPath(windowsPath);
-    struct stat info {};
-    if (!host || stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        SetLastError(kErrorModNotFound);
-        return kNoModule;
-    }
+namespace {
+
+Module RecordModule(const std::string& hostPath) {
     auto& modules = Modules();
     std::lock_guard lock(modules.mutex);
-    auto found = modules.byPath.find(*host);
+    auto found = modules.byPath.find(hostPath);
     if (found != modules.byPath.end()) {
         return found->second;
     }
     const Module module = modules.next;
     modules.next += 0x10000;
-    modules.byPath.emplace(*host, module);
+    modules.byPath.emplace(hostPath, module);
     return module;
+}
+
+bool IsRegularFile(const std::string& hostPath) {
+    struct stat info {};
+    return stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+Module LoadLibraryByPath(std::wstring_view windowsPath) {
+    auto host = detail::MapPath(windowsPath);
+    if (!host || !IsRegularFile(*host)) {
+        SetLastError(kErrorModNotFound);
+        return kNoModule;
+    }
+    return RecordModule(*host);
+}
+
+std::vector<Module> LoadLibrariesFromFolder(std::wstring_view windowsFolder,
+                                            std::span<const wchar_t* const> names) {
+    std::vector<Module> loaded(names.size(), kNoModule);
+    const auto folder = detail::MapPath(windowsFolder);
+    if (!folder) {
+        return loaded;
+    }
+    // The folder is read once, whatever the number of names.
+    std::map<std::wstring, std::string> entries;
+    if (DIR* dir = opendir(folder->c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            entries.emplace(detail::FoldCase(detail::Wtf8ToWide(entry->d_name)), entry->d_name);
+        }
+        closedir(dir);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto found = entries.find(detail::FoldCase(names[i]));
+        if (found != entries.end() && IsRegularFile(*folder + "/" + found->second)) {
+            loaded[i] = RecordModule(*folder + "/" + found->second);
+        }
+    }
+    return loaded;
 }
 
 std::span<const std::byte> FindResource(std::wstring_view type, uint32_t id) {

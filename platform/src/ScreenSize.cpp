@@ -75,11 +75,21 @@ private:
     DisplayLength height_ = nullptr;
 };
 
+struct KnownDisplays {
+    std::mutex mutex;
+    std::map<std::string, ScreenSize> sizes;
+};
+
+KnownDisplays& Known() {
+    static auto* known = new KnownDisplays();
+    return *known;
+}
+
 // Asked once per display name: opening a display is slow.
 ScreenSize FromDisplay(const std::string& name) {
-    static std::mutex mutex;
-    static std::map<std::string, ScreenSize> known;
-    std::lock_guard lock(mutex);
+    KnownDisplays& displays = Known();
+    std::lock_guard lock(displays.mutex);
+    auto& known = displays.sizes;
     auto found = known.find(name);
     if (found != known.end()) {
         return found->second;
@@ -91,6 +101,16 @@ ScreenSize FromDisplay(const std::string& name) {
 }
 
 }  // namespace
+
+void NoteDisplaySize(const ScreenSize& size) {
+    const char* display = HostVariable("DISPLAY");
+    if (display == nullptr || display[0] == '\0' || size.width <= 0 || size.height <= 0) {
+        return;
+    }
+    KnownDisplays& displays = Known();
+    std::lock_guard lock(displays.mutex);
+    displays.sizes.insert_or_assign(display, size);
+}
 
 ScreenSize PrimaryScreenSize() {
     if (auto configured = FromVariable()) {

@@ -10,5 +10,7 @@ struct ScreenSize {
 };
 
 ScreenSize PrimaryScreenSize();
+// The size of the display named by DISPLAY, as a connection already open found it.
+void NoteDisplaySize(const ScreenSize& size);
 
 }  // namespace platform::detail

@@ -80,6 +80,10 @@ WindowsVersion GetWindowsVersion() {
     return version;
 }
 
+void NoteDisplayScreenSize(int width, int height) {
+    detail::NoteDisplaySize(detail::ScreenSize{width, height});
+}
+
 int GetSystemMetric(int index) {
     switch (index) {
         case kMetricScreenWidth:

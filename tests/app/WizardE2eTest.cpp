@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "Collector.h"
 #include "FreshMachine.h"
 #include "InspectedControls.h"
+#include "Json.h"
 #include "ProcessRunner.h"
 #include "XvfbServer.h"
 #include "package_server/Fault.h"
@@ -110,6 +113,26 @@ protected:
             }
             std::this_thread::sleep_for(50ms);
         }
+    }
+    // "click:<name>", "view:<name>", "task:<name>" of the records the
+    // collector received, in the order it received them.
+    std::vector<std::string> Reports() const {
+        std::vector<std::string> reports;
+        for (const auto& stored : collector_.Records()) {
+            const Json::Value record = ParseLenientJson(stored.text);
+            const Json::Value& p = record["properties"];
+            const std::string event = record["event"].asString();
+            if (event == "KtEventClick") {
+                reports.push_back("click:" + p["kt_name"].asString());
+            } else if (event == "KtEventView") {
+                reports.push_back("view:" + p["kt_name"].asString());
+            } else if (event == "KtEventTask") {
+                reports.push_back("task:" + p["kt_task_name"].asString());
+            } else {
+                reports.push_back(event);
+            }
+        }
+        return reports;
     }
     // The installer's windows are on the screen (mapped), not only described.
     bool Mapped(const std::string& title) {
@@ -449,6 +472,91 @@ TEST_F(WizardE2e, ASecondStartBringsTheMinimisedWizardBackToTheFront) {
     EXPECT_TRUE(ShowsWindow("ExitTipWnd")) << "the window manager's close asks first";
     openbox.kill(SIGTERM);
     openbox.wait();
+}
+
+// The reports of a quick installation reach the collector whole and in the
+// order they were made, though analytics starts beside the window: each
+// carries the screen the window is on.
+TEST_F(WizardE2e, TheQuickPathReportsReachTheCollectorInTheOrderTheyWereMade) {
+    // The download pauses a moment, so the progress page is seen.
+    Fault("stall_after=65536&stall_seconds=1&method=GET");
+    Start();
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped(kWizardTitle));
+    ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }));
+    ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "the installation ended";
+    ClickOn("openProduceBtn");
+    EXPECT_EQ(setup_->wait(20s), 0);
+    setup_.reset();
+    const std::vector<std::string> expected = {
+        "click:立即安装",    "view:安装中",   "task:下载器启动", "task:开始下载大包",
+        "task:大包下载完毕", "task:安装成功", "click:立即体验"};
+    ASSERT_TRUE(collector_.WaitForRecords(expected.size(), 10s));
+    EXPECT_EQ(Reports(), expected);
+    for (const auto& stored : collector_.Records()) {
+        const Json::Value p = ParseLenientJson(stored.text)["properties"];
+        EXPECT_EQ(p["$screen_width"].asInt(), 1280) << stored.text;
+        EXPECT_EQ(p["$screen_height"].asInt(), 800) << stored.text;
+    }
+}
+
+struct TracedPhase {
+    double sinceExecMs = 0;
+    double monotonic = 0;
+};
+
+std::map<std::string, TracedPhase> ReadTrace(const fs::path& file,
+                                             std::vector<std::string>& order) {
+    std::map<std::string, TracedPhase> phases;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        TracedPhase phase;
+        if (std::getline(fields, name, '\t') && fields >> phase.sinceExecMs >> phase.monotonic) {
+            phases[name] = phase;
+            order.push_back(name);
+        }
+    }
+    return phases;
+}
+
+// QUIBEX_TRACE_STARTUP names every phase of the start once, with times that
+// follow the order in which the main thread passes them; the fonts are
+// ready before the markup that needs them is built.
+TEST_F(WizardE2e, TheStartUpTraceNamesEachPhaseOnceInTheOrderOfTheStart) {
+    const fs::path trace = sysroot() / "startup.trace";
+    Start({{"QUIBEX_TRACE_STARTUP", trace.string()}});
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped(kWizardTitle));
+    const std::vector<std::string> all = {"libraries",      "settings",        "mutex",
+                                          "X connection",   "analytics start", "skin open",
+                                          "fonts ready",    "markup built",    "mapped",
+                                          "window created", "first paint",     "analytics ready"};
+    std::vector<std::string> order;
+    std::map<std::string, TracedPhase> phases;
+    for (int i = 0; i < 200 && phases.size() < all.size(); ++i) {
+        order.clear();
+        phases = ReadTrace(trace, order);
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(order.size(), all.size()) << "each phase once";
+    for (const std::string& name : all) {
+        EXPECT_EQ(phases.count(name), 1u) << name << " is traced";
+    }
+    const std::vector<std::string> mainThread = {"libraries",    "settings",        "mutex",
+                                                 "X connection", "analytics start", "skin open",
+                                                 "markup built", "first paint"};
+    for (size_t i = 1; i < mainThread.size(); ++i) {
+        EXPECT_LE(phases[mainThread[i - 1]].monotonic, phases[mainThread[i]].monotonic)
+            << mainThread[i - 1] << " before " << mainThread[i];
+    }
+    EXPECT_LE(phases["fonts ready"].monotonic, phases["markup built"].monotonic);
+    EXPECT_LE(phases["mapped"].monotonic, phases["first paint"].monotonic);
+    EXPECT_LE(phases["analytics start"].monotonic, phases["analytics ready"].monotonic);
+    EXPECT_GE(phases["libraries"].sinceExecMs, 0.0);
+    EXPECT_LE(phases["libraries"].sinceExecMs, phases["first paint"].sinceExecMs);
 }
 
 }  // namespace

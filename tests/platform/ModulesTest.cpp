@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "FreshMachine.h"
 #include "ProcessRunner.h"
@@ -58,6 +59,38 @@ TEST_F(ModulesTest, SystemLibrariesLoadWhenPresentAndAreSkippedOtherwise) {
     EXPECT_EQ(platform::LoadLibraryByPath(system + L"\\ws2help.dll"), platform::kNoModule);
     EXPECT_EQ(platform::LastError(), platform::kErrorModNotFound);
     EXPECT_EQ(platform::LoadLibraryByPath(L"not a path"), platform::kNoModule);
+}
+
+TEST_F(ModulesTest, LibrariesOfOneFolderLoadAsOneByOneWithTheFolderReadOnce) {
+    const fs::path system32 = driveC() / "Windows" / "System32";
+    writeFile(system32 / "Version.DLL", "MZ");
+    writeFile(system32 / "msimg32.dll", "MZ");
+    fs::create_directories(system32 / "sxs.dll");  // a folder is no library
+    const std::wstring system = platform::SystemDirectory();
+    struct LoadCase {
+        const wchar_t* name;
+        bool present;
+    };
+    const LoadCase cases[] = {
+        {L"version.dll", true}, {L"ws2help.dll", false},
+        {L"sxs.dll", false},    {L"MSIMG32.dll", true},
+        {L"", false},
+    };
+    std::vector<const wchar_t*> names;
+    for (const LoadCase& c : cases) {
+        names.push_back(c.name);
+    }
+    const std::vector<platform::Module> loaded = platform::LoadLibrariesFromFolder(system, names);
+    ASSERT_EQ(loaded.size(), std::size(cases));
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_EQ(loaded[i] != platform::kNoModule, cases[i].present) << "case " << i;
+        if (cases[i].present) {
+            EXPECT_EQ(platform::LoadLibraryByPath(system + L"\\" + cases[i].name), loaded[i])
+                << "the same module as loading it by its path";
+        }
+    }
+    const auto nowhere = platform::LoadLibrariesFromFolder(L"C:\\No\\Such\\Folder", names);
+    EXPECT_EQ(nowhere, std::vector<platform::Module>(names.size(), platform::kNoModule));
 }
 
 TEST_F(ModulesTest, AHostLibraryPlantedInTheSystemFolderIsRecordedButNeverRun) {

@@ -4,6 +4,7 @@
 
 #include "AbContext.h"
 #include "AnalyticsSwitch.h"
+#include "TrackerStart.h"
 #include "analytics/tracker/UsageTracker.h"
 #include "analytics/tracker/Utf8Text.h"
 
@@ -20,6 +21,7 @@ std::shared_ptr<UsageTracker> ReportingTracker() {
     if (!AnalyticsEnabled()) {
         return nullptr;
     }
+    AwaitTrackerStart();
     return kelto::usage::GetTracker();
 }
 
@@ -29,10 +31,13 @@ void StartTracker() {
     if (!AnalyticsEnabled()) {
         return;
     }
-    kelto::usage::CreateTracker(TrackerParamsFromSettings());
+    BeginTrackerStart(TrackerParamsFromSettings());
 }
 
 void StopTracker() {
+    // Also when the command line turned analytics off: the start must not
+    // outlive the program's end.
+    FinishTrackerStart();
     if (!AnalyticsEnabled()) {
         return;
     }

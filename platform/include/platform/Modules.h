@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -19,6 +20,10 @@ bool SetDllDirectory(const wchar_t* pathOrNull);
 using Module = std::uintptr_t;
 inline constexpr Module kNoModule = 0;
 Module LoadLibraryByPath(std::wstring_view windowsPath);
+// Loads each of `names` from one folder the way LoadLibraryByPath would,
+// reading the folder once; kNoModule for each that is missing.
+std::vector<Module> LoadLibrariesFromFolder(std::wstring_view windowsFolder,
+                                            std::span<const wchar_t* const> names);
 
 // A resource of this executable, or an empty span when none has that type and id.
 std::span<const std::byte> FindResource(std::wstring_view type, uint32_t id);

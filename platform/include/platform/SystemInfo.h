@@ -24,6 +24,9 @@ inline constexpr int kMetricScreenWidth = 0;   // SM_CXSCREEN
 inline constexpr int kMetricScreenHeight = 1;  // SM_CYSCREEN
 inline constexpr int kMetricServerR2 = 89;     // SM_SERVERR2
 int GetSystemMetric(int index);
+// The window system tells the size of the display it opened (DISPLAY), so
+// that asking for the screen size never opens a second connection to it.
+void NoteDisplayScreenSize(int width, int height);
 
 // A 32-bit process on 64-bit Windows (IsWow64Process).
 bool IsWow64();

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "WindowSystem.h"
+#include "platform/StartupTrace.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace platform::ui {
@@ -149,6 +150,7 @@ void PresentDirty(std::thread::id thread) {
         }
         if (r->native != 0 && r->visible()) {
             s.backend->present(r->native, r->surface, r->dirty);
+            platform::TraceStartupPhase("first paint");
         }
         r->dirty = Rect{};
     }

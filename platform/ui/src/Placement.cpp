@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "WindowSystem.h"
+#include "platform/StartupTrace.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace platform::ui {
@@ -271,6 +272,7 @@ bool ShowWindow(WindowHandle window, int command) {
         } else if (r->native != 0 && !toMinimize) {
             bool noActivate = !activate || (r->exStyle & kExStyleNoActivate) != 0;
             s.backend->showWindow(r->native, true, !noActivate);
+            platform::TraceStartupPhase("mapped");
         }
         r->queue->wake();
     }

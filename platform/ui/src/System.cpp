@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "WindowSystem.h"
+#include "platform/SystemInfo.h"
 
 namespace platform::ui {
 
@@ -76,6 +77,8 @@ UiStartResult Start(BackendKind kind) {
         if (!s.backend) {
             return UiStartResult{false, error};
         }
+        const Rect screen = s.backend->screenRect();
+        platform::NoteDisplayScreenSize(screen.width(), screen.height());
     } else {
         s.backend = CreateHeadlessBackend();
     }

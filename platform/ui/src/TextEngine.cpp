@@ -102,20 +102,47 @@ FontData::~FontData() {
     }
 }
 
+void ConfigurePangoContext(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context, 96.0);
+}
+
 PangoContext* ThreadPangoContext() {
     thread_local ContextHolder holder;
     if (holder.context == nullptr) {
+        // The font map warmed since the start, when this thread is the first
+        // to draw text; its fontconfig set-up and fonts are then ready.
+        if (PangoFontMap* warmed = TakeWarmedFontMap()) {
+            pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(warmed));
+            g_object_unref(warmed);
+        }
         PangoFontMap* map = pango_cairo_font_map_get_default();
         holder.context = pango_font_map_create_context(map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-        pango_cairo_context_set_font_options(holder.context, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(holder.context, 96.0);
+        ConfigurePangoContext(holder.context);
     }
     return holder.context;
+}
+
+PangoFontDescription* DescribeFont(const FontAttributes& attributes) {
+    std::string family = PangoText(attributes.face);
+    if (IsChineseWindowsFace(attributes.face)) {
+        family += std::string(",") + kCjkFallback;
+    }
+    family += ",sans-serif";
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, family.c_str());
+    pango_font_description_set_absolute_size(
+        description, std::clamp(attributes.pixelHeight, 1, 1000) * double{PANGO_SCALE});
+    pango_font_description_set_weight(description,
+                                      attributes.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description,
+                                     attributes.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return description;
 }
 
 Font::Font() {
@@ -128,19 +155,7 @@ Font::Font(const FontAttributes& attributes) {
     auto data = std::make_shared<FontData>();
     data->attributes = attributes;
     data->attributes.pixelHeight = std::clamp(attributes.pixelHeight, 1, 1000);
-    std::string family = PangoText(attributes.face);
-    if (IsChineseWindowsFace(attributes.face)) {
-        family += std::string(",") + kCjkFallback;
-    }
-    family += ",sans-serif";
-    data->description = pango_font_description_new();
-    pango_font_description_set_family(data->description, family.c_str());
-    pango_font_description_set_absolute_size(data->description,
-                                             data->attributes.pixelHeight * double{PANGO_SCALE});
-    pango_font_description_set_weight(data->description,
-                                      attributes.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(data->description,
-                                     attributes.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    data->description = DescribeFont(data->attributes);
 
     PangoFontMetrics* m =
         pango_context_get_metrics(ThreadPangoContext(), data->description, nullptr);

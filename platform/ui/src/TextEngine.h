@@ -24,6 +24,14 @@ struct FontData {
 
 // The calling thread's pango context.
 PangoContext* ThreadPangoContext();
+// The rendering options every context gets, so every thread and backend
+// renders the same pixels.
+void ConfigurePangoContext(PangoContext* context);
+// A new description of the font (freed by the caller).
+PangoFontDescription* DescribeFont(const FontAttributes& attributes);
+// The font map warmed on the warming thread, once its work has ended (the
+// call waits for it), for the first caller only; null otherwise.
+PangoFontMap* TakeWarmedFontMap();
 
 struct TextRequest {
     std::wstring_view text;

@@ -46,26 +46,30 @@ X11Backend::X11Backend(Display* display) : display_(display) {
     if (argbFound_) {
         argbColormap_ = XCreateColormap(display_, root_, argb_.visual, AllocNone);
     }
-    for (const char* name : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
-                             "_NET_WM_ICON", "_MOTIF_WM_HINTS", "_NET_WORKAREA", "_NET_SUPPORTED",
-                             "_NET_WM_MOVERESIZE", "_NET_ACTIVE_WINDOW", "_QUIBEX_WINDOW_CLASS",
-                             "WM_STATE", "_NET_WM_WINDOW_OPACITY", "_NET_SUPPORTING_WM_CHECK",
-                             "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_PID"}) {
-        atoms_[name] = XInternAtom(display_, name, False);
+    // One round trip for all the names instead of one each.
+    const char* names[] = {"WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "_NET_WM_NAME",
+                           "UTF8_STRING",
+                           "_NET_WM_ICON",
+                           "_MOTIF_WM_HINTS",
+                           "_NET_WORKAREA",
+                           "_NET_SUPPORTED",
+                           "_NET_WM_MOVERESIZE",
+                           "_NET_ACTIVE_WINDOW",
+                           "_QUIBEX_WINDOW_CLASS",
+                           "WM_STATE",
+                           "_NET_WM_WINDOW_OPACITY",
+                           "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_PID"};
+    constexpr int kNameCount = static_cast<int>(sizeof names / sizeof names[0]);
+    Atom interned[kNameCount] = {};
+    XInternAtoms(display_, const_cast<char**>(names), kNameCount, False, interned);
+    for (int i = 0; i < kNameCount; ++i) {
+        atoms_[names[i]] = interned[i];
     }
-    cursors_[static_cast<int>(UiCursor::Arrow)] = XCreateFontCursor(display_, XC_left_ptr);
-    cursors_[static_cast<int>(UiCursor::IBeam)] = XCreateFontCursor(display_, XC_xterm);
-    cursors_[static_cast<int>(UiCursor::Hand)] = XCreateFontCursor(display_, XC_hand2);
-    cursors_[static_cast<int>(UiCursor::Wait)] = XCreateFontCursor(display_, XC_watch);
-    cursors_[static_cast<int>(UiCursor::SizeAll)] = XCreateFontCursor(display_, XC_fleur);
-    cursors_[static_cast<int>(UiCursor::SizeWestEast)] =
-        XCreateFontCursor(display_, XC_sb_h_double_arrow);
-    cursors_[static_cast<int>(UiCursor::SizeNorthSouth)] =
-        XCreateFontCursor(display_, XC_sb_v_double_arrow);
-    cursors_[static_cast<int>(UiCursor::SizeNorthWestSouthEast)] =
-        XCreateFontCursor(display_, XC_bottom_right_corner);
-    cursors_[static_cast<int>(UiCursor::SizeNorthEastSouthWest)] =
-        XCreateFontCursor(display_, XC_bottom_left_corner);
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     helper_ = XCreateWindow(display_, root_, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
@@ -90,6 +94,29 @@ X11Backend::~X11Backend() {
         XFreeColormap(display_, argbColormap_);
     }
     XCloseDisplay(display_);
+}
+
+Cursor X11Backend::cursorFor(UiCursor shape) {
+    // Each shape is looked up in the cursor theme when first shown, not all
+    // of them before the first window.
+    static constexpr unsigned kFontShapes[] = {XC_left_ptr,
+                                               XC_xterm,
+                                               XC_hand2,
+                                               XC_watch,
+                                               XC_fleur,
+                                               XC_sb_h_double_arrow,
+                                               XC_sb_v_double_arrow,
+                                               XC_bottom_right_corner,
+                                               XC_bottom_left_corner};
+    static_assert(sizeof kFontShapes / sizeof kFontShapes[0] == kCursorShapes);
+    const auto index = static_cast<std::size_t>(shape);
+    if (index >= kCursorShapes) {
+        return 0;
+    }
+    if (cursors_[index] == 0) {
+        cursors_[index] = XCreateFontCursor(display_, kFontShapes[index]);
+    }
+    return cursors_[index];
 }
 
 Rect X11Backend::screenRect() const {

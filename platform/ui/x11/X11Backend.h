@@ -108,6 +108,7 @@ private:
     };
 
     Atom atom(const char* name) const { return atoms_.at(name); }
+    Cursor cursorFor(UiCursor shape);
     Native* find(NativeId id);
     bool hasWindowManager() const;
     bool supports(const char* feature) const;
@@ -127,7 +128,9 @@ private:
     XVisualInfo argb_{};
     Colormap argbColormap_ = 0;
     std::unordered_map<std::string, Atom> atoms_;
-    Cursor cursors_[9] = {};
+    // By shape, in the order of CursorShape; 0 until first shown.
+    static constexpr std::size_t kCursorShapes = 9;
+    Cursor cursors_[kCursorShapes] = {};
     std::unordered_map<NativeId, Native> windows_;
     std::unordered_map<Window, NativeId> byXid_;
     NativeId lastId_ = 0;

@@ -222,7 +222,7 @@ void X11Backend::setCursor(NativeId native, UiCursor shape) {
         return;
     }
     w->cursor = shape;
-    XDefineCursor(display_, w->xid, cursors_[static_cast<int>(shape)]);
+    XDefineCursor(display_, w->xid, cursorFor(shape));
     XFlush(display_);
 }
 

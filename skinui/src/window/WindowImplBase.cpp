@@ -3,6 +3,7 @@
 
 #include <cwctype>
 
+#include "platform/StartupTrace.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
@@ -324,6 +325,7 @@ MessageResult WindowImplBase::OnCreate(MessageId, WParam, LParam, bool&) {
                                        GetSkinResourceId()})) {
         return 0;
     }
+    platform::TraceStartupPhase("skin open");
     CSkinBuilder builder;
     std::unique_ptr<CControlUI> root;
     if (GetSkinSource() == kSkinSourceXmlResource) {
@@ -334,6 +336,7 @@ MessageResult WindowImplBase::OnCreate(MessageId, WParam, LParam, bool&) {
     if (!root) {
         FailSkinLoading();
     }
+    platform::TraceStartupPhase("markup built");
     m_PaintManager.AttachRoot(std::move(root));
     const ui::Size initial = m_PaintManager.GetWindowSettings().initSize;
     if (initial.width > 0 && initial.height > 0) {

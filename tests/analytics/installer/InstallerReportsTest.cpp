@@ -209,13 +209,14 @@ TEST_F(InstallerReports, DisabledAnalyticsCreatesNoFileAndSendsNothing) {
 
 TEST_F(InstallerReports, AnalyticsTurnedOffAfterTheStartReportsNothingAndSkipsTheFlush) {
     StartTracker();
-    ASSERT_NE(kelto::usage::GetTracker(), nullptr) << "the tracker starts with the flag on";
-    EXPECT_TRUE(std::filesystem::exists(TrackerFolder()));
     InstallerSettings::Instance().IsEnableAppAnalytics = false;  // the command line's turn
     ReportTask(L"下载器启动", L"", 0.0f, kIn);
     ReportCrash();
     StopTracker();
-    EXPECT_NE(kelto::usage::GetTracker(), nullptr) << "its shutdown is skipped";
+    // The start, under way when the switch turned, still ends with a tracker.
+    EXPECT_TRUE(std::filesystem::exists(TrackerFolder()));
+    EXPECT_NE(kelto::usage::GetTracker(), nullptr)
+        << "the tracker started; its shutdown is skipped";
     EXPECT_TRUE(collector_.Uploads().empty());
 }
 

@@ -43,9 +43,8 @@ int main(int argc, char** argv) {
             std::thread(Fault).join();
         }
     }
-    if (InstallerSettings::Instance().IsEnableAppAnalytics) {
-        StopTracker();
-    }
+    // Whether analytics is on or not: the start under way is waited for.
+    StopTracker();
     std::puts("probe done");
     return 0;
 }

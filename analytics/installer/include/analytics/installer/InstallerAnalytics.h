@@ -18,9 +18,12 @@ inline constexpr const wchar_t* kAbPropertyKey = L"AB";
 inline constexpr const wchar_t* kInstallerAbGroup = L"IN";
 
 // Builds the tracker parameters from the Installer settings and starts the
-// tracker. Start-up calls it once, after the single-instance check.
+// tracker on a thread of its own; reports wait until it has started.
+// Start-up calls it once, after the single-instance check.
 void StartTracker();
-// Final flush and identity save. Called once after the main loop ended.
+// Waits for the start to end, then, when analytics is on, the final flush
+// and identity save. Called once after the main loop ended, whether analytics
+// is on or not.
 void StopTracker();
 
 // A task with result Success and the elapsed seconds; the reason only when not empty.
