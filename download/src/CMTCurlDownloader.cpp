@@ -109,6 +109,16 @@ void CMTCurlDownloader::DeletePartFiles() {
     }
 }
 
+void CMTCurlDownloader::DeleteEmptyPartFiles() {
+    for (int i = 0; i < kMaxParts; ++i) {
+        const std::string part = PartPath(i);
+        std::optional<platform::FileIdentity> held = platform::IdentifyFileNarrow(part.c_str());
+        if (held && held->size == 0) {
+            platform::RemoveFileNarrow(part.c_str());
+        }
+    }
+}
+
 bool CMTCurlDownloader::StartDetached(unsigned (*routine)(void*), void* argument) {
     ++detachedThreads_;
     if (!platform::StartDetachedThread(routine, argument)) {
@@ -130,9 +140,7 @@ void CMTCurlDownloader::Start_Down() {
         platform::IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
                                   : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
     platform::RemoveFileNarrow(narrowPath.c_str());
-    if (lastPercent_.load() == 0.0) {
-        DeletePartFiles();
-    }
+    // Part files of an earlier run are resumed; the digest judges their bytes.
     if (realUrl_.empty() || fileLength_ < kMinLength) {
         if (!getRealDownloadUrl(narrowUrl)) {
             Send(DL_CODE_FAIL, 0.0, kMethod);
@@ -142,9 +150,7 @@ void CMTCurlDownloader::Start_Down() {
     PrepareParts(narrowPath);
     if (!RoomForParts()) {
         ReleaseNodes();
-        if (lastPercent_.load() == 0.0) {
-            DeletePartFiles();  // the empty part files just made
-        }
+        DeleteEmptyPartFiles();  // the ones just made
         Send(DL_CODE_FAIL, static_cast<double>(kNoRoomForPackage), kMethod);
         return;
     }
@@ -572,13 +578,10 @@ void CMTCurlDownloader::ReleaseNodes() {
 void CMTCurlDownloader::ReportFailedRun(int status) {
     digest_->Abandon();
     ReleaseNodes();
-    if (lastPercent_.load() == 0.0) {
-        DeletePartFiles();
-    }
+    // The bytes received stay for the next run, which resumes them.
+    DeleteEmptyPartFiles();
     if (retried_) {
-        // No run resumes from here: a piece of the package is not left behind.
         lastPercent_ = 0.0;
-        DeletePartFiles();
         Send(DL_CODE_FAIL, static_cast<double>(status), kMethod);
     } else {
         retried_ = true;
