@@ -135,6 +135,7 @@ void CMTCurlDownloader::Detach() {
 void CMTCurlDownloader::Start_Down() {
     Send(DL_CODE_START, 1.0, L"");
     QUIBEX_LOG(L"CMTCurlDownloader::Start_Down", L"start download\r\n");
+    failures_.Clear();
     const std::string narrowPath = Utils::WideToMultiByte(path_);
     const std::string narrowUrl = TransferUrl(
         platform::IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
@@ -296,8 +297,12 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& url) {
     options |= LimitTransfer(handle);
     RedirectGuard guard;
     options |= guard.Apply(handle);
-    if (options != 0 || guard.Judge(curl_easy_perform(handle),
-                                    L"CMTCurlDownloader::getRealDownloadUrl") != CURLE_OK) {
+    int result = options;
+    if (options == 0) {
+        result = guard.Judge(curl_easy_perform(handle), L"CMTCurlDownloader::getRealDownloadUrl");
+        failures_.Note(handle, result);
+    }
+    if (result != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
         return false;
@@ -353,6 +358,7 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode& node) {
         return options;
     }
     int result = guard.Judge(curl_easy_perform(handle), L"CMTCurlDownloader::downloadExe");
+    failures_.Note(handle, result);
     node.redirectRefused = guard.Refused();
     node.answer = nullptr;
     if (node.rangeRefused) {

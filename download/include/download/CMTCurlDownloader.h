@@ -88,6 +88,7 @@ public:
     CMTCurlDownloader& operator=(const CMTCurlDownloader&) = delete;
 
     void Start() override;
+    [[nodiscard]] TransferFailure LastFailure() const override { return failures_.Get(); }
 
     // Spoils the package's byte at `offset` in its part file on disk right
     // after it is written, once, behind the digest's back.
@@ -156,5 +157,6 @@ private:
     // The server does not give ranges: every later run is one stream.
     bool oneStream_ = false;
     std::unique_ptr<DigestFollower> digest_;
+    TransferFailureNote failures_;
     std::unique_ptr<quibex::RunWorker> worker_;
 };

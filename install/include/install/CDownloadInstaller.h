@@ -40,6 +40,11 @@ public:
 
     // folder + "\__Package_Quibex.exe", set by Start.
     const std::wstring& PackagePath() const { return packagePath_; }
+    // What the failing requests of the last download run met; read after
+    // DL_CODE_FAIL reached the window.
+    TransferFailure LastDownloadFailure() const {
+        return downloader_ ? downloader_->LastFailure() : TransferFailure{};
+    }
     // Private temporary folder + "\Quibex_un_asa.exe"; empty without that folder.
     static std::wstring UninstallerCopyPath();
     // The copy of the earlier uninstaller that the current removal runs;
