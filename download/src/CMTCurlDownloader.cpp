@@ -109,6 +109,16 @@ void CMTCurlDownloader::DeletePartFiles() {
     }
 }
 
+void CMTCurlDownloader::DeleteEmptyPartFiles() {
+    for (int i = 0; i < kMaxParts; ++i) {
+        const std::string part = PartPath(i);
+        std::optional<platform::FileIdentity> held = platform::IdentifyFileNarrow(part.c_str());
+        if (held && held->size == 0) {
+            platform::RemoveFileNarrow(part.c_str());
+        }
+    }
+}
+
 bool CMTCurlDownloader::StartDetached(unsigned (*routine)(void*), void* argument) {
     ++detachedThreads_;
     if (!platform::StartDetachedThread(routine, argument)) {
@@ -125,14 +135,13 @@ void CMTCurlDownloader::Detach() {
 void CMTCurlDownloader::Start_Down() {
     Send(DL_CODE_START, 1.0, L"");
     QUIBEX_LOG(L"CMTCurlDownloader::Start_Down", L"start download\r\n");
+    failures_.Clear();
     const std::string narrowPath = Utils::WideToMultiByte(path_);
     const std::string narrowUrl = TransferUrl(
         platform::IsFileUrl(url_) ? Utils::WideToMultiByte(url_)
                                   : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
     platform::RemoveFileNarrow(narrowPath.c_str());
-    if (lastPercent_.load() == 0.0) {
-        DeletePartFiles();
-    }
+    // Part files of an earlier run are resumed; the digest judges their bytes.
     if (realUrl_.empty() || fileLength_ < kMinLength) {
         if (!getRealDownloadUrl(narrowUrl)) {
             Send(DL_CODE_FAIL, 0.0, kMethod);
@@ -142,9 +151,7 @@ void CMTCurlDownloader::Start_Down() {
     PrepareParts(narrowPath);
     if (!RoomForParts()) {
         ReleaseNodes();
-        if (lastPercent_.load() == 0.0) {
-            DeletePartFiles();  // the empty part files just made
-        }
+        DeleteEmptyPartFiles();  // the ones just made
         Send(DL_CODE_FAIL, static_cast<double>(kNoRoomForPackage), kMethod);
         return;
     }
@@ -290,8 +297,12 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& url) {
     options |= LimitTransfer(handle);
     RedirectGuard guard;
     options |= guard.Apply(handle);
-    if (options != 0 || guard.Judge(curl_easy_perform(handle),
-                                    L"CMTCurlDownloader::getRealDownloadUrl") != CURLE_OK) {
+    int result = options;
+    if (options == 0) {
+        result = guard.Judge(curl_easy_perform(handle), L"CMTCurlDownloader::getRealDownloadUrl");
+        failures_.Note(handle, result);
+    }
+    if (result != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
         return false;
@@ -347,6 +358,7 @@ int CMTCurlDownloader::downloadExe(DownloadPartNode& node) {
         return options;
     }
     int result = guard.Judge(curl_easy_perform(handle), L"CMTCurlDownloader::downloadExe");
+    failures_.Note(handle, result);
     node.redirectRefused = guard.Refused();
     node.answer = nullptr;
     if (node.rangeRefused) {
@@ -572,13 +584,10 @@ void CMTCurlDownloader::ReleaseNodes() {
 void CMTCurlDownloader::ReportFailedRun(int status) {
     digest_->Abandon();
     ReleaseNodes();
-    if (lastPercent_.load() == 0.0) {
-        DeletePartFiles();
-    }
+    // The bytes received stay for the next run, which resumes them.
+    DeleteEmptyPartFiles();
     if (retried_) {
-        // No run resumes from here: a piece of the package is not left behind.
         lastPercent_ = 0.0;
-        DeletePartFiles();
         Send(DL_CODE_FAIL, static_cast<double>(status), kMethod);
     } else {
         retried_ = true;

@@ -60,6 +60,7 @@ int CurlClient::Start() {
     curl_slist* headers = nullptr;
     redirectRefused_ = false;
     written_.reset();
+    failures_.Clear();
 
     if (realUrl_.empty() || fileLength_ < kMinPackageBytes) {
         if (CURL* head = Head(narrowUrl)) {
@@ -131,6 +132,7 @@ int CurlClient::Start() {
         } else {
             result = guard.Judge(curl_easy_perform(handle_), L"CurlClient::Start");
             redirectRefused_ = guard.Refused();
+            failures_.Note(handle_, result);
         }
     }
     const bool restartPart = writer.rangeRefused || result == CURLE_RANGE_ERROR;
@@ -262,6 +264,7 @@ CURL* CurlClient::Head(const std::string& url) {
     guard.Apply(handle);
     int code = guard.Judge(curl_easy_perform(handle), L"CurlClient::Head");
     redirectRefused_ = redirectRefused_ || guard.Refused();
+    failures_.Note(handle, code);
     if (code != CURLE_OK) {
         QUIBEX_LOG(L"CurlClient::Head", L"error:%d:%s", code, CurlText(code));
     }
@@ -304,6 +307,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& url) {
         guard.Apply(handle);
         int code = guard.Judge(curl_easy_perform(handle), L"CurlClient::GetRealUrl_Str");
         redirectRefused_ = redirectRefused_ || guard.Refused();
+        failures_.Note(handle, code);
         if (code != CURLE_OK) {
             QUIBEX_LOG(L"CurlClient::GetRealUrl_Str", L"error:%d:%s", code, CurlText(code));
         } else {
@@ -325,7 +329,7 @@ double CurlClient::GetDownloadFileLength_Str(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
     LimitTransfer(handle);
-    (void)curl_easy_perform(handle);
+    failures_.Note(handle, curl_easy_perform(handle));
     curl_off_t length = -1;
     double fileLength = -1.0;
     if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&

@@ -84,7 +84,14 @@ void CDownloadInstaller::Start() {
     packagePath_ = folder_ + kPackagePrefix + settings.ProductName + kPackageExtension;
     QUIBEX_LOG(L"CDownloadInstaller::Start", L"DL_TYPE=%d\r\n", settings.DownloadType);
 
+    if (downloader_ && downloadPath_ != packagePath_) {
+        // Another folder: its package comes with a downloader and an
+        // installer of its own. The stages of the last attempt have ended.
+        downloader_.reset();
+        installer_.reset();
+    }
     if (!downloader_) {
+        downloadPath_ = packagePath_;
         auto onDownload = [this](int code, double value, const wchar_t* text) {
             OnDownloadEvent(code, value, text);
         };

@@ -89,21 +89,74 @@ TEST_F(CMTCurlDownloaderTest, AFailedPartIsRetriedOnceAndResumesOnlyWhatIsMissin
     EXPECT_EQ(packageHeads(), 1u) << "the second run knows URL and length";
 }
 
-TEST_F(CMTCurlDownloaderTest, AFailedRetryLeavesNoPieceOfThePackage) {
-    addPackage(30 * kMiB);
-    // The first part gets a piece over more than a second (progress is made), then fails.
-    addFault("range=bytes=0-&close_after=3000000&rate=2000000");
+TEST_F(CMTCurlDownloaderTest, AStartAfterTheLastFailureResumesThePartFiles) {
+    struct Case {
+        const char* firstPiece;  // how the first range's first attempt ends
+        int64_t held;            // bytes of the first range it leaves
+    };
+    const Case kCases[] = {
+        // A piece over more than a second: progress was reported.
+        {"range=bytes=0-&close_after=3000000&rate=2000000", 3000000},
+        // A piece too small for a progress step.
+        {"range=bytes=0-&close_after=200000", 200000},
+    };
+    for (const Case& c : kCases) {
+        freshRound();
+        std::string bytes = addPackage(30 * kMiB);
+        addFault(c.firstPiece);
+        addFault("method=GET&status=503");
+        EventRecorder events;
+        CMTCurlDownloader downloader(events.callback(), productUrl(), packagePath());
+        events.onRetry([&downloader] { downloader.Start(); });
+        downloader.Start();
+        ASSERT_TRUE(events.waitForEnds(2)) << c.firstPiece;
+        EXPECT_EQ(events.milestones(),
+                  (Milestones{L"1001:", L"1005:LibCurl", L"1001:", L"1004:LibCurl"}));
+        EXPECT_FALSE(std::filesystem::exists(packageHostPath()));
+        EXPECT_EQ(std::filesystem::file_size(packageHostPath().string() + "_0"),
+                  static_cast<uintmax_t>(c.held))
+            << c.firstPiece << ": the first range's bytes stay for the next run";
+        EXPECT_FALSE(partFileExists(1)) << "a part file without a byte is not left behind";
+
+        server().clearFaults();
+        server().clearRequests();
+        downloader.Start();  // as the wizard's 重新安装 does
+        ASSERT_TRUE(events.waitForEnds(3)) << c.firstPiece;
+        EXPECT_EQ(events.milestones().back(), L"1003:LibCurl") << c.firstPiece;
+        Ranges expected{"bytes=" + std::to_string(c.held) + "-15728639", "bytes=15728640-31457279"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sortedGets(), expected) << c.firstPiece << ": only the missing bytes are fetched";
+        EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes) << c.firstPiece;
+        EXPECT_FALSE(partFileExists(0));
+    }
+}
+
+TEST_F(CMTCurlDownloaderTest, ResumedBytesThatDoNotBelongAreCaughtByTheDigest) {
+    std::string bytes = addPackage(15 * kMiB);
+    addFault("range=bytes=0-&close_after=500000");
     addFault("method=GET&status=503");
     EventRecorder events;
     CMTCurlDownloader downloader(events.callback(), productUrl(), packagePath());
     events.onRetry([&downloader] { downloader.Start(); });
     downloader.Start();
     ASSERT_TRUE(events.waitForEnds(2));
-    EXPECT_EQ(events.milestones(),
-              (Milestones{L"1001:", L"1005:LibCurl", L"1001:", L"1004:LibCurl"}));
+    // The kept bytes are spoilt on disk before the next run resumes them.
+    const std::string part = packageHostPath().string() + "_0";
+    ASSERT_EQ(std::filesystem::file_size(part), 500000u);
+    FreshMachine::writeFile(part, std::string(500000, 'x'));
+    server().clearFaults();
+    server().clearRequests();
+    downloader.Start();
+    ASSERT_TRUE(events.waitForEnds(3));
+    EXPECT_EQ(events.milestones().back(), L"1004:LibCurl")
+        << "the one retry was spent: the mismatch ends the run";
+    EXPECT_EQ(packageGets(), (Ranges{"bytes=500000-15728639"}));
+    std::vector<RecordedEvent> all = events.events();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& e) {
+        return e.code == DL_CODE_REASON && e.text == L"mtcurl文件md5校验失败";
+    })) << "the digest judged the resumed part";
     EXPECT_FALSE(std::filesystem::exists(packageHostPath()));
-    EXPECT_FALSE(partFileExists(0)) << "the first part's bytes stayed after the last failure";
-    EXPECT_FALSE(partFileExists(1));
+    EXPECT_FALSE(partFileExists(0)) << "spoilt bytes are not resumed once more";
 }
 
 TEST_F(CMTCurlDownloaderTest, AStalledRangeFailsItsAttemptAndResumes) {

@@ -243,7 +243,7 @@ TEST_F(Pipeline, APackageLeftInAnEarlierAttemptsFolderIsGoneAfterSuccess) {
     ASSERT_TRUE(handled("DL_CODE_FAIL")) << "the failed run cleans up before a new one";
 
     server->clearFaults();
-    start();  // into another folder; the downloader keeps its first file
+    start();  // into another folder: a downloader and an installer made for it
     ASSERT_TRUE(log.waitFor({IST_CODE_SUCCESS, IST_CODE_FAIL}));
     finish();
     EXPECT_EQ(log.events().back().code, IST_CODE_SUCCESS) << Describe(log.events());
@@ -315,6 +315,79 @@ TEST_F(Pipeline, ASecondStartAfterADownloadFailureReusesTheDownloader) {
             << "the same downloader knows the real address already";
     }
 }
+
+struct RetryCase {
+    int downloadType;
+    bool sameFolder;  // the retry goes into the first attempt's folder
+};
+
+class RetryFolder : public Pipeline, public ::testing::WithParamInterface<RetryCase> {
+protected:
+    // A first attempt into `folder` that receives 400000 bytes, then is refused.
+    void failAfterAPiece(const std::wstring& folder) {
+        for (const char* rule :
+             {"method=GET&close_after=400000&times=1", "method=GET&status=503"}) {
+            std::string error;
+            auto parsed = tools::ParseFaultRule(rule, &error);
+            ASSERT_TRUE(parsed) << error;
+            server->addFault(*parsed);
+        }
+        pipeline->SetOptions(url, L"", folder, true, true, false, true, L"");
+        pipeline->Start();
+        ASSERT_TRUE(log.waitFor(kEndOfPipeline));
+        ASSERT_EQ(log.events().back().code, DL_CODE_FAIL) << Describe(log.events());
+        ASSERT_TRUE(handled("DL_CODE_FAIL"));
+        server->clearFaults();
+        server->clearRequests();
+    }
+    // The Range headers of the package GETs since the last clearing.
+    std::vector<std::string> packageRanges() const {
+        std::vector<std::string> ranges;
+        for (const auto& request : server->requests()) {
+            if (request.method == "GET" && request.path != "/software/355") {
+                ranges.push_back(request.range);
+            }
+        }
+        return ranges;
+    }
+};
+
+TEST_P(RetryFolder, TheSameFolderResumesAndAnotherStartsFromTheFirstByte) {
+    const RetryCase& c = GetParam();
+    InstallerSettings::Instance().DownloadType = c.downloadType;
+    const std::wstring firstFolder = L"C:\\First\\Quibex";
+    const std::wstring retryFolder = c.sameFolder ? firstFolder : std::wstring(kFolder);
+    failAfterAPiece(firstFolder);
+    pipeline->SetOptions(url, L"", retryFolder, true, true, false, true, L"");
+    pipeline->Start();
+    ASSERT_TRUE(log.waitFor({IST_CODE_SUCCESS, IST_CODE_FAIL}));
+    finish();
+    EXPECT_EQ(log.events().back().code, IST_CODE_SUCCESS) << Describe(log.events());
+    EXPECT_TRUE(std::filesystem::exists(Host(retryFolder) / "Quibex.exe"));
+    EXPECT_FALSE(std::filesystem::exists(Host(retryFolder + kPackageName)));
+
+    const std::string lastByte = std::to_string(std::filesystem::file_size(BuiltPackage()) - 1);
+    const std::string first = c.sameFolder ? "400000" : "0";
+    const std::string expected = c.downloadType == 3 ? "bytes=" + first + "-" + lastByte
+                                                     : (c.sameFolder ? "bytes=" + first + "-" : "");
+    const std::vector<std::string> ranges = packageRanges();
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.front(), expected)
+        << (c.sameFolder ? "the received bytes are resumed" : "the new folder's package is whole");
+    bool header = false;
+    for (const auto& request : server->requests()) {
+        header = header || request.method == "HEAD";
+    }
+    EXPECT_EQ(header, !c.sameFolder) << "only a new downloader asks for the real address";
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloaders, RetryFolder,
+                         ::testing::Values(RetryCase{1, true}, RetryCase{1, false},
+                                           RetryCase{3, true}, RetryCase{3, false}),
+                         [](const auto& param) {
+                             return "Type" + std::to_string(param.param.downloadType) +
+                                    (param.param.sameFolder ? "SameFolder" : "OtherFolder");
+                         });
 
 TEST_F(Pipeline, UnderInsNewTheRemovalWaitsForTheRunningProductToCloseWithoutHoldingStart) {
     InstallDirectly(kFolder);

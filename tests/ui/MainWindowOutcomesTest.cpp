@@ -80,6 +80,37 @@ INSTANTIATE_TEST_SUITE_P(Answers, DownloadFailure,
                                            DownloadFailureCase{L"alt+f4", false}),
                          [](const auto& param) { return "Answer" + std::to_string(param.index); });
 
+class RetryThatResumes : public MainWindowOutcomes, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RetryThatResumes, ReinstallingContinuesFromTheBytesAlreadyReceived) {
+    InstallerSettings::Instance().DownloadType = GetParam();
+    // The first request gets a piece, then the server refuses until 重新安装.
+    AddServerFault("method=GET&close_after=400000&times=1");
+    AddServerFault("method=GET&status=503");
+    OpenWindow();
+    AnswerPrompt(L"okBtn", [this] {
+        ClearServerFaults();
+        server_->clearRequests();
+    });
+    Click(L"defaultInstallBtn");
+    ASSERT_TRUE(RunUntil([&] { return !prompts().empty(); }, 60s)) << "no network prompt";
+    ASSERT_TRUE(RunUntil([&] { return Page() == 3; })) << "重新安装 installs";
+    std::vector<std::string> ranges;
+    for (const auto& request : server_->requests()) {
+        if (request.method == "GET") {
+            ranges.push_back(request.range);
+        }
+    }
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.front().rfind("bytes=400000-", 0), 0u)
+        << "the retry asks for the bytes after the 400000 received, not for " << ranges.front();
+    EXPECT_EQ(ranges.size(), 1u) << "one request fetches the rest";
+    EXPECT_EQ(Recorded(), kDefaultFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloaders, RetryThatResumes, ::testing::Values(1, 3),
+                         [](const auto& param) { return "Type" + std::to_string(param.param); });
+
 TEST_F(MainWindowOutcomes, AFailedInstallationReturnsToTheStartPageAndRecordsNothing) {
     setEnv("QUIBEX_SAMPLE_FAULT", "fail");
     OpenWindow();

@@ -88,7 +88,12 @@ void CMainWnd::OnInitWindow() {
         [records = records_](int code, double value, const wchar_t* text) {
             records->Post(code, value, text);
         },
-        quibex::FlowOptions{true, {}, notEnoughSpace});
+        quibex::FlowOptions{true, {}, notEnoughSpace, [](int id) -> std::optional<std::wstring> {
+                                const std::wstring* text =
+                                    SkinUI::CWindowUIManager::GetMultiLanguageString(id);
+                                return text != nullptr ? std::optional<std::wstring>(*text)
+                                                       : std::nullopt;
+                            }});
     if (progressLb_ != nullptr) {
         flow_->SetProgressLabelFormat(progressLb_->GetUserData());
     }

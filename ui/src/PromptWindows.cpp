@@ -33,7 +33,9 @@ bool GivesTexts(PromptWindow window) {
 int ShowPromptWindow(platform::ui::WindowHandle owner, const Prompt& prompt) {
     const SkinUI::TSkinFrameRecord record = MakeSkinFrameRecord(SkinOf(prompt.window));
     if (!GivesTexts(prompt.window)) {
-        return ShowMessageWnd(owner, record, nullptr, nullptr);
+        // A question may name its cause in place of the skin's text.
+        return ShowMessageWnd(owner, record, prompt.text.empty() ? nullptr : prompt.text.c_str(),
+                              nullptr);
     }
     return ShowMessageWnd(owner, record, prompt.text.c_str(), prompt.caption.c_str());
 }

@@ -31,6 +31,7 @@ public:
     CCurlDownloader& operator=(const CCurlDownloader&) = delete;
 
     void Start() override;
+    [[nodiscard]] TransferFailure LastFailure() const override { return client_.LastFailure(); }
 
     // Spoils the package's byte at `offset` on disk right after it is written,
     // once, behind the digest's back.

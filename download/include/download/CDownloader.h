@@ -6,10 +6,14 @@
 // time (also from inside the retry event of the ending run).
 
 #include "download/DownloadEvent.h"
+#include "download/TransferFailure.h"
 
 class CDownloader {
 public:
     virtual ~CDownloader() = default;
     // Begins one download run on the downloader's worker and returns at once.
     virtual void Start() = 0;
+    // What the failing requests of the last run met; read after DL_CODE_FAIL.
+    // Nothing for a downloader that cannot tell.
+    [[nodiscard]] virtual TransferFailure LastFailure() const { return {}; }
 };

@@ -4,8 +4,9 @@
 // 20 MiB) or two ranges in parallel, each into its own part file on a
 // detached thread with its own retry budget; a finishing thread joins the
 // parts into the package and checks the digest. A failed part or a digest
-// mismatch asks once per downloader for a retry (DL_CODE_RETRY); the part
-// files stay for that run, which resumes them.
+// mismatch asks once per downloader for a retry (DL_CODE_RETRY). The part
+// files of a failed run stay, and every later run of this downloader resumes
+// them: the retry, and a new Start after DL_CODE_FAIL.
 //
 // The digest is computed while the parts arrive, on a thread of its own that
 // reads the first part file behind its transfer and then the second as far
@@ -87,6 +88,7 @@ public:
     CMTCurlDownloader& operator=(const CMTCurlDownloader&) = delete;
 
     void Start() override;
+    [[nodiscard]] TransferFailure LastFailure() const override { return failures_.Get(); }
 
     // Spoils the package's byte at `offset` in its part file on disk right
     // after it is written, once, behind the digest's back.
@@ -127,6 +129,8 @@ private:
     void ReleaseNodes();
     std::string PartPath(int index) const;
     void DeletePartFiles();
+    // Part files that hold no byte are no use to a later run.
+    void DeleteEmptyPartFiles();
     void Send(int code, double value, const wchar_t* text);
     bool StartDetached(unsigned (*routine)(void*), void* argument);
     void Detach();
@@ -153,5 +157,6 @@ private:
     // The server does not give ranges: every later run is one stream.
     bool oneStream_ = false;
     std::unique_ptr<DigestFollower> digest_;
+    TransferFailureNote failures_;
     std::unique_ptr<quibex::RunWorker> worker_;
 };

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "download/DownloadEvent.h"
+#include "download/TransferFailure.h"
 #include "platform/Files.h"
 
 class RangeAnswer;
@@ -62,6 +63,8 @@ public:
     [[nodiscard]] int Start();
 
     std::wstring GetFilePath(bool part) const;
+    // What the failing requests of the last Start met.
+    [[nodiscard]] TransferFailure LastFailure() const { return failures_.Get(); }
 
     // Set before Start; null for none. Not owned.
     void SetPartFileObserver(PartFileObserver* observer) { observer_ = observer; }
@@ -134,6 +137,7 @@ private:
     std::string realUrl_;
     PartFileObserver* observer_ = nullptr;
     bool redirectRefused_ = false;
+    TransferFailureNote failures_;
     std::optional<platform::FileIdentity> written_;
     int64_t corruptOffset_ = -1;
 };

@@ -4,6 +4,7 @@
 #include "app/settings/InstallerSettings.h"
 #include "download/DownloadEvent.h"
 #include "flow/InstallFlow.h"
+#include "install/CDownloadInstaller.h"
 #include "install/InstallEvents.h"
 #include "install/PackageFolderProbe.h"
 
@@ -14,8 +15,10 @@ namespace {
 constexpr wchar_t kMessageCaption[] = L"消息";
 constexpr wchar_t kInstallFailedText[] = L"安装失败";
 
-DownloadFailureFacts FactsOfDownloadFailure(const std::wstring& packagePath) {
-    PackageFolderFacts folder = ProbePackageFolder(packagePath);
+constexpr wchar_t kCurlDigestRefuted[] = L"curl文件md5校验失败";
+constexpr wchar_t kMtCurlDigestRefuted[] = L"mtcurl文件md5校验失败";
+
+DownloadFailureFacts FactsOfDownloadFailure(const PackageFolderFacts& folder) {
     uint32_t connectivity = 0;
     static_cast<void>(CheckInternet(&connectivity));
     DownloadFailureFacts facts;
@@ -37,7 +40,10 @@ uint64_t InstallFlow::MsSinceDownloadStart() const {
 void InstallFlow::ReportEvent(int code, double value, const std::wstring& text) {
     DownloadFailureFacts failureFacts;
     if (code == DL_CODE_FAIL) {
-        failureFacts = FactsOfDownloadFailure(PackagePath());
+        const std::wstring packagePath = PackagePath();
+        const PackageFolderFacts folder = ProbePackageFolder(packagePath);
+        failureFacts = FactsOfDownloadFailure(folder);
+        downloadFailureFolder_ = packagePath.empty() ? std::nullopt : std::optional(folder);
     }
     const bool startReportedBefore = reporter_->downloaderStartReported();
     reporter_->OnEvent(code, value, text, failureFacts);
@@ -49,6 +55,7 @@ void InstallFlow::ReportEvent(int code, double value, const std::wstring& text) 
 FlowDecision InstallFlow::OnPipelineEvent(int code, double value, const std::wstring& text) {
     ReportEvent(code, value, text);
     facts_.Take(code, value, text);
+    FollowDownloadRun(code, text);
     FlowDecision decision;
     if (runDecided_) {
         return decision;  // the run's verdict is in: reported only
@@ -61,7 +68,7 @@ FlowDecision InstallFlow::OnPipelineEvent(int code, double value, const std::wst
             decision.progress = progress_.OnDownloadProgress(value, MsSinceDownloadStart());
             break;
         case DL_CODE_FAIL:
-            return OnDownloadFailed();
+            return OnDownloadFailed(value);
         case IST_CODE_START:
             WriteSetIni(facts_.folder);
             break;
@@ -97,10 +104,28 @@ FlowDecision InstallFlow::Decide(RunVerdict verdict) {
     return {};
 }
 
-FlowDecision InstallFlow::OnDownloadFailed() {
+void InstallFlow::FollowDownloadRun(int code, const std::wstring& text) {
+    if (code == DL_CODE_START) {
+        digestRefutedInRun_ = false;
+    } else if (code == DL_CODE_REASON &&
+               (text == kCurlDigestRefuted || text == kMtCurlDigestRefuted)) {
+        digestRefutedInRun_ = true;
+    }
+}
+
+FlowDecision InstallFlow::OnDownloadFailed(double value) {
     FlowDecision decision = Decide(RunVerdict::DownloadFailed);
-    // The page follows the answer (OnNetworkPromptAnswer).
-    decision.prompt = Prompt{PromptWindow::NetworkTip, L"", L""};
+    DownloadFailureEvidence evidence;
+    evidence.failureValue = value;
+    evidence.digestRefutedInRun = digestRefutedInRun_;
+    evidence.folder = downloadFailureFolder_;
+    evidence.transfer = pipeline_ ? pipeline_->LastDownloadFailure() : TransferFailure{};
+    downloadFailureCause_ = ClassifyDownloadFailure(evidence);
+    // The page follows the answer (OnNetworkPromptAnswer); the buttons stay.
+    decision.prompt =
+        Prompt{PromptWindow::NetworkTip, L"",
+               DownloadFailureText(downloadFailureCause_, evidence.transfer.httpStatus,
+                                   options_.languageText)};
     return decision;
 }
 

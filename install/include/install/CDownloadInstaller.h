@@ -33,11 +33,18 @@ public:
                     const std::wstring& folder, bool desktopShortcut, bool quickStartShortcut,
                     bool consoleUserIsAdmin, bool processIsAdmin, const std::wstring& language);
 
-    // Begins the pipeline; may be called again after a failure.
+    // Begins the pipeline; may be called again after a failure. Into the
+    // same folder the downloader resumes what it received; into another
+    // folder a new downloader and installer are made for its package.
     void Start();
 
     // folder + "\__Package_Quibex.exe", set by Start.
     const std::wstring& PackagePath() const { return packagePath_; }
+    // What the failing requests of the last download run met; read after
+    // DL_CODE_FAIL reached the window.
+    TransferFailure LastDownloadFailure() const {
+        return downloader_ ? downloader_->LastFailure() : TransferFailure{};
+    }
     // Private temporary folder + "\Quibex_un_asa.exe"; empty without that folder.
     static std::wstring UninstallerCopyPath();
     // The copy of the earlier uninstaller that the current removal runs;
@@ -63,6 +70,8 @@ private:
     std::wstring earlierUninstaller_;
     std::wstring folder_;
     std::wstring packagePath_;
+    // The package path the current downloader and installer were made for.
+    std::wstring downloadPath_;
     std::wstring uninstallerCopy_;
     std::wstring language_;
     bool desktopShortcut_ = true;

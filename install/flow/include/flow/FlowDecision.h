@@ -20,14 +20,15 @@ enum class PromptWindow {
     MessageBox2,       // "MessageBox2Wnd.xml": caption and text given
     InstalledPathTip,  // "InstalledPathTipWnd.xml": texts of the skin; answer to
                        // OnEarlierInstallationAnswer
-    NetworkTip,        // "NetworkTipWnd.xml": texts of the skin; answer to OnNetworkPromptAnswer
+    NetworkTip,        // "NetworkTipWnd.xml": texts of the skin, the text given when not
+                       // empty (the failure's cause); answer to OnNetworkPromptAnswer
     ExitTip,           // "ExitTipWnd.xml": texts of the skin; answer to OnExitAnswer
 };
 
 struct Prompt {
     PromptWindow window = PromptWindow::MessageBox1;
     std::wstring caption;  // empty for the skins with texts of their own
-    std::wstring text;
+    std::wstring text;     // for a skin with a text of its own: replaces it when not empty
 };
 
 // The "install" notification the window sends itself.

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "download/DownloadEvent.h"
+#include "flow/DownloadFailureCause.h"
 #include "flow/FlowDecision.h"
 #include "flow/ProgressModel.h"
 #include "install/InstallPreparation.h"
@@ -51,6 +52,9 @@ struct FlowOptions {
     std::function<uint64_t()> clockMs;
     // Language text 104; the flow's own wording when no table gives one.
     std::wstring notEnoughSpaceText;
+    // The language table's texts by id (the download failure's causes);
+    // none: the flow's own wording.
+    LanguageTextLookup languageText;
 };
 
 // The custom-options page as the network prompt's retry needs it.
@@ -129,6 +133,8 @@ public:
     const std::wstring& uninstallerToRemove() const { return uninstallerToRemove_; }
     const InstallationFacts& facts() const { return facts_; }
     const ProgressModel& progress() const { return progress_; }
+    // The cause the last failed download was given.
+    DownloadFailureCause downloadFailureCause() const { return downloadFailureCause_; }
     std::wstring PackagePath() const;
     // Stops the pipeline's stages and waits for them (the unattended mode,
     // before it prints what they still said). No installation starts afterwards.
@@ -139,7 +145,9 @@ private:
 
     uint64_t MsSinceDownloadStart() const;
     FlowDecision Decide(RunVerdict verdict);
-    FlowDecision OnDownloadFailed();
+    FlowDecision OnDownloadFailed(double value);
+    // Keeps what a download failure's prompt is worded from.
+    void FollowDownloadRun(int code, const std::wstring& text);
     FlowDecision OnInstallFailed(const std::wstring& text);
     FlowDecision OnRemovalFailed();
     void ReportEvent(int code, double value, const std::wstring& text);
@@ -163,6 +171,10 @@ private:
     bool productOpened_ = false;  // this installation's product and start address were opened
     std::optional<RunVerdict> verdict_;
     std::optional<uint64_t> downloadStartMs_;
+    bool digestRefutedInRun_ = false;  // since the last DL_CODE_START
+    // The package folder probed at the last DL_CODE_FAIL; none without a package path.
+    std::optional<PackageFolderFacts> downloadFailureFolder_;
+    DownloadFailureCause downloadFailureCause_ = DownloadFailureCause::Unknown;
 };
 
 }  // namespace quibex
