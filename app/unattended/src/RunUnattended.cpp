@@ -35,7 +35,7 @@ public:
         : out_(out),
           flow_([this](int code, double value,
                        const wchar_t* text) { events_.Push(code, value, text); },
-                quibex::FlowOptions{false, {}, {}}) {}
+                quibex::FlowOptions{false, {}, {}, {}}) {}
     int Run(const CommandLineOptions& options);
 
 private:
