@@ -419,7 +419,10 @@ TEST_F(WizardE2e, ADoubleClickOnOpenStartsTheProductOnce) {
            {"QUIBEX_SHELL_OPEN_LOG", shellLog.string()}});
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped(kWizardTitle));
-    ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }));
+    // A quick installation may pass the progress page between two looks.
+    ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] {
+        return Shows("installPrg", 0ms) || Shows("openProduceBtn", 0ms);
+    })) << setup_->output();
     ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "page 3";
     const auto rect = tools::FindVisibleControl(inspect_, "openProduceBtn");
     ASSERT_TRUE(rect);
