@@ -76,6 +76,9 @@ CMTCurlDownloader::~CMTCurlDownloader() {
     }
     digest_.reset();
     ReleaseNodes();
+    // Bytes kept for 重新安装 go with the downloader, as the single stream's
+    // part file does: no piece of the package outlives the installer.
+    DeletePartFiles();
 }
 
 void CMTCurlDownloader::Start() {

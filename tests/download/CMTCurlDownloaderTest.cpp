@@ -131,6 +131,26 @@ TEST_F(CMTCurlDownloaderTest, AStartAfterTheLastFailureResumesThePartFiles) {
     }
 }
 
+// The bytes kept for 重新安装 live as long as the downloader: when the
+// installer ends after a failure, no piece of the package is left behind.
+TEST_F(CMTCurlDownloaderTest, KeptPartFilesGoWithTheDownloader) {
+    addPackage(15 * kMiB);
+    addFault("range=bytes=0-&close_after=500000");
+    addFault("method=GET&status=503");
+    EventRecorder events;
+    {
+        CMTCurlDownloader downloader(events.callback(), productUrl(), packagePath());
+        events.onRetry([&downloader] { downloader.Start(); });
+        downloader.Start();
+        ASSERT_TRUE(events.waitForEnds(2));
+        ASSERT_TRUE(partFileExists(0)) << "kept while the downloader lives";
+    }
+    for (int part = 0; part < 2; ++part) {
+        EXPECT_FALSE(partFileExists(part)) << "part " << part;
+    }
+    EXPECT_FALSE(std::filesystem::exists(packageHostPath()));
+}
+
 TEST_F(CMTCurlDownloaderTest, ResumedBytesThatDoNotBelongAreCaughtByTheDigest) {
     std::string bytes = addPackage(15 * kMiB);
     addFault("range=bytes=0-&close_after=500000");
