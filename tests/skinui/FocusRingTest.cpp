@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "ControlPixels.h"
 #include "draw/FocusRing.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Surface.h"
@@ -17,17 +18,6 @@ namespace ui = platform::ui;
 
 constexpr std::uint32_t kAccent = 0xFF1890FF;
 constexpr std::uint32_t kPaper = 0xFFFFFFFF;
-
-bool Near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct Shape {
     const char* name;
@@ -81,7 +71,7 @@ TEST_P(FocusRing, IsTwoAccentPixelsOnePixelOffEverySide) {
     };
     for (const Probe& p : probes) {
         const std::uint32_t wanted = p.accent ? kAccent : kPaper;
-        EXPECT_TRUE(Near(s.pixel(p.x, p.y), wanted, 8))
+        EXPECT_TRUE(NearColour(s.pixel(p.x, p.y), wanted, 8))
             << p.where << " (" << p.x << "," << p.y << ") is " << std::hex << s.pixel(p.x, p.y);
     }
 }
@@ -91,7 +81,7 @@ TEST_P(FocusRing, CornersFollowTheControlsRounding) {
     const ui::Surface s = Paint();
     const ui::Point corner{r.left - 3, r.top - 3};
     const bool rounded = GetParam().round.width > 0;
-    EXPECT_EQ(Near(s.pixel(corner.x, corner.y), kAccent, 8), !rounded)
+    EXPECT_EQ(NearColour(s.pixel(corner.x, corner.y), kAccent, 8), !rounded)
         << "the ring's outer corner pixel is " << std::hex << s.pixel(corner.x, corner.y);
     // Mirror images: the same pixels at the four corners, but for the
     // rasteriser's rounding of smoothed edges.
@@ -100,10 +90,10 @@ TEST_P(FocusRing, CornersFollowTheControlsRounding) {
         const int y = r.top - 3;
         const int mirroredX = r.right + 2 - d;
         const int mirroredY = r.bottom + 2;
-        EXPECT_TRUE(Near(s.pixel(x, y), s.pixel(mirroredX, y), 6))
+        EXPECT_TRUE(NearColour(s.pixel(x, y), s.pixel(mirroredX, y), 6))
             << "top row, column " << d << ": " << std::hex << s.pixel(x, y) << " "
             << s.pixel(mirroredX, y);
-        EXPECT_TRUE(Near(s.pixel(x, y), s.pixel(x, mirroredY), 6))
+        EXPECT_TRUE(NearColour(s.pixel(x, y), s.pixel(x, mirroredY), 6))
             << "top and bottom rows, column " << d << ": " << std::hex << s.pixel(x, y) << " "
             << s.pixel(x, mirroredY);
     }

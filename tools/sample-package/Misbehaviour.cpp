@@ -17,21 +17,6 @@ namespace {
 constexpr size_t kFillerBytes = 16 * 1024;
 constexpr size_t kBlockBytes = 64 * 1024;
 
-bool WriteAllTo(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string Repeated(const std::string& line, size_t bytes) {
     std::string block;
     while (block.size() + line.size() <= bytes) {

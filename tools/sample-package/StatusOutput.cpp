@@ -18,9 +18,13 @@ constexpr auto kBurstPause = std::chrono::milliseconds(40);
 }  // namespace
 
 bool WriteAll(const std::string& bytes) {
+    return WriteAllTo(STDOUT_FILENO, bytes);
+}
+
+bool WriteAllTo(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }

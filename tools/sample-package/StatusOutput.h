@@ -39,6 +39,8 @@ private:
 
 // Writes all bytes to standard output; false when the reader has gone.
 bool WriteAll(const std::string& bytes);
+// The same on any descriptor (standard error, for the flooding child).
+bool WriteAllTo(int fd, const std::string& bytes);
 // UTF-8 to GBK; characters GBK lacks become "?".
 std::string Utf8ToGbk(const std::string& utf8Text);
 
