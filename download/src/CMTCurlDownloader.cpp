@@ -112,11 +112,13 @@ void CMTCurlDownloader::DeletePartFiles() {
     }
 }
 
-void CMTCurlDownloader::DeleteEmptyPartFiles() {
+void CMTCurlDownloader::DeleteUnresumablePartFiles() {
     for (int i = 0; i < kMaxParts; ++i) {
         const std::string part = PartPath(i);
         std::optional<platform::FileIdentity> held = platform::IdentifyFileNarrow(part.c_str());
-        if (held && held->size == 0) {
+        // A link or anything but a plain file under the name is removed, never
+        // followed; nothing removable is there when the name is free.
+        if (!held || held->size == 0) {
             platform::RemoveFileNarrow(part.c_str());
         }
     }
@@ -145,6 +147,7 @@ void CMTCurlDownloader::Start_Down() {
                                   : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
     platform::RemoveFileNarrow(narrowPath.c_str());
     // Part files of an earlier run are resumed; the digest judges their bytes.
+    DeleteUnresumablePartFiles();
     if (realUrl_.empty() || fileLength_ < kMinLength) {
         if (!getRealDownloadUrl(narrowUrl)) {
             Send(DL_CODE_FAIL, 0.0, kMethod);
@@ -154,7 +157,7 @@ void CMTCurlDownloader::Start_Down() {
     PrepareParts(narrowPath);
     if (!RoomForParts()) {
         ReleaseNodes();
-        DeleteEmptyPartFiles();  // the ones just made
+        DeleteUnresumablePartFiles();  // the ones just made
         Send(DL_CODE_FAIL, static_cast<double>(kNoRoomForPackage), kMethod);
         return;
     }
@@ -588,7 +591,7 @@ void CMTCurlDownloader::ReportFailedRun(int status) {
     digest_->Abandon();
     ReleaseNodes();
     // The bytes received stay for the next run, which resumes them.
-    DeleteEmptyPartFiles();
+    DeleteUnresumablePartFiles();
     if (retried_) {
         lastPercent_ = 0.0;
         Send(DL_CODE_FAIL, static_cast<double>(status), kMethod);

@@ -129,8 +129,9 @@ private:
     void ReleaseNodes();
     std::string PartPath(int index) const;
     void DeletePartFiles();
-    // Part files that hold no byte are no use to a later run.
-    void DeleteEmptyPartFiles();
+    // Part files that hold no byte, and names that are no plain file (a
+    // planted link), are no use to a later run.
+    void DeleteUnresumablePartFiles();
     void Send(int code, double value, const wchar_t* text);
     bool StartDetached(unsigned (*routine)(void*), void* argument);
     void Detach();
