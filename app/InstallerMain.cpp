@@ -21,10 +21,6 @@
 int RunInstaller(ModuleInstance instance) {
     const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     const bool unattended = IsUnattendedRequested(options);
-    if (!unattended) {
-        // Fontconfig and the first page's font load meanwhile.
-        platform::ui::StartFontWarmup({kSkinDefaultFont});
-    }
     InstallerSettings& settings = InstallerSettings::Instance();
     platform::TraceStartupPhase("settings");
 
@@ -52,6 +48,11 @@ int RunInstaller(ModuleInstance instance) {
         return kExitAnotherInstaller;
     }
     platform::TraceStartupPhase("mutex");
+    if (!unattended) {
+        // Fontconfig and the first page's font load meanwhile; a second
+        // installer, which leaves at once, never starts them.
+        platform::ui::StartFontWarmup({kSkinDefaultFont});
+    }
     QUIBEX_LOG(L"wWinMain", L"installer %s %s started\r\n", settings.ProductName,
                settings.ProductVersion);
 
