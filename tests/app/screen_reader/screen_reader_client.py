@@ -13,6 +13,8 @@ import time
 
 SKIP = 77
 APP_NAME = "Quibex 安装程序"
+# The wizard's title; while installing it ends in the percentage.
+WIZARD_TITLE = "Quibex 安装程序"
 DEADLINE = 60.0
 
 try:
@@ -104,6 +106,16 @@ def window(role_name, name=None):
     return None
 
 
+def wizard():
+    app = application()
+    if app is None:
+        return None
+    for w in app:
+        if w is not None and w.getRoleName() == "frame" and w.name.startswith(WIZARD_TITLE):
+            return w
+    return None
+
+
 def control(win, role_name, name):
     for c in win:
         if c.getRoleName() == role_name and c.name == name and "showing" in states(c):
@@ -123,16 +135,22 @@ class Events:
     def __init__(self, *kinds):
         self.seen = []
         self.values = []  # (role, value) of value events, read as they came
+        self.names = []  # (role, name) of name events, read as they came
         for kind in kinds:
             pyatspi.Registry.registerEventListener(self.note, kind)
 
     def note(self, event):
         self.seen.append(event)
-        if "accessible-value" in str(event.type):
-            try:  # the event carries the new value; the bar may be gone by now
-                self.values.append((event.source.getRoleName(), float(event.any_data)))
-            except Exception:
-                pass
+        # As a screen reader does: the event says what changed, the object
+        # is asked for its value at once.
+        try:
+            if "accessible-value" in str(event.type):
+                self.values.append((event.source.getRoleName(),
+                                    event.source.queryValue().currentValue))
+            elif "accessible-name" in str(event.type):
+                self.names.append((event.source.getRoleName(), event.source.name))
+        except Exception as error:
+            self.values.append(("unreadable", str(error)))
 
     def any(self, kind, source_name=None, detail=None):
         for e in self.seen:
@@ -170,7 +188,7 @@ def matches_inspection(win, inspection_path, window_class):
 
 
 def first_page(inspect):
-    frame = wait_for("the main window as a frame", lambda: window("frame", "Quibex"))
+    frame = wait_for("the main window as a frame", wizard)
     install = wait_for("立即安装", lambda: control(frame, "push button", "立即安装"))
     for name in ("关闭", "最小化", "自定义安装"):
         check(control(frame, "push button", name) is not None, f"push button {name}")
@@ -183,8 +201,7 @@ def first_page(inspect):
     return frame
 
 
-def scenario_tree(inspect):
-    events = Events("window:activate", "object:state-changed:focused")
+def scenario_tree(inspect, events):
     frame = first_page(inspect)
     act(control(frame, "push button", "关闭"), "click")
     prompt = wait_for("the exit prompt as a dialog", lambda: window("dialog"))
@@ -204,31 +221,34 @@ def scenario_tree(inspect):
     check(no, f"a 否 button among {buttons}")
     act(no[0], "click")
     wait_for("the prompt gone", lambda: window("dialog") is None)
-    check(window("frame", "Quibex") is not None, "the installer stays after 否")
+    check(wizard() is not None, "the installer stays after 否")
 
 
-def follow_progress_and_finish():
-    events = Events("object:property-change:accessible-value")
-    frame = wait_for("the main window", lambda: window("frame", "Quibex"))
+def follow_progress_and_finish(events):
+    frame = wait_for("the main window", wizard)
     bar = wait_for("the progress bar", lambda: next(
         (c for c in frame if c.getRoleName() == "progress bar"), None))
     value = bar.queryValue()
     check(value.maximumValue == 100 and value.minimumValue == 0, "progress runs 0 to 100")
     finish = wait_for("立即体验", lambda: control(frame, "push button", "立即体验"), 120)
+    wait_for("the progress bar's value of 100 read",
+             lambda: any(role == "progress bar" and v == 100 for role, v in events.values))
     values = [v for role, v in events.values if role == "progress bar"]
-    check(values, "the progress bar's value was announced")
-    check(values[-1] == 100, f"the last value announced is 100, not {values[-1]}")
+    check(values[-1] == 100, f"the last value read is 100, not {values[-1]}: {events.values}")
+    texts = [n for role, n in events.names if role == "label" and "%" in n]
+    check(texts and "100%" in texts[-1], f"the last progress text read says 100%: {texts}")
+    wait_for("立即体验 focused on the finished page", lambda: events.any(
+        "object:state-changed:focused", source_name="立即体验", detail=1))
     act(finish, "click")
 
 
-def scenario_quick(inspect):
+def scenario_quick(inspect, events):
     frame = first_page(inspect)
     act(control(frame, "push button", "立即安装"), "click")
-    follow_progress_and_finish()
+    follow_progress_and_finish(events)
 
 
-def scenario_custom(inspect, folder):
-    events = Events("object:state-changed:checked")
+def scenario_custom(inspect, events, folder):
     frame = first_page(inspect)
     act(control(frame, "push button", "自定义安装"), "click")
     entry = wait_for("the folder entry", lambda: next(
@@ -244,25 +264,30 @@ def scenario_custom(inspect, folder):
     wait_for("its checked event", lambda: events.any("object:state-changed:checked", detail=0))
     wait_for("the back button 返回", lambda: control(frame, "push button", "返回"))
     act(wait_for("立即安装", lambda: control(frame, "push button", "立即安装")), "click")
-    follow_progress_and_finish()
+    follow_progress_and_finish(events)
 
 
 def main():
     scenario, inspect, installer = sys.argv[1], sys.argv[2], sys.argv[3:]
     launcher = start_bus()
+    # Listening before the installer starts: its bridge learns of listeners
+    # at start, and events that nobody listens to are never sent.
+    events = Events("window:activate", "object:state-changed:focused",
+                    "object:state-changed:checked", "object:property-change:accessible-value",
+                    "object:property-change:accessible-name")
     # The product it starts lives on; it must not hold the caller's pipes.
     setup = subprocess.Popen(installer, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     status = 0
     try:
         if scenario == "tree":
-            scenario_tree(inspect)
+            scenario_tree(inspect, events)
         elif scenario == "quick":
-            scenario_quick(inspect)
+            scenario_quick(inspect, events)
         elif scenario.startswith("custom="):
-            scenario_custom(inspect, scenario[len("custom="):])
+            scenario_custom(inspect, events, scenario[len("custom="):])
         else:
             raise Failed(f"no scenario {scenario}")
-        if scenario != "tree":
+        if scenario != "tree":  # the others end with the installer
             status = setup.wait(60)
             check(status == 0, f"the installer ended with {status}")
         print("PASS")
@@ -273,7 +298,8 @@ def main():
         if setup.poll() is None:
             setup.kill()
             setup.wait()
-        launcher.kill()
+        # Terminated, not killed: the launcher then takes its bus down with it.
+        launcher.terminate()
         launcher.wait()
     sys.exit(0 if status == 0 else 1)
 
