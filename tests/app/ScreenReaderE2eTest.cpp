@@ -138,5 +138,10 @@ TEST_F(ScreenReaderE2e, ACustomInstallationGoesWhereTheEntrySaysWithTheChosenSho
         << "the product started from there: " << opened;
 }
 
+TEST_F(ScreenReaderE2e, TabAndShiftTabMoveTheFocusWithFocusEvents) {
+    const ProcessResult result = Run("tab");
+    EXPECT_CLIENT_PASSES(result);
+}
+
 }  // namespace
 }  // namespace quibex::test

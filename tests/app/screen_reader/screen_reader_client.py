@@ -20,7 +20,7 @@ DEADLINE = 60.0
 try:
     import gi
     gi.require_version("Atspi", "2.0")
-    from gi.repository import Gio, GLib
+    from gi.repository import Atspi, Gio, GLib
     import pyatspi
 except Exception as error:  # pragma: no cover - a machine without the client
     print(f"SKIP: no AT-SPI client library: {error}")
@@ -152,8 +152,8 @@ class Events:
         except Exception as error:
             self.values.append(("unreadable", str(error)))
 
-    def any(self, kind, source_name=None, detail=None):
-        for e in self.seen:
+    def any(self, kind, source_name=None, detail=None, since=0):
+        for e in self.seen[since:]:
             if e.type == kind or str(e.type).startswith(kind):
                 if source_name is not None and e.source_name != source_name:
                     continue
@@ -224,6 +224,55 @@ def scenario_tree(inspect, events):
     check(wizard() is not None, "the installer stays after 否")
 
 
+TAB_KEYSYM = 0xFF09
+SHIFT_MASK = 1
+
+
+def press_tab(backwards):
+    """Tab, or Shift+Tab, typed the way a screen reader types: through the
+    registry's key synthesis."""
+    if backwards:
+        Atspi.generate_keyboard_event(SHIFT_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    try:
+        Atspi.generate_keyboard_event(TAB_KEYSYM, None, Atspi.KeySynthType.SYM)
+    finally:
+        if backwards:
+            Atspi.generate_keyboard_event(SHIFT_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+
+
+def focused_controls(win):
+    return [c for c in win if "focused" in states(c)]
+
+
+def focus_moves(frame, events, backwards, leaving):
+    """Tab moves the focus from `leaving` to one other control, and both say so."""
+    since = len(events.seen)
+    press_tab(backwards)
+    arrived = wait_for("the focus to move on " + ("Shift+Tab" if backwards else "Tab"), lambda: next(
+        (c for c in focused_controls(frame) if c.name != leaving.name), None))
+    check([c.name for c in focused_controls(frame)] == [arrived.name],
+          f"one control holds the focus: {[c.name for c in focused_controls(frame)]}")
+    check("focusable" in states(arrived), f"{arrived.name} is focusable")
+    wait_for(f"the focus event of {arrived.name}", lambda: events.any(
+        "object:state-changed:focused", source_name=arrived.name, detail=1, since=since))
+    wait_for(f"{leaving.name} saying it lost the focus", lambda: events.any(
+        "object:state-changed:focused", source_name=leaving.name, detail=0, since=since))
+    return arrived
+
+
+def scenario_tab(inspect, events):
+    frame = first_page(inspect)
+    install = control(frame, "push button", "立即安装")
+    wait_for("the wizard holding the keyboard", lambda: "active" in states(frame))
+    forward = focus_moves(frame, events, False, install)
+    check(forward.getRoleName() in ("push button", "check box", "entry"),
+          f"Tab reaches a control that acts: {forward.getRoleName()} {forward.name}")
+    wait_for("the tree agreeing with the inspection file after Tab",
+             lambda: matches_inspection(frame, inspect, "MainWnd"), 20)
+    back = focus_moves(frame, events, True, forward)
+    check(back.name == "立即安装", f"Shift+Tab goes back to 立即安装, not {back.name}")
+
+
 def follow_progress_and_finish(events):
     frame = wait_for("the main window", wizard)
     bar = wait_for("the progress bar", lambda: next(
@@ -283,11 +332,13 @@ def main():
             scenario_tree(inspect, events)
         elif scenario == "quick":
             scenario_quick(inspect, events)
+        elif scenario == "tab":
+            scenario_tab(inspect, events)
         elif scenario.startswith("custom="):
             scenario_custom(inspect, events, scenario[len("custom="):])
         else:
             raise Failed(f"no scenario {scenario}")
-        if scenario != "tree":  # the others end with the installer
+        if scenario not in ("tree", "tab"):  # the others end with the installer
             status = setup.wait(60)
             check(status == 0, f"the installer ended with {status}")
         print("PASS")
