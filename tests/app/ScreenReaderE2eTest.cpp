@@ -40,6 +40,7 @@ protected:
         server_->addProduct("355", "QuibexSetup.exe");
         server_->start();
         inspect_ = sysroot() / "inspect.json";
+        shellLog_ = sysroot() / "shell-open.log";
     }
     void TearDown() override {
         StopProduct();
@@ -65,6 +66,7 @@ protected:
              {"QUIBEX_ADMIN", "0"},
              {"QUIBEX_DISK_FREE", "10737418240"},
              {"QUIBEX_COLLECTOR_URL", collector_.UploadUrl()},
+             {"QUIBEX_SHELL_OPEN_LOG", shellLog_.string()},
              {"AT_SPI_BUS_ADDRESS", std::nullopt},
              {"QUIBEX_A11Y", std::nullopt},
              {"NO_AT_BRIDGE", std::nullopt}},
@@ -86,13 +88,14 @@ protected:
     fs::path ProductFolder() const {
         return sysroot() / "drive_c" / "Program Files (x86)" / "Quibex";
     }
-    fs::path CustomFolder() const { return sysroot() / "drive_c" / "Heard Quibex"; }
+    fs::path CustomFolder() const { return sysroot() / "drive_c" / "Heard" / "Quibex"; }
 
     static constexpr const char* kClientScript = QUIBEX_SCREEN_READER_CLIENT;
     XvfbServer xvfb_;
     collector::Collector collector_;
     std::unique_ptr<tools::PackageServer> server_;
     fs::path inspect_;
+    fs::path shellLog_;
 };
 
 #define EXPECT_CLIENT_PASSES(result)                                             \
@@ -106,6 +109,37 @@ protected:
 
 TEST_F(ScreenReaderE2e, TheFirstPageAndTheExitPromptReadAsTheInspectionFileShowsThem) {
     const ProcessResult result = Run("tree");
+    EXPECT_CLIENT_PASSES(result);
+}
+
+TEST_F(ScreenReaderE2e, AQuickInstallationCompletesThroughActionsAlone) {
+    // The download pauses a moment, so the progress page is there to follow.
+    Fault("stall_after=65536&stall_seconds=1&method=GET");
+    const ProcessResult result = Run("quick");
+    EXPECT_CLIENT_PASSES(result);
+    EXPECT_TRUE(fs::exists(ProductFolder() / "Quibex.exe"));
+    const std::string opened = readFile(shellLog_);
+    EXPECT_NE(opened.find(R"(C:\Program Files (x86)\Quibex\Quibex.exe)"), std::string::npos)
+        << "the product started: " << opened;
+}
+
+TEST_F(ScreenReaderE2e, ACustomInstallationGoesWhereTheEntrySaysWithTheChosenShortcuts) {
+    Fault("stall_after=65536&stall_seconds=1&method=GET");
+    const ProcessResult result = Run(R"(custom=C:\Heard\Quibex)");
+    EXPECT_CLIENT_PASSES(result);
+    EXPECT_TRUE(fs::exists(CustomFolder() / "Quibex.exe")) << "installed into the typed folder";
+    EXPECT_FALSE(fs::exists(ProductFolder() / "Quibex.exe")) << "and not into the default one";
+    const std::string ini = readFile(CustomFolder() / "install.ini");
+    EXPECT_NE(ini.find("DesktopShortcut=false"), std::string::npos) << "the toggled box: " << ini;
+    EXPECT_NE(ini.find("QuickStartShortcut=true"), std::string::npos)
+        << "the untouched box: " << ini;
+    const std::string opened = readFile(shellLog_);
+    EXPECT_NE(opened.find(R"(C:\Heard\Quibex\Quibex.exe)"), std::string::npos)
+        << "the product started from there: " << opened;
+}
+
+TEST_F(ScreenReaderE2e, TabAndShiftTabMoveTheFocusWithFocusEvents) {
+    const ProcessResult result = Run("tab");
     EXPECT_CLIENT_PASSES(result);
 }
 

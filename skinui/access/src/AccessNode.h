@@ -7,7 +7,6 @@
 #include <atk/atk.h>
 
 #include <chrono>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,10 @@ struct AccessNode {
     AtkObject* object = nullptr;  // one reference, the tree's
     AccessNode* parent = nullptr;
     std::vector<AccessNode*> children;
+    // Windows: controls gone out of sight but not deleted. Their objects stay
+    // readable, so a listener still reads what they last said (a finished
+    // bar on a page just left), and come back as they were when shown again.
+    std::vector<AccessNode*> hidden;
     CWindowUIManager* manager = nullptr;  // windows and controls
     CControlUI* control = nullptr;        // controls
     const RoleEntry* role = nullptr;      // controls
@@ -37,9 +40,8 @@ struct AccessNode {
     std::wstring spokenName;
     ControlFacts spokenFacts;
     std::chrono::steady_clock::time_point spokenAt;
-    bool active = false;                        // windows
-    std::map<const CControlUI*, int> tabPages;  // windows: the pages last shown
-    std::string nameBuffer;                     // holds the name the bridge was handed
+    bool active = false;     // windows
+    std::string nameBuffer;  // holds the name the bridge was handed
 };
 
 }  // namespace SkinUI::Access

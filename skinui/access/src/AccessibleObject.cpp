@@ -234,13 +234,20 @@ AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoor
     return nullptr;
 }
 
+// Only what a sighted user could reach is operated: a control kept readable
+// after it went out of sight does nothing.
+bool Operable(const AccessNode& node) {
+    const ControlFacts facts = FactsOf(node);
+    return facts.shown && facts.enabled;
+}
+
 // Runs `action` on the node's control from the message loop, when the
-// control is still there by then.
+// control is still there and operable by then.
 template <typename Action>
 void Later(AtkObject* object, Action action) {
     g_object_ref(object);
     ui::RunFromMessageLoop([object, action] {
-        if (AccessNode* node = NodeOf(object); node != nullptr && node->control != nullptr) {
+        if (AccessNode* node = NodeOf(object); node != nullptr && Operable(*node)) {
             action(*node);
         }
         g_object_unref(object);
@@ -249,7 +256,7 @@ void Later(AtkObject* object, Action action) {
 
 gboolean GrabFocus(AtkComponent* component) {
     AccessNode* node = Node(component);
-    if (node == nullptr || node->type != NodeType::Control) {
+    if (node == nullptr || node->type != NodeType::Control || !Operable(*node)) {
         return FALSE;
     }
     Later(reinterpret_cast<AtkObject*>(component),
@@ -283,7 +290,7 @@ const gchar* GetActionName(AtkAction* action, gint index) {
 
 gboolean DoAction(AtkAction* action, gint index) {
     AccessNode* node = Node(action);
-    if (node == nullptr || index != 0 || !FactsOf(*node).enabled) {
+    if (node == nullptr || index != 0 || !Operable(*node)) {
         return FALSE;
     }
     Later(reinterpret_cast<AtkObject*>(action),
@@ -362,7 +369,7 @@ void InitText(gpointer iface, gpointer) {
 void ReplaceContents(AtkEditableText* editable, const std::string& utf8) {
     AccessNode* node = Node(editable);
     auto* edit = node != nullptr ? dynamic_cast<CEditUI*>(node->control) : nullptr;
-    if (edit == nullptr || edit->IsReadOnly() || !edit->IsEnabled()) {
+    if (edit == nullptr || edit->IsReadOnly() || !Operable(*node)) {
         return;
     }
     edit->SetText(platform::Utf8ToWide(utf8));

@@ -46,6 +46,21 @@ bool ShowsProgress(const AccessNode& window) {
                        [](const AccessNode* c) { return c->role->kind == AccessibleKind::Value; });
 }
 
+bool AtMaximum(const AccessNode& node, const ControlFacts& facts) {
+    const auto* progress = dynamic_cast<const CProgressUI*>(node.control);
+    return progress != nullptr && facts.value == progress->GetMaxValue();
+}
+
+// A finished bar is always worth saying, however recently it was spoken of.
+bool ProgressDone(const AccessNode& window) {
+    const ui::WindowHandle handle = window.manager->GetPaintWindow();
+    return std::any_of(window.children.begin(), window.children.end(),
+                       [handle](const AccessNode* c) {
+                           return c->role->kind == AccessibleKind::Value &&
+                                  AtMaximum(*c, DescribeControl(handle, *c->control));
+                       });
+}
+
 }  // namespace
 
 CAccessibleTree& CAccessibleTree::Get() {
@@ -126,7 +141,11 @@ void CAccessibleTree::Drop(AccessNode& node) {
     for (AccessNode* child : node.children) {
         Drop(*child);
     }
+    for (AccessNode* child : node.hidden) {
+        Drop(*child);
+    }
     node.children.clear();
+    node.hidden.clear();
     if (node.object != nullptr) {
         DetachAccessibleObject(node.object);
         g_object_unref(node.object);
@@ -169,7 +188,16 @@ void CAccessibleTree::ControlDeleted(CWindowUIManager& manager, const CControlUI
     if (window == nullptr) {
         return;
     }
-    window->tabPages.erase(&control);
+    if (const auto hidden =
+            std::find_if(window->hidden.begin(), window->hidden.end(),
+                         [&control](const AccessNode* c) { return c->control == &control; });
+        hidden != window->hidden.end()) {
+        AccessNode* gone = *hidden;
+        window->hidden.erase(hidden);
+        gone->control = nullptr;
+        Drop(*gone);
+        return;
+    }
     auto& children = window->children;
     const auto at = std::find_if(children.begin(), children.end(), [&control](const AccessNode* c) {
         return c->control == &control;
@@ -218,10 +246,9 @@ void CAccessibleTree::SpeakActivation(AccessNode& window, bool active) {
     if (!active) {
         return;
     }
-    // A window that opens puts its main button under the reader's focus; a
-    // prompt is also read out: its texts.
+    // The window has put its main button under the focus by now; a prompt
+    // is also read out: its texts.
     Sync(window);
-    FocusMainButton(window);
     if (!window.dialog) {
         return;
     }
@@ -254,17 +281,9 @@ void CAccessibleTree::SyncChildren(AccessNode& window) {
     const CControlUI* root = window.manager->GetRoot();
     const ui::WindowHandle handle = window.manager->GetPaintWindow();
     std::vector<CControlUI*> shown;
-    bool pageChanged = false;
     if (root != nullptr) {
         WalkControls(*root, [&](const CControlUI& control) {
             const ControlFacts facts = DescribeControl(handle, control);
-            if (facts.page) {
-                auto [at, added] = window.tabPages.try_emplace(&control, *facts.page);
-                if (!added && at->second != *facts.page) {
-                    at->second = *facts.page;
-                    pageChanged = true;
-                }
-            }
             const RoleEntry* role = FindRole(control);
             if (facts.shown && role != nullptr && SaysSomething(control, *role)) {
                 shown.push_back(const_cast<CControlUI*>(&control));
@@ -272,20 +291,15 @@ void CAccessibleTree::SyncChildren(AccessNode& window) {
         });
     }
     auto& children = window.children;
+    const bool progressShown = ShowsProgress(window);
     for (std::size_t i = children.size(); i-- > 0;) {
         AccessNode* node = children[i];
         if (std::find(shown.begin(), shown.end(), node->control) == shown.end()) {
-            // A bar that finished as its page went still says where it ended.
-            if (const ControlFacts facts = DescribeControl(handle, *node->control);
-                node->role->kind == AccessibleKind::Value &&
-                facts.value != node->spokenFacts.value) {
-                node->spokenFacts.value = facts.value;
-                g_object_notify(Object(*node), "accessible-value");
-            }
+            SpeakLastChange(window, *node, progressShown);
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
             g_signal_emit_by_name(window.object, "children-changed::remove", static_cast<guint>(i),
                                   node->object);
-            Drop(*node);
+            Retire(window, *node);
         }
     }
     std::vector<AccessNode*> ordered;
@@ -296,6 +310,11 @@ void CAccessibleTree::SyncChildren(AccessNode& window) {
                          [control](const AccessNode* c) { return c->control == control; });
         if (kept != children.end() && (*kept)->role == FindRole(*control)) {
             ordered.push_back(*kept);
+            continue;
+        }
+        if (AccessNode* back = Revive(window, *control)) {
+            ordered.push_back(back);
+            added.push_back(back);
             continue;
         }
         AccessNode& node = NewNode(NodeType::Control, &window);
@@ -321,9 +340,53 @@ void CAccessibleTree::SyncChildren(AccessNode& window) {
         g_signal_emit_by_name(window.object, "children-changed::add", static_cast<guint>(index),
                               node->object);
     }
-    if (pageChanged || (!added.empty() && window.dialog)) {
-        FocusMainButton(window);
+}
+
+void CAccessibleTree::SpeakLastChange(AccessNode& window, AccessNode& node, bool progressShown) {
+    const ControlFacts facts = DescribeControl(window.manager->GetPaintWindow(), *node.control);
+    // A bar that finished as its page went still says where it ended, and
+    // the progress text beside it its last words.
+    if (node.role->kind == AccessibleKind::Value && facts.value != node.spokenFacts.value) {
+        node.spokenFacts.value = facts.value;
+        g_object_notify(Object(node), "accessible-value");
     }
+    if (const std::wstring name = NameOf(node);
+        progressShown && node.role->kind == AccessibleKind::Text && name != node.spokenName) {
+        SpeakProgressText(node, name);
+    }
+}
+
+void CAccessibleTree::SpeakProgressText(AccessNode& node, const std::wstring& name) {
+    node.spokenName = name;
+    node.spokenAt = std::chrono::steady_clock::now();
+    g_object_notify(Object(node), "accessible-name");
+    Announce(node, name);
+}
+
+void CAccessibleTree::Retire(AccessNode& window, AccessNode& node) {
+    if (node.spokenFacts.focused) {
+        node.spokenFacts.focused = false;
+        SayState(node, ATK_STATE_FOCUSED, false);
+    }
+    SayState(node, ATK_STATE_SHOWING, false);
+    window.hidden.push_back(&node);
+}
+
+AccessNode* CAccessibleTree::Revive(AccessNode& window, CControlUI& control) {
+    const auto at =
+        std::find_if(window.hidden.begin(), window.hidden.end(),
+                     [&control](const AccessNode* c) { return c->control == &control; });
+    if (at == window.hidden.end()) {
+        return nullptr;
+    }
+    AccessNode* node = *at;
+    window.hidden.erase(at);
+    if (node->role != FindRole(control)) {
+        Drop(*node);
+        return nullptr;
+    }
+    SayState(*node, ATK_STATE_SHOWING, true);
+    return node;
 }
 
 void CAccessibleTree::SpeakChanges(AccessNode& window, AccessNode& node) {
@@ -334,13 +397,11 @@ void CAccessibleTree::SpeakChanges(AccessNode& window, AccessNode& node) {
     if (const std::wstring name = NameOf(node); name != node.spokenName) {
         // A text that changes beside a progress bar is the progress text.
         const bool progressText = node.role->kind == AccessibleKind::Text && ShowsProgress(window);
-        if (!progressText || speakProgressNow || facts.value) {
+        if (!progressText) {
             node.spokenName = name;
-            node.spokenAt = now;
             g_object_notify(Object(node), "accessible-name");
-            if (progressText) {
-                Announce(node, name);
-            }
+        } else if (speakProgressNow || ProgressDone(window)) {
+            SpeakProgressText(node, name);
         }
     }
     if (facts.enabled != spoken.enabled) {
@@ -357,27 +418,10 @@ void CAccessibleTree::SpeakChanges(AccessNode& window, AccessNode& node) {
         SayState(node, ATK_STATE_FOCUSED, false);
     }
     if (facts.value != spoken.value) {
-        const auto* progress = dynamic_cast<const CProgressUI*>(node.control);
-        const bool done = progress != nullptr && facts.value == progress->GetMaxValue();
-        if (speakProgressNow || done) {
+        if (speakProgressNow || AtMaximum(node, facts)) {
             spoken.value = facts.value;
             node.spokenAt = now;
             g_object_notify(Object(node), "accessible-value");
-        }
-    }
-}
-
-void CAccessibleTree::FocusMainButton(AccessNode& window) {
-    const ui::WindowHandle handle = window.manager->GetPaintWindow();
-    for (const AccessNode* node : window.children) {
-        if (DescribeControl(handle, *node->control).focused) {
-            return;
-        }
-    }
-    for (const AccessNode* node : window.children) {
-        if (IsDefaultButton(*node) && DescribeControl(handle, *node->control).enabled) {
-            window.manager->SetFocus(node->control, false);
-            return;
         }
     }
 }

@@ -3,7 +3,8 @@
 // window object per open skinned window and one object per control that
 // means something to a listener (role table), flat under its window. After
 // every paint it compares what its window shows with what the bus was told
-// and sends the differences as events. User-interface thread only; lives
+// and sends the differences as events. It never moves the focus: the windows
+// do, and it reports where the focus went. User-interface thread only; lives
 // for the rest of the process once started.
 
 #include <map>
@@ -42,8 +43,11 @@ private:
     void Sync(AccessNode& window);
     void SyncChildren(AccessNode& window);
     void SpeakChanges(AccessNode& window, AccessNode& node);
+    void SpeakLastChange(AccessNode& window, AccessNode& node, bool progressShown);
+    void SpeakProgressText(AccessNode& node, const std::wstring& name);
+    void Retire(AccessNode& window, AccessNode& node);
+    AccessNode* Revive(AccessNode& window, CControlUI& control);
     void SpeakActivation(AccessNode& window, bool active);
-    void FocusMainButton(AccessNode& window);
 
     AccessibleTexts texts_;
     AccessNode* application_ = nullptr;

@@ -13,12 +13,14 @@ import time
 
 SKIP = 77
 APP_NAME = "Quibex 安装程序"
+# The wizard's title; while installing it ends in the percentage.
+WIZARD_TITLE = "Quibex 安装程序"
 DEADLINE = 60.0
 
 try:
     import gi
     gi.require_version("Atspi", "2.0")
-    from gi.repository import Gio, GLib
+    from gi.repository import Atspi, Gio, GLib
     import pyatspi
 except Exception as error:  # pragma: no cover - a machine without the client
     print(f"SKIP: no AT-SPI client library: {error}")
@@ -104,6 +106,16 @@ def window(role_name, name=None):
     return None
 
 
+def wizard():
+    app = application()
+    if app is None:
+        return None
+    for w in app:
+        if w is not None and w.getRoleName() == "frame" and w.name.startswith(WIZARD_TITLE):
+            return w
+    return None
+
+
 def control(win, role_name, name):
     for c in win:
         if c.getRoleName() == role_name and c.name == name and "showing" in states(c):
@@ -123,19 +135,25 @@ class Events:
     def __init__(self, *kinds):
         self.seen = []
         self.values = []  # (role, value) of value events, read as they came
+        self.names = []  # (role, name) of name events, read as they came
         for kind in kinds:
             pyatspi.Registry.registerEventListener(self.note, kind)
 
     def note(self, event):
         self.seen.append(event)
-        if "accessible-value" in str(event.type):
-            try:  # the event carries the new value; the bar may be gone by now
-                self.values.append((event.source.getRoleName(), float(event.any_data)))
-            except Exception:
-                pass
+        # As a screen reader does: the event says what changed, the object
+        # is asked for its value at once.
+        try:
+            if "accessible-value" in str(event.type):
+                self.values.append((event.source.getRoleName(),
+                                    event.source.queryValue().currentValue))
+            elif "accessible-name" in str(event.type):
+                self.names.append((event.source.getRoleName(), event.source.name))
+        except Exception as error:
+            self.values.append(("unreadable", str(error)))
 
-    def any(self, kind, source_name=None, detail=None):
-        for e in self.seen:
+    def any(self, kind, source_name=None, detail=None, since=0):
+        for e in self.seen[since:]:
             if e.type == kind or str(e.type).startswith(kind):
                 if source_name is not None and e.source_name != source_name:
                     continue
@@ -170,7 +188,7 @@ def matches_inspection(win, inspection_path, window_class):
 
 
 def first_page(inspect):
-    frame = wait_for("the main window as a frame", lambda: window("frame", "Quibex"))
+    frame = wait_for("the main window as a frame", wizard)
     install = wait_for("立即安装", lambda: control(frame, "push button", "立即安装"))
     for name in ("关闭", "最小化", "自定义安装"):
         check(control(frame, "push button", name) is not None, f"push button {name}")
@@ -183,8 +201,7 @@ def first_page(inspect):
     return frame
 
 
-def scenario_tree(inspect):
-    events = Events("window:activate", "object:state-changed:focused")
+def scenario_tree(inspect, events):
     frame = first_page(inspect)
     act(control(frame, "push button", "关闭"), "click")
     prompt = wait_for("the exit prompt as a dialog", lambda: window("dialog"))
@@ -204,31 +221,83 @@ def scenario_tree(inspect):
     check(no, f"a 否 button among {buttons}")
     act(no[0], "click")
     wait_for("the prompt gone", lambda: window("dialog") is None)
-    check(window("frame", "Quibex") is not None, "the installer stays after 否")
+    check(wizard() is not None, "the installer stays after 否")
 
 
-def follow_progress_and_finish():
-    events = Events("object:property-change:accessible-value")
-    frame = wait_for("the main window", lambda: window("frame", "Quibex"))
+TAB_KEYSYM = 0xFF09
+SHIFT_MASK = 1
+
+
+def press_tab(backwards):
+    """Tab, or Shift+Tab, typed the way a screen reader types: through the
+    registry's key synthesis."""
+    if backwards:
+        Atspi.generate_keyboard_event(SHIFT_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    try:
+        Atspi.generate_keyboard_event(TAB_KEYSYM, None, Atspi.KeySynthType.SYM)
+    finally:
+        if backwards:
+            Atspi.generate_keyboard_event(SHIFT_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+
+
+def focused_controls(win):
+    return [c for c in win if "focused" in states(c)]
+
+
+def focus_moves(frame, events, backwards, leaving):
+    """Tab moves the focus from `leaving` to one other control, and both say so."""
+    since = len(events.seen)
+    press_tab(backwards)
+    arrived = wait_for("the focus to move on " + ("Shift+Tab" if backwards else "Tab"), lambda: next(
+        (c for c in focused_controls(frame) if c.name != leaving.name), None))
+    check([c.name for c in focused_controls(frame)] == [arrived.name],
+          f"one control holds the focus: {[c.name for c in focused_controls(frame)]}")
+    check("focusable" in states(arrived), f"{arrived.name} is focusable")
+    wait_for(f"the focus event of {arrived.name}", lambda: events.any(
+        "object:state-changed:focused", source_name=arrived.name, detail=1, since=since))
+    wait_for(f"{leaving.name} saying it lost the focus", lambda: events.any(
+        "object:state-changed:focused", source_name=leaving.name, detail=0, since=since))
+    return arrived
+
+
+def scenario_tab(inspect, events):
+    frame = first_page(inspect)
+    install = control(frame, "push button", "立即安装")
+    wait_for("the wizard holding the keyboard", lambda: "active" in states(frame))
+    forward = focus_moves(frame, events, False, install)
+    check(forward.getRoleName() in ("push button", "check box", "entry"),
+          f"Tab reaches a control that acts: {forward.getRoleName()} {forward.name}")
+    wait_for("the tree agreeing with the inspection file after Tab",
+             lambda: matches_inspection(frame, inspect, "MainWnd"), 20)
+    back = focus_moves(frame, events, True, forward)
+    check(back.name == "立即安装", f"Shift+Tab goes back to 立即安装, not {back.name}")
+
+
+def follow_progress_and_finish(events):
+    frame = wait_for("the main window", wizard)
     bar = wait_for("the progress bar", lambda: next(
         (c for c in frame if c.getRoleName() == "progress bar"), None))
     value = bar.queryValue()
     check(value.maximumValue == 100 and value.minimumValue == 0, "progress runs 0 to 100")
     finish = wait_for("立即体验", lambda: control(frame, "push button", "立即体验"), 120)
+    wait_for("the progress bar's value of 100 read",
+             lambda: any(role == "progress bar" and v == 100 for role, v in events.values))
     values = [v for role, v in events.values if role == "progress bar"]
-    check(values, "the progress bar's value was announced")
-    check(values[-1] == 100, f"the last value announced is 100, not {values[-1]}")
+    check(values[-1] == 100, f"the last value read is 100, not {values[-1]}: {events.values}")
+    texts = [n for role, n in events.names if role == "label" and "%" in n]
+    check(texts and "100%" in texts[-1], f"the last progress text read says 100%: {texts}")
+    wait_for("立即体验 focused on the finished page", lambda: events.any(
+        "object:state-changed:focused", source_name="立即体验", detail=1))
     act(finish, "click")
 
 
-def scenario_quick(inspect):
+def scenario_quick(inspect, events):
     frame = first_page(inspect)
     act(control(frame, "push button", "立即安装"), "click")
-    follow_progress_and_finish()
+    follow_progress_and_finish(events)
 
 
-def scenario_custom(inspect, folder):
-    events = Events("object:state-changed:checked")
+def scenario_custom(inspect, events, folder):
     frame = first_page(inspect)
     act(control(frame, "push button", "自定义安装"), "click")
     entry = wait_for("the folder entry", lambda: next(
@@ -244,25 +313,32 @@ def scenario_custom(inspect, folder):
     wait_for("its checked event", lambda: events.any("object:state-changed:checked", detail=0))
     wait_for("the back button 返回", lambda: control(frame, "push button", "返回"))
     act(wait_for("立即安装", lambda: control(frame, "push button", "立即安装")), "click")
-    follow_progress_and_finish()
+    follow_progress_and_finish(events)
 
 
 def main():
     scenario, inspect, installer = sys.argv[1], sys.argv[2], sys.argv[3:]
     launcher = start_bus()
+    # Listening before the installer starts: its bridge learns of listeners
+    # at start, and events that nobody listens to are never sent.
+    events = Events("window:activate", "object:state-changed:focused",
+                    "object:state-changed:checked", "object:property-change:accessible-value",
+                    "object:property-change:accessible-name")
     # The product it starts lives on; it must not hold the caller's pipes.
     setup = subprocess.Popen(installer, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     status = 0
     try:
         if scenario == "tree":
-            scenario_tree(inspect)
+            scenario_tree(inspect, events)
         elif scenario == "quick":
-            scenario_quick(inspect)
+            scenario_quick(inspect, events)
+        elif scenario == "tab":
+            scenario_tab(inspect, events)
         elif scenario.startswith("custom="):
-            scenario_custom(inspect, scenario[len("custom="):])
+            scenario_custom(inspect, events, scenario[len("custom="):])
         else:
             raise Failed(f"no scenario {scenario}")
-        if scenario != "tree":
+        if scenario not in ("tree", "tab"):  # the others end with the installer
             status = setup.wait(60)
             check(status == 0, f"the installer ended with {status}")
         print("PASS")
@@ -273,7 +349,8 @@ def main():
         if setup.poll() is None:
             setup.kill()
             setup.wait()
-        launcher.kill()
+        # Terminated, not killed: the launcher then takes its bus down with it.
+        launcher.terminate()
         launcher.wait()
     sys.exit(0 if status == 0 else 1)
 
