@@ -79,10 +79,10 @@ protected:
         for (const auto& [name, value] : extra) {
             env[name] = value;
         }
-        setup_ = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{BuiltProgram("app/quibex-setup"),
-                                     "-downloadurl=" + server_->productUrl("355")},
-            env);
+        std::vector<std::string> args{BuiltProgram("app/quibex-setup"),
+                                      "-downloadurl=" + server_->productUrl("355")};
+        args.insert(args.end(), options_.begin(), options_.end());
+        setup_ = std::make_unique<BackgroundProcess>(args, env);
     }
     // Keys go to the window with the X input focus: the named window of the
     // installer is given it first.
@@ -263,6 +263,7 @@ protected:
     std::unique_ptr<tools::PackageServer> server_;
     std::unique_ptr<BackgroundProcess> setup_;
     fs::path inspect_;
+    std::vector<std::string> options_;  // more command-line options for quibex-setup
 };
 
 TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
@@ -328,13 +329,28 @@ TEST_F(WizardE2e, ClosingDuringTheDownloadAsksAndNoKeepsTheInstallationGoing) {
 // The user leaves a crawling download: the installer ends at once, keeps the
 // bytes received, records nothing and says so to analytics; the next run
 // continues from the kept bytes and installs.
-TEST_F(WizardE2e, LeavingACrawlingDownloadKeepsItsBytesForTheNextRun) {
+struct LeaveCase {
+    const char* downloadType;
+    const char* partSuffix;  // of the part file the download is resumed from
+    bool rangeToTheEnd;      // the resumed range names its last byte
+};
+
+const LeaveCase kLeaveCases[] = {
+    {"1", ".part", false},
+    {"3", "_0", true},
+};
+
+class WizardLeave : public WizardE2e, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(WizardLeave, LeavingACrawlingDownloadKeepsItsBytesForTheNextRun) {
+    const LeaveCase& c = GetParam();
+    options_ = {std::string("-downloadtype=") + c.downloadType};
     Fault("method=GET&rate=20000");
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped(kWizardTitle));
     ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }));
-    const fs::path part = ProductFolder() / "__Package_Quibex.exe.part";
+    const fs::path part = ProductFolder() / (std::string("__Package_Quibex.exe") + c.partSuffix);
     ASSERT_TRUE(Eventually([&] { return fs::exists(part) && fs::file_size(part) > 0; }, 30s))
         << "the download began";
     ASSERT_TRUE(Shows("minbtn", 10s));
@@ -383,12 +399,19 @@ TEST_F(WizardE2e, LeavingACrawlingDownloadKeepsItsBytesForTheNextRun) {
             gets.push_back(request.range);
         }
     }
-    EXPECT_EQ(gets, (std::vector<std::string>{"bytes=" + std::to_string(kept) + "-"}))
+    const auto packageBytes = fs::file_size(sysroot() / "server" / "QuibexSetup.exe");
+    const std::string rangeEnd = c.rangeToTheEnd ? std::to_string(packageBytes - 1) : "";
+    EXPECT_EQ(gets, (std::vector<std::string>{"bytes=" + std::to_string(kept) + "-" + rangeEnd}))
         << "the next run continues from the kept bytes";
     ClickOn("openProduceBtn");
     EXPECT_EQ(setup_->wait(20s), 0);
     setup_.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, WizardLeave, ::testing::ValuesIn(kLeaveCases),
+                         [](const ::testing::TestParamInfo<LeaveCase>& leave) {
+                             return std::string("Type") + leave.param.downloadType;
+                         });
 
 TEST_F(WizardE2e, AKeyboardAloneInstallsFromTheFirstPageToTheProductStart) {
     Start();
