@@ -16,7 +16,7 @@ page() {  # <png> <page> <title page> <background> [--attr ...]
 page main-0-install.png 0 1 bg1.png --attr backBtn=visible=false
 page main-1-custom.png 1 1 bg2.png --attr 'installDirEdit=text=C:\Program Files (x86)\Quibex'
 page main-2-progress.png 2 1 bg3.png --attr backBtn=visible=false \
-  --attr titleGrpCtn=visible=false \
+  --attr closebtn=visible=false \
   --attr 'progressAnLb=bkimage=res\mainWnd\installBtnAnimate\000.png' \
   --attr installPrg=value=42 --attr 'progressLb=text=正在安装中:42%，请稍候...'
 page main-3-done.png 3 2 bg4.png --attr backBtn=visible=false

@@ -28,7 +28,6 @@ CCurlDownloader::CCurlDownloader(DownloadEventCallback callback, std::wstring ur
       digest_(std::make_unique<DigestFollower>()),
       worker_(std::make_unique<quibex::RunWorker>()) {
     client_.SetPartFileObserver(this);
-    platform::RemoveFileNarrow(Utils::WideToMultiByte(client_.GetFilePath(true)).c_str());
 }
 
 // The worker is joined before the client and the digest it uses go away.
@@ -51,6 +50,11 @@ void CCurlDownloader::Start() {
         // Without a worker no run can begin; say so rather than stay silent.
         Send(DL_CODE_FAIL, 0.0, kMethod);
     }
+}
+
+void CCurlDownloader::Leave() {
+    leaving_ = true;
+    client_.StopAndKeepPartFile();
 }
 
 void CCurlDownloader::FailOnException() {
@@ -129,6 +133,10 @@ void CCurlDownloader::dlThreadFun() {
     int budget = kAttemptBudget;
     int result = client_.Start();
     while (result != 0) {
+        if (leaving_) {
+            digest_->Abandon();
+            return;  // the user left: no verdict, the part file stays for the next installer
+        }
         budget -= result == kPartialTransfer ? 1 : 2;
         // A refused redirect or a full drive would meet the next attempt too.
         if (budget <= 0 || client_.RedirectRefused() || result == CurlClient::kNoRoom) {

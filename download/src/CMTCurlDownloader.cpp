@@ -66,7 +66,6 @@ CMTCurlDownloader::CMTCurlDownloader(DownloadEventCallback callback, std::wstrin
       digest_(std::make_unique<DigestFollower>()),
       worker_(std::make_unique<quibex::RunWorker>()) {
     platform::RemoveFileNarrow(Utils::WideToMultiByte(path_).c_str());
-    DeletePartFiles();
 }
 
 CMTCurlDownloader::~CMTCurlDownloader() {
@@ -76,9 +75,17 @@ CMTCurlDownloader::~CMTCurlDownloader() {
     }
     digest_.reset();
     ReleaseNodes();
+    if (leaving_) {
+        DeleteUnresumablePartFiles();  // the bytes received wait for the next installer
+        return;
+    }
     // Bytes kept for 重新安装 go with the downloader, as the single stream's
     // part file does: no piece of the package outlives the installer.
     DeletePartFiles();
+}
+
+void CMTCurlDownloader::Leave() {
+    leaving_ = true;
 }
 
 void CMTCurlDownloader::Start() {
@@ -147,9 +154,11 @@ void CMTCurlDownloader::Start_Down() {
                                   : Utils::WideToMultiByte(url_, platform::kCodePageUtf8));
     platform::RemoveFileNarrow(narrowPath.c_str());
     // Part files of an earlier run are resumed; the digest judges their bytes.
-    DeleteUnresumablePartFiles();
     if (realUrl_.empty() || fileLength_ < kMinLength) {
         if (!getRealDownloadUrl(narrowUrl)) {
+            if (leaving_) {
+                return;  // the user left: no verdict
+            }
             Send(DL_CODE_FAIL, 0.0, kMethod);
             return;
         }
@@ -206,8 +215,9 @@ void CMTCurlDownloader::PrepareParts(const std::string& narrowPath) {
         node->partPath = narrowPath + "_" + std::to_string(i);
         std::optional<platform::FileIdentity> held =
             platform::IdentifyFileNarrow(node->partPath.c_str());
-        if (held && static_cast<int64_t>(held->size) > size) {
-            // Longer than its range: not this range's bytes.
+        if (!held || static_cast<int64_t>(held->size) > size) {
+            // Longer than its range, or not a file of ours at all (a link
+            // planted there included, which goes without being followed).
             platform::RemoveFileNarrow(node->partPath.c_str());
             held.reset();
         }
@@ -424,7 +434,7 @@ void CMTCurlDownloader::downloadThreadFun(DownloadPartNode& node) {
     int result = downloadExe(node);
     while (result != 0 && budget > 0) {
         // A refused redirect would meet the next attempt too.
-        if (rangesRefused_.load() || node.redirectRefused ||
+        if (leaving_.load() || rangesRefused_.load() || node.redirectRefused ||
             (result == kRangeRefused && !RestartRange(node))) {
             break;  // the run goes on as one stream, or cannot go on
         }
@@ -545,6 +555,9 @@ std::optional<std::string> CMTCurlDownloader::PackageDigest(const platform::File
 int CMTCurlDownloader::ProgressHook(void* downloader, curl_off_t, curl_off_t, curl_off_t,
                                     curl_off_t) {
     auto* self = static_cast<CMTCurlDownloader*>(downloader);
+    if (self->leaving_.load()) {
+        return 1;  // the user left: every range stops
+    }
     if (self->rangesRefused_.load()) {
         return 1;  // the other range stops too: the run goes on as one stream
     }
@@ -592,6 +605,9 @@ void CMTCurlDownloader::ReportFailedRun(int status) {
     ReleaseNodes();
     // The bytes received stay for the next run, which resumes them.
     DeleteUnresumablePartFiles();
+    if (leaving_.load()) {
+        return;  // the user left: no verdict
+    }
     if (retried_) {
         lastPercent_ = 0.0;
         Send(DL_CODE_FAIL, static_cast<double>(status), kMethod);
@@ -632,6 +648,14 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
     {
         std::unique_lock<std::mutex> lock(partsMutex_);
         partsEnded_.wait(lock, [this] { return runningParts_.load() <= 0; });
+    }
+    const bool allComplete = std::all_of(parts_.begin(), parts_.end(),
+                                         [](const auto& node) { return node->status == 0; });
+    if (leaving_.load() && !allComplete) {
+        // The user left: no verdict; what the ranges received stays.
+        digest_->Abandon();
+        ReleaseNodes();
+        return;
     }
     if (rangesRefused_.load() && !RunOneStream()) {
         return;

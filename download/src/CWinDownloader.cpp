@@ -125,6 +125,11 @@ void CWinDownloader::Start() {
     Send(DL_CODE_FAIL, 0.0, kMethod);
 }
 
+void CWinDownloader::Leave() {
+    leaving_ = true;
+    bindCallback_.Abort();
+}
+
 void CWinDownloader::Send(int code, double value, const wchar_t* text) {
     if (callback_) {
         callback_(code, value, text);
@@ -144,6 +149,9 @@ void CWinDownloader::Download() {
         QUIBEX_LOG(L"CWinDownloader::Download", L"the download stopped on an exception\r\n");
         result = platform::kEFail;
     }
+    if (leaving_ && result != platform::kSOk) {
+        return;  // the user left: no verdict
+    }
     if (result == platform::kSOk) {
         Send(DL_CODE_SUCCESS, 0.0, kMethod);
     } else {
@@ -157,7 +165,7 @@ platform::HResult CWinDownloader::Attempt() {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         bindCallback_.ForgetRedirects();
         result = platform::DownloadUrlToFile(url, path_, &bindCallback_);
-        if (result == platform::kSOk) {
+        if (result == platform::kSOk || leaving_) {
             return result;
         }
         if (result == platform::kInetERedirectFailed) {

@@ -40,8 +40,10 @@ CurlClient::CurlClient(std::wstring url, std::wstring path, void* owner, Progres
     : url_(std::move(url)), path_(std::move(path)), owner_(owner), progressHook_(hook) {}
 
 CurlClient::~CurlClient() {
-    platform::RemoveFileNarrow(Utils::WideToMultiByte(GetFilePath(true)).c_str());
     abort_ = true;
+    if (!keepPartFile_) {
+        platform::RemoveFileNarrow(Utils::WideToMultiByte(GetFilePath(true)).c_str());
+    }
 }
 
 std::wstring CurlClient::GetFilePath(bool part) const {

@@ -126,6 +126,7 @@ void CDownloadInstaller::Start() {
             },
             copy, platform::FolderPart(earlierUninstaller_));
         removalDecided_ = false;
+        stage_ = Stage::Other;  // no download runs while the removal does
         if (settings.InsNew && IsProcessNameRunning(kProductExeName)) {
             // The window thread must keep painting while the user closes the product.
             if (productWait_.StartNew(this, [this](void*) {
@@ -140,7 +141,22 @@ void CDownloadInstaller::Start() {
         uninstaller_->Start();
         return;
     }
+    StartDownload();
+}
+
+void CDownloadInstaller::StartDownload() {
+    stage_ = Stage::Downloading;
     downloader_->Start();
+}
+
+bool CDownloadInstaller::Leave() {
+    Stage downloading = Stage::Downloading;
+    if (!stage_.compare_exchange_strong(downloading, Stage::Left)) {
+        return false;
+    }
+    stopping_ = true;
+    downloader_->Leave();
+    return true;
 }
 
 std::wstring CDownloadInstaller::CopyEarlierUninstaller() {
@@ -206,16 +222,28 @@ void CDownloadInstaller::OnDownloadEvent(int code, double value, const wchar_t* 
             break;
         case DL_CODE_SUCCESS:
             QUIBEX_LOG(L"CDownloadInstaller::OnDownloadEvent", L"DOWNLOAD_SUCCESS\r\n");
+            if (Stage downloading = Stage::Downloading;
+                !stage_.compare_exchange_strong(downloading, Stage::Installing)) {
+                // The user left as the package arrived: nothing runs it.
+                CleanUpPackage();
+                break;
+            }
             installer_->Start();
             QUIBEX_LOG(L"CDownloadInstaller::OnDownloadEvent", L"DL_CODE_SUCCESS\r\n");
             break;
         case DL_CODE_FAIL:
+            if (Stage downloading = Stage::Downloading;
+                !stage_.compare_exchange_strong(downloading, Stage::Other)) {
+                break;  // the user left: what was received stays
+            }
             CleanUpPackage();
             QUIBEX_LOG(L"CDownloadInstaller::OnDownloadEvent", L"DL_CODE_FAIL\r\n");
             break;
         case DL_CODE_RETRY:
             QUIBEX_LOG(L"CDownloadInstaller::OnDownloadEvent", L"DL_CODE_RETRY\r\n");
-            downloader_->Start();
+            if (stage_ != Stage::Left) {
+                downloader_->Start();
+            }
             break;
         default:
             break;
@@ -266,8 +294,8 @@ void CDownloadInstaller::OnUninstallerEvent(int code, double value, const wchar_
             break;
         case UNIST_CODE_SUCCESS:
             QUIBEX_LOG(L"CDownloadInstaller::OnUninstallerEvent", L"UNIST_CODE_SUCCESS\r\n");
-            if (installer_) {
-                downloader_->Start();
+            if (installer_ && !stopping_) {
+                StartDownload();
             }
             break;
         case UNIST_CODE_FAIL:

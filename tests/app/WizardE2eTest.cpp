@@ -79,10 +79,10 @@ protected:
         for (const auto& [name, value] : extra) {
             env[name] = value;
         }
-        setup_ = std::make_unique<BackgroundProcess>(
-            std::vector<std::string>{BuiltProgram("app/quibex-setup"),
-                                     "-downloadurl=" + server_->productUrl("355")},
-            env);
+        std::vector<std::string> args{BuiltProgram("app/quibex-setup"),
+                                      "-downloadurl=" + server_->productUrl("355")};
+        args.insert(args.end(), options_.begin(), options_.end());
+        setup_ = std::make_unique<BackgroundProcess>(args, env);
     }
     // Keys go to the window with the X input focus: the named window of the
     // installer is given it first.
@@ -263,6 +263,7 @@ protected:
     std::unique_ptr<tools::PackageServer> server_;
     std::unique_ptr<BackgroundProcess> setup_;
     fs::path inspect_;
+    std::vector<std::string> options_;  // more command-line options for quibex-setup
 };
 
 TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
@@ -308,22 +309,109 @@ TEST_F(WizardE2e, TheCloseButtonAsksFirstAndOnlyYesCloses) {
     setup_.reset();
 }
 
-TEST_F(WizardE2e, TheProgressPageCannotBeClosed) {
+TEST_F(WizardE2e, ClosingDuringTheDownloadAsksAndNoKeepsTheInstallationGoing) {
     Fault("stall_after=65536&stall_seconds=4&method=GET");
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped(kWizardTitle));
     ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }));
-    EXPECT_EQ(xvfb_.Xdo({"key", "alt+F4"}).exitStatus, 0);
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(setup_->wait(0ms), -1) << "Alt+F4 does nothing while installing";
-    EXPECT_TRUE(Shows("installPrg", 0ms));
+    ASSERT_TRUE(Shows("minbtn", 10s)) << "the minimise button shows while downloading";
     EXPECT_FALSE(tools::FindVisibleControl(inspect_, "closebtn")) << "no close button";
-    ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "the installation goes on";
+    Keys(kWizardTitle, {"alt+F4"});
+    ASSERT_TRUE(ShowsWindow("ExitTipWnd")) << "Alt+F4 asks while the package downloads";
+    ClickOn("cancelBtn");
+    ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "否: the installation goes on";
     ClickOn("closebtn");
     EXPECT_EQ(setup_->wait(20s), 0) << "the finished page closes without asking";
     setup_.reset();
 }
+
+// The user leaves a crawling download: the installer ends at once, keeps the
+// bytes received, records nothing and says so to analytics; the next run
+// continues from the kept bytes and installs.
+struct LeaveCase {
+    const char* downloadType;
+    const char* partSuffix;  // of the part file the download is resumed from
+    bool rangeToTheEnd;      // the resumed range names its last byte
+};
+
+const LeaveCase kLeaveCases[] = {
+    {"1", ".part", false},
+    {"3", "_0", true},
+};
+
+class WizardLeave : public WizardE2e, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(WizardLeave, LeavingACrawlingDownloadKeepsItsBytesForTheNextRun) {
+    const LeaveCase& c = GetParam();
+    options_ = {std::string("-downloadtype=") + c.downloadType};
+    Fault("method=GET&rate=20000");
+    Start();
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped(kWizardTitle));
+    ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] { return Shows("installPrg", 0ms); }));
+    const fs::path part = ProductFolder() / (std::string("__Package_Quibex.exe") + c.partSuffix);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(part) && fs::file_size(part) > 0; }, 30s))
+        << "the download began";
+    ASSERT_TRUE(Shows("minbtn", 10s));
+    Keys(kWizardTitle, {"alt+F4"});
+    ASSERT_TRUE(ShowsWindow("ExitTipWnd")) << "Alt+F4 asks while the package downloads";
+    ClickOn("okBtn");
+    // Generous: a download that did not stop would hold the exit for a minute.
+    EXPECT_EQ(setup_->wait(20s), 0) << "是 leaves";
+    setup_.reset();
+
+    ASSERT_TRUE(fs::exists(part)) << "the bytes received stay for the next run";
+    const auto kept = static_cast<long long>(fs::file_size(part));
+    EXPECT_GT(kept, 0);
+    EXPECT_FALSE(fs::exists(ProductFolder() / "set.ini")) << "nothing is recorded";
+    EXPECT_FALSE(fs::exists(ProductFolder() / "Quibex.exe")) << "nothing is installed";
+    const fs::path registry = sysroot() / "registry" / "HKCU.reg";
+    EXPECT_TRUE(!fs::exists(registry) ||
+                readFile(registry).find("InstallPath") == std::string::npos)
+        << readFile(registry);
+    const std::vector<std::string> expected = {"click:立即安装", "view:安装中", "task:下载器启动",
+                                               "task:开始下载大包", "task:下载中退出"};
+    ASSERT_TRUE(collector_.WaitForRecords(expected.size(), 10s));
+    EXPECT_EQ(Reports(), expected) << "the user's leaving is reported, no failure";
+    const Json::Value left = ParseLenientJson(collector_.Records().back().text)["properties"];
+    EXPECT_EQ(left["kt_task_result"].asString(), "Cancelled");
+    EXPECT_EQ(left["ktc_ab"].asString(), "IN");
+
+    server_->clearFaults();
+    server_->clearRequests();
+    Start();
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped(kWizardTitle));
+    // At full speed the progress page can pass between two looks.
+    ASSERT_TRUE(ClickUntil("defaultInstallBtn", [&] {
+        return Shows("installPrg", 0ms) || Shows("openProduceBtn", 0ms);
+    }));
+    ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "the next run installs";
+    EXPECT_TRUE(fs::exists(ProductFolder() / "Quibex.exe"));
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_TRUE(Eventually([&] {
+        return fs::exists(registry) && readFile(registry).find("InstallPath") != std::string::npos;
+    })) << "this run is recorded";
+    std::vector<std::string> gets;
+    for (const tools::RequestRecord& request : server_->requests()) {
+        if (request.method == "GET" && request.status / 100 == 2) {
+            gets.push_back(request.range);
+        }
+    }
+    const auto packageBytes = fs::file_size(sysroot() / "server" / "QuibexSetup.exe");
+    const std::string rangeEnd = c.rangeToTheEnd ? std::to_string(packageBytes - 1) : "";
+    EXPECT_EQ(gets, (std::vector<std::string>{"bytes=" + std::to_string(kept) + "-" + rangeEnd}))
+        << "the next run continues from the kept bytes";
+    ClickOn("openProduceBtn");
+    EXPECT_EQ(setup_->wait(20s), 0);
+    setup_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WizardLeave, ::testing::ValuesIn(kLeaveCases),
+                         [](const ::testing::TestParamInfo<LeaveCase>& leave) {
+                             return std::string("Type") + leave.param.downloadType;
+                         });
 
 TEST_F(WizardE2e, AKeyboardAloneInstallsFromTheFirstPageToTheProductStart) {
     Start();

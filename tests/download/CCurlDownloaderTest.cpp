@@ -215,16 +215,24 @@ TEST_F(CCurlDownloaderTest, StalledSecondsAreLoggedButSendNoProgress) {
     EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
 }
 
-TEST_F(CCurlDownloaderTest, ALeftoverPartFileIsDeletedByTheConstructor) {
+// A part file an earlier installer kept (the user left during its download)
+// is resumed; the digest judges its bytes, and bytes that do not belong cost
+// the one retry, which fetches the package from its first byte.
+TEST_F(CCurlDownloaderTest, AKeptPartFileIsResumedAndJudgedByTheDigest) {
     std::string bytes = addPackage(1048576);
-    FreshMachine::writeFile(packageHostPath().string() + ".part", "stale bytes of another run");
+    const std::string stale = "stale bytes of another run";
+    FreshMachine::writeFile(packageHostPath().string() + ".part", stale);
     EventRecorder events;
     CCurlDownloader downloader(events.callback(), productUrl(), packagePath());
-    EXPECT_FALSE(std::filesystem::exists(packageHostPath().string() + ".part"));
+    EXPECT_TRUE(std::filesystem::exists(packageHostPath().string() + ".part"));
+    events.onRetry([&downloader] { downloader.Start(); });
     downloader.Start();
-    ASSERT_TRUE(events.waitForEnds(1));
-    EXPECT_EQ(events.milestones().back(), L"1003:LibCurl");
-    EXPECT_EQ(packageGets(), (std::vector<std::string>{""})) << "fetched from the first byte";
+    ASSERT_TRUE(events.waitForEnds(2));
+    EXPECT_EQ(events.milestones(), (Milestones{L"1001:", L"1006:curl文件md5校验失败",
+                                               L"1005:LibCurl", L"1001:", L"1003:LibCurl"}));
+    EXPECT_EQ(packageGets(),
+              (std::vector<std::string>{"bytes=" + std::to_string(stale.size()) + "-", ""}))
+        << "resumed from the kept bytes, then fetched from the first byte";
     EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
 }
 

@@ -320,15 +320,17 @@ TEST_F(CMTCurlDownloaderTest, ProgressMovesForwardInStepsOfAtLeastOnePercent) {
     EXPECT_TRUE(ReadBytes(packageHostPath()) == bytes);
 }
 
-TEST_F(CMTCurlDownloaderTest, TheConstructorClearsWhatAnEarlierDownloaderLeft) {
+// An old package goes; part files an earlier installer kept (the user left
+// during its download) stay for the run to resume under the digest's check.
+TEST_F(CMTCurlDownloaderTest, TheConstructorClearsAnOldPackageAndKeepsPartFiles) {
     FreshMachine::writeFile(packageHostPath(), "old package");
     FreshMachine::writeFile(packageHostPath().string() + "_0", "old part 0");
     FreshMachine::writeFile(packageHostPath().string() + "_1", "old part 1");
     EventRecorder events;
     CMTCurlDownloader downloader(events.callback(), productUrl(), packagePath());
     EXPECT_FALSE(std::filesystem::exists(packageHostPath()));
-    EXPECT_FALSE(partFileExists(0));
-    EXPECT_FALSE(partFileExists(1));
+    EXPECT_TRUE(partFileExists(0));
+    EXPECT_TRUE(partFileExists(1));
 }
 
 }  // namespace

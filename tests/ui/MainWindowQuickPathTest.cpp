@@ -35,7 +35,7 @@ TEST_F(MainWindow, TheQuickPathInstallsIntoTheProposedFolderAndStartsTheProduct)
     Click(L"defaultInstallBtn");
     ASSERT_TRUE(RunUntil([&] { return Page() == 2; }, std::chrono::seconds(10)))
         << "the progress page follows the install button";
-    EXPECT_FALSE(Visible(L"titleGrpCtn")) << "no close button while installing";
+    EXPECT_FALSE(Visible(L"closebtn")) << "no close button while installing";
     ASSERT_TRUE(RunUntil([&] { return Page() == 3; })) << "the installation did not finish";
     EXPECT_EQ(ProgressValue(), 100);
     EXPECT_TRUE(Visible(L"titleGrpCtn"));

@@ -129,6 +129,7 @@ void CMainWnd::FindControls() {
     installPrg_ = Find<SkinUI::CProgressUI>(m_PaintManager, L"installPrg");
     openProduceBtn_ = m_PaintManager.FindControl(L"openProduceBtn");
     titleGrpCtn_ = m_PaintManager.FindControl(L"titleGrpCtn");
+    closebtn_ = m_PaintManager.FindControl(L"closebtn");
     softNameLbl_ = m_PaintManager.FindControl(L"softNameLbl");
     installLogo_ = m_PaintManager.FindControl(L"installLogo");
     finishedLbl_ = m_PaintManager.FindControl(L"finishedLbl");
@@ -145,7 +146,7 @@ std::unique_ptr<SkinUI::CControlUI> CMainWnd::CreateCustomControl(std::wstring_v
 }
 
 MessageResult CMainWnd::HandleMessage(MessageId message, WParam wParam, LParam lParam) {
-    if (message == kMsgClose && ShownPage() == quibex::kProgressPage) {
+    if (message == kMsgClose && ShownPage() == quibex::kProgressPage && !(flow_ && flow_->left())) {
         return 0;  // an installation runs: the window stays
     }
     if (message == kLauncherMessage && flow_) {
@@ -178,9 +179,6 @@ void CMainWnd::OnCloseRequest() {
     // Disabled: a prompt of ours is up and answers first.
     if (hwnd == WindowHandle::None || !platform::ui::IsWindowEnabled(hwnd)) {
         return;
-    }
-    if (ShownPage() == quibex::kProgressPage) {
-        return;  // an installation runs: the window stays
     }
     if (flow_) {
         Apply(flow_->OnCloseButton(ShownPage()));

@@ -58,6 +58,7 @@ void CMainWnd::OnInstallerEvent(WParam /*wParam*/, LParam lParam) {
         return;
     }
     Apply(flow_->OnPipelineEvent(record->code, record->value, record->text));
+    ShowTitleButtons();
 }
 
 void CMainWnd::Apply(const quibex::FlowDecision& decision) {

@@ -137,9 +137,7 @@ void CMainWnd::OnTabSelect() {
     if (!installing) {
         SetWindowText(GetHWND(), kWizardTitle);
     }
-    if (titleGrpCtn_ != nullptr) {
-        titleGrpCtn_->SetVisible(!installing);
-    }
+    ShowTitleButtons();
     if (installLogo_ != nullptr) {
         installLogo_->SetVisible(installing);
     }
@@ -147,6 +145,18 @@ void CMainWnd::OnTabSelect() {
         backBtn_->SetVisible(page == quibex::kCustomPage);
     }
     FocusMainButton(page);
+}
+
+void CMainWnd::ShowTitleButtons() {
+    const bool installing = ShownPage() == quibex::kProgressPage;
+    const bool downloading = installing && flow_ && flow_->downloading();
+    // Each is changed only when it differs (SetVisible does nothing then).
+    if (titleGrpCtn_ != nullptr) {
+        titleGrpCtn_->SetVisible(!installing || downloading);
+    }
+    if (closebtn_ != nullptr) {
+        closebtn_->SetVisible(!installing);
+    }
 }
 
 void CMainWnd::FocusMainButton(int page) {

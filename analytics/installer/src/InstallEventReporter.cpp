@@ -54,6 +54,10 @@ std::wstring FileLengthFailureReason(long status) {
     return Formatted(L"1.获取文件大小的状态码为=%ld；", status);
 }
 
+std::wstring UserLeftReason(int downloadedPercent) {
+    return Formatted(L"1.已下载=%d%%", downloadedPercent);
+}
+
 InstallEventReporter::InstallEventReporter(std::wstring abGroup) : abGroup_(std::move(abGroup)) {}
 
 void InstallEventReporter::OnLauncherMessage() {
@@ -103,6 +107,11 @@ void InstallEventReporter::OnEvent(int32_t code, double value, const std::wstrin
         default:
             break;
     }
+}
+
+void InstallEventReporter::OnUserLeft(int downloadedPercent) {
+    ReportCancelledTask(kUserLeftTaskName, UserLeftReason(downloadedPercent),
+                        SecondsSinceDownloadStart(), {{kAbPropertyKey, abGroup_}});
 }
 
 void InstallEventReporter::Report(const wchar_t* name, const std::wstring& reason, float elapsed) {

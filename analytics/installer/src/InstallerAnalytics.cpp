@@ -25,6 +25,21 @@ std::shared_ptr<UsageTracker> ReportingTracker() {
     return kelto::usage::GetTracker();
 }
 
+void ReportTaskWithResult(const std::wstring& name, const std::wstring& reason, float elapsed,
+                          const ExtraProperties& extra, kelto::usage::KtResult result) {
+    const auto tracker = ReportingTracker();
+    if (!tracker) {
+        return;
+    }
+    const auto context = AbContext(extra, kelto::usage::KtEventTypeTask);
+    kelto::usage::KtEventTask task;
+    task.name = WideToUtf8(name);
+    task.reason = WideToUtf8(reason);
+    task.elapsed = std::make_shared<float>(elapsed);
+    task.result = std::make_shared<kelto::usage::KtResult>(result);
+    tracker->trackTask(task, context);
+}
+
 }  // namespace
 
 void StartTracker() {
@@ -46,17 +61,12 @@ void StopTracker() {
 
 void ReportTask(const std::wstring& name, const std::wstring& reason, float elapsed,
                 ExtraProperties extra) {
-    const auto tracker = ReportingTracker();
-    if (!tracker) {
-        return;
-    }
-    const auto context = AbContext(extra, kelto::usage::KtEventTypeTask);
-    kelto::usage::KtEventTask task;
-    task.name = WideToUtf8(name);
-    task.reason = WideToUtf8(reason);
-    task.elapsed = std::make_shared<float>(elapsed);
-    task.result = std::make_shared<kelto::usage::KtResult>(kelto::usage::KtResultSuccess);
-    tracker->trackTask(task, context);
+    ReportTaskWithResult(name, reason, elapsed, extra, kelto::usage::KtResultSuccess);
+}
+
+void ReportCancelledTask(const std::wstring& name, const std::wstring& reason, float elapsed,
+                         ExtraProperties extra) {
+    ReportTaskWithResult(name, reason, elapsed, extra, kelto::usage::KtResultCancelled);
 }
 
 void ReportClick(const std::wstring& name, ExtraProperties extra) {

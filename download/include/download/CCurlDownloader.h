@@ -10,6 +10,7 @@
 // Created once and owned by the orchestrator; Start may be called again from
 // inside this downloader's own DL_CODE_RETRY event.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,13 +25,15 @@ class DigestFollower;
 
 class CCurlDownloader : public CDownloader, private PartFileObserver {
 public:
-    // Deletes a leftover "<path>.part", so each downloader starts from nothing.
+    // A "<path>.part" an earlier installer kept is resumed; the digest judges
+    // its bytes like new ones.
     CCurlDownloader(DownloadEventCallback callback, std::wstring url, std::wstring path);
     ~CCurlDownloader() override;
     CCurlDownloader(const CCurlDownloader&) = delete;
     CCurlDownloader& operator=(const CCurlDownloader&) = delete;
 
     void Start() override;
+    void Leave() override;
     [[nodiscard]] TransferFailure LastFailure() const override { return client_.LastFailure(); }
 
     // Spoils the package's byte at `offset` on disk right after it is written,
@@ -62,5 +65,6 @@ private:
     std::unique_ptr<DigestFollower> digest_;
     std::unique_ptr<quibex::RunWorker> worker_;
     bool digestRetried_ = false;
+    std::atomic<bool> leaving_{false};
     double highestPercent_ = 0.0;  // of the current run, on its worker
 };

@@ -26,7 +26,7 @@
 //
 // Start is called by the owner only when no run is in flight, or from inside
 // this downloader's own DL_CODE_RETRY event. Destruction waits for the run's
-// threads.
+// threads and deletes the part files, unless the user left (Leave).
 
 #include <curl/curl.h>
 
@@ -81,13 +81,15 @@ public:
     static constexpr int64_t kPartBytes = 10485760;  // 10 MiB
     static constexpr int kMaxParts = 2;
 
-    // Deletes the package file and both possible part files.
+    // Deletes the package file; part files an earlier installer kept are
+    // resumed, and the digest judges their bytes like new ones.
     CMTCurlDownloader(DownloadEventCallback callback, std::wstring url, std::wstring path);
     ~CMTCurlDownloader() override;
     CMTCurlDownloader(const CMTCurlDownloader&) = delete;
     CMTCurlDownloader& operator=(const CMTCurlDownloader&) = delete;
 
     void Start() override;
+    void Leave() override;
     [[nodiscard]] TransferFailure LastFailure() const override { return failures_.Get(); }
 
     // Spoils the package's byte at `offset` in its part file on disk right
@@ -147,6 +149,9 @@ private:
     std::atomic<int> runningParts_{0};
     std::atomic<int64_t> lastProgressSecond_{0};
     bool retried_ = false;
+    // The user left: transfers stop, the run ends without a verdict, the
+    // part files stay.
+    std::atomic<bool> leaving_{false};
     // Detached threads of the run still touching this downloader.
     std::atomic<int> detachedThreads_{0};
     // The finishing thread waits here for the last part worker.

@@ -6,6 +6,7 @@
 // http), which a new attempt would only meet again; no resume, no digest
 // check. Owned by the orchestrator; Start is called from one thread at a time.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ public:
         // The address the last redirect of the current download pointed to.
         const std::wstring& LastRedirect() const { return lastRedirect_; }
         void ForgetRedirects() { lastRedirect_.clear(); }
+        // The download in flight stops at its next notification. Any thread.
+        void Abort() { abort_ = true; }
 
         platform::HResult QueryInterface() override;
         uint32_t AddRef() override;
@@ -51,7 +54,7 @@ public:
 
     private:
         DownloadEventCallback callback_;
-        bool abort_ = false;
+        std::atomic<bool> abort_{false};
         void* binding_ = nullptr;
         std::wstring lastRedirect_;
     };
@@ -65,6 +68,8 @@ public:
     // The first Start runs the worker made by the constructor; a Start after
     // that run has ended begins a new run on a new worker.
     void Start() override;
+    // Nothing to keep: this downloader does not resume.
+    void Leave() override;
 
 private:
     static uint32_t RunDownload(void* self);
@@ -81,4 +86,5 @@ private:
     std::unique_ptr<Utils::Thread> worker_;
     std::unique_ptr<quibex::RunWorker> runs_;
     bool destroying_ = false;  // a worker that never ran ends at once
+    std::atomic<bool> leaving_{false};
 };

@@ -53,7 +53,7 @@ public:
     static constexpr int kNoRoom = kNoRoomForPackage;
 
     CurlClient(std::wstring url, std::wstring path, void* owner, ProgressHook hook);
-    // Deletes the part file, then stops any transfer through the hook.
+    // Deletes the part file, unless it is kept for the next installer.
     ~CurlClient();
     CurlClient(const CurlClient&) = delete;
     CurlClient& operator=(const CurlClient&) = delete;
@@ -65,6 +65,14 @@ public:
     std::wstring GetFilePath(bool part) const;
     // What the failing requests of the last Start met.
     [[nodiscard]] TransferFailure LastFailure() const { return failures_.Get(); }
+
+    // The transfer in flight stops at its next progress call (at least once
+    // a second), and so does every later one; the part file outlives this
+    // client. Any thread.
+    void StopAndKeepPartFile() {
+        keepPartFile_ = true;
+        abort_ = true;
+    }
 
     // Set before Start; null for none. Not owned.
     void SetPartFileObserver(PartFileObserver* observer) { observer_ = observer; }
@@ -134,6 +142,7 @@ private:
     int64_t resumeOffset_ = -1;
     int64_t lastProgressSecond_ = 0;
     std::atomic<bool> abort_{false};
+    std::atomic<bool> keepPartFile_{false};
     std::string realUrl_;
     PartFileObserver* observer_ = nullptr;
     bool redirectRefused_ = false;

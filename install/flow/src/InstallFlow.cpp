@@ -36,6 +36,12 @@ Prompt ProductRunningPrompt() {
     return {PromptWindow::MessageBox1, kPromptCaption, kProductRunningText};
 }
 
+// The child installer (or an earlier installation's uninstaller) is at
+// work: stopping it halfway could leave a broken product behind.
+Prompt InstallingStaysPrompt() {
+    return {PromptWindow::MessageBox2, kPromptCaption, kInstallingStaysText};
+}
+
 }  // namespace
 
 InstallFlow::InstallFlow(DownloadEventCallback forward, FlowOptions options)
@@ -174,6 +180,8 @@ FlowDecision InstallFlow::OnInstallNotify(bool goAhead, int shownPage) {
     }
     state_ = State::Running;
     runDecided_ = false;
+    downloading_ = false;
+    downloadedFraction_ = 0.0;
     productOpened_ = false;
     verdict_.reset();
     pipeline_->Start();
@@ -241,20 +249,34 @@ bool InstallFlow::OpenProductOnce(const std::function<void()>& beforeProductStar
     return RunProduct(facts_, beforeProductStart);
 }
 
-FlowDecision InstallFlow::OnCloseButton(int shownPage) const {
+FlowDecision InstallFlow::OnCloseButton(int shownPage) {
     FlowDecision decision;
     if (shownPage == kFinishedPage) {
         decision.closeWindow = true;
+    } else if (shownPage == kProgressPage && state_ == State::Running && !downloading_) {
+        decision.prompt = InstallingStaysPrompt();
     } else {
         decision.prompt = Prompt{PromptWindow::ExitTip, L"", L""};
     }
     return decision;
 }
 
-FlowDecision InstallFlow::OnExitAnswer(int answer) const {
+FlowDecision InstallFlow::OnExitAnswer(int answer) {
     constexpr int kYes = 0;
     FlowDecision decision;
-    decision.closeWindow = answer == kYes;
+    if (answer != kYes) {
+        return decision;
+    }
+    if (state_ == State::Running) {
+        // Only a download can be left; a removal or the child installer runs on.
+        if (!pipeline_ || !pipeline_->Leave()) {
+            decision.prompt = InstallingStaysPrompt();
+            return decision;
+        }
+        state_ = State::Left;
+        reporter_->OnUserLeft(PercentOf(downloadedFraction_));
+    }
+    decision.closeWindow = true;
     return decision;
 }
 

@@ -53,6 +53,10 @@ void InstallFlow::ReportEvent(int code, double value, const std::wstring& text) 
 }
 
 FlowDecision InstallFlow::OnPipelineEvent(int code, double value, const std::wstring& text) {
+    if (state_ == State::Left) {
+        return {};  // the user left: nothing more is reported, shown or recorded
+    }
+    FollowDownloadStage(code, value);
     ReportEvent(code, value, text);
     facts_.Take(code, value, text);
     FollowDownloadRun(code, text);
@@ -102,6 +106,24 @@ FlowDecision InstallFlow::Decide(RunVerdict verdict) {
     verdict_ = verdict;
     state_ = verdict == RunVerdict::Installed ? State::Installed : State::Idle;
     return {};
+}
+
+void InstallFlow::FollowDownloadStage(int code, double value) {
+    switch (code) {
+        case DL_CODE_START:
+            downloading_ = true;
+            break;
+        case DL_CODE_PROGRESS:
+            downloadedFraction_ = ClampedFraction(value);
+            break;
+        case DL_CODE_SUCCESS:
+        case DL_CODE_FAIL:
+        case IST_CODE_START:
+            downloading_ = false;
+            break;
+        default:
+            break;
+    }
 }
 
 void InstallFlow::FollowDownloadRun(int code, const std::wstring& text) {

@@ -38,6 +38,13 @@ public:
     // folder a new downloader and installer are made for its package.
     void Start();
 
+    // The user leaves while the package downloads: the download stops
+    // within a second or two, keeps what it received for the next installer,
+    // and nothing starts after it. False, and nothing changes, when no
+    // download runs: before it began (a removal runs), or once it ended (the
+    // child installer runs or is about to).
+    [[nodiscard]] bool Leave();
+
     // folder + "\__Package_Quibex.exe", set by Start.
     const std::wstring& PackagePath() const { return packagePath_; }
     // What the failing requests of the last download run met; read after
@@ -83,6 +90,10 @@ private:
     DownloadEventCallback windowCallback_;
     // Set by the destructor: the wait for the product gives up, nothing starts.
     std::atomic<bool> stopping_{false};
+    // Which stage runs; the download's end and the user's leaving race for it.
+    enum class Stage { Other, Downloading, Installing, Left };
+    std::atomic<Stage> stage_{Stage::Other};
+    void StartDownload();
     // Last: joined first, before the stages it may start go away.
     quibex::RunWorker productWait_{L"ABDEF"};
 };

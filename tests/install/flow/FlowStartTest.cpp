@@ -18,6 +18,7 @@
 #include "app/settings/InstallerSettings.h"
 #include "download/DownloadEvent.h"
 #include "install/InstallEvents.h"
+#include "install/InstallRefusals.h"
 #include "platform/Paths.h"
 #include "utils/Network.h"
 
@@ -293,6 +294,40 @@ TEST_F(FlowMachine, TheCloseButtonAsksBeforeTheFinishedPage) {
         wizard.Apply(flow->OnCloseButton(c.page));
         EXPECT_EQ(PromptLines(wizard.view.prompts), c.prompts) << "page " << c.page;
         EXPECT_EQ(wizard.view.closed, c.closed) << "page " << c.page;
+    }
+}
+
+// On the installing page only a download can be left: before it begins (an
+// earlier installation is removed) and once the child installer runs,
+// closing says why the installer stays.
+TEST_F(FlowMachine, TheInstallingPageAsksOnlyWhileThePackageDownloads) {
+    struct Stage {
+        const char* what;
+        std::vector<int> events;  // fed before the close request
+        std::vector<std::wstring> prompts;
+    };
+    const std::wstring stays =
+        std::wstring(L"MessageBox2:") + kPromptCaption + L":" + kInstallingStaysText;
+    const Stage stages[] = {
+        {"before the download", {}, {stays}},
+        {"downloading", {DL_CODE_START, DL_CODE_PROGRESS}, {L"ExitTip::"}},
+        {"the child installer runs", {DL_CODE_SUCCESS, IST_CODE_START}, {stays}},
+    };
+    auto flow = MakeFlow();
+    WizardDriver wizard(*flow);
+    wizard.ClickInstall();
+    ASSERT_EQ(wizard.view.page, kProgressPage);
+    for (const Stage& stage : stages) {
+        for (int code : stage.events) {
+            wizard.Event(code, code == DL_CODE_PROGRESS ? 0.5 : 0.0);
+        }
+        EXPECT_EQ(flow->downloading(), stage.prompts.front() == L"ExitTip::") << stage.what;
+        WizardDriver asker(*flow);
+        asker.exitAnswer = 1;  // 否
+        asker.Apply(flow->OnCloseButton(kProgressPage));
+        EXPECT_EQ(PromptLines(asker.view.prompts), stage.prompts) << stage.what;
+        EXPECT_FALSE(asker.view.closed) << stage.what;
+        EXPECT_FALSE(flow->left()) << stage.what;
     }
 }
 

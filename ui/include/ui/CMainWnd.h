@@ -91,13 +91,17 @@ private:
     void Apply(const quibex::FlowDecision& decision);
     void FindControls();
     void OnTabSelect();
+    // The title bar's buttons: both outside the installing page; there only
+    // the minimise button, and only while the package downloads.
+    void ShowTitleButtons();
     void OnSelectChanged(SkinUI::CControlUI* sender);
     void OnRootTimer(platform::ui::WParam key);
     void ChooseFolder();
     // The page's main button takes the keyboard focus when the page shows.
     void FocusMainButton(int page);
     // Alt+F4, the window manager's close and Escape: what the close button
-    // does, except while installing, and never while a prompt is up.
+    // does; on the installing page they ask only while the package
+    // downloads; never while a prompt is up.
     void OnCloseRequest();
     // The install buttons while the connectivity check runs: disabled, saying so.
     void ShowConnectivityCheckBusy(bool busy);
@@ -129,6 +133,7 @@ private:
     SkinUI::CProgressUI* installPrg_ = nullptr;
     SkinUI::CControlUI* openProduceBtn_ = nullptr;
     SkinUI::CControlUI* titleGrpCtn_ = nullptr;
+    SkinUI::CControlUI* closebtn_ = nullptr;
     SkinUI::CControlUI* softNameLbl_ = nullptr;
     SkinUI::CControlUI* installLogo_ = nullptr;
     SkinUI::CControlUI* finishedLbl_ = nullptr;

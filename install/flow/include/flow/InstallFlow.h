@@ -57,6 +57,10 @@ struct FlowOptions {
     LanguageTextLookup languageText;
 };
 
+// Why the installing page stays when asked to close after the download.
+inline constexpr wchar_t kInstallingStaysText[] =
+    L"正在安装Quibex，请等待安装完成，安装中途不能退出";
+
 // The custom-options page as the network prompt's retry needs it.
 struct CustomPageChoices {
     std::wstring folderText;  // installDirEdit
@@ -110,11 +114,16 @@ public:
     // installation, however often this is asked.
     bool StartProductOnRequest(const std::function<void()>& beforeProductStart = {});
 
-    // "closebtn" clicked while `shownPage` shows: the finished page closes,
-    // any other asks first (ExitTipWnd, answer to OnExitAnswer).
-    FlowDecision OnCloseButton(int shownPage) const;
-    // The ExitTipWnd answer: 0 "是" closes, anything else stays.
-    FlowDecision OnExitAnswer(int answer) const;
+    // A request to close while `shownPage` shows ("closebtn", Alt+F4, the
+    // window manager's close, Escape): the finished page closes; the
+    // installing page asks while the package downloads and otherwise says
+    // why it stays; any other page asks first (ExitTipWnd, answer to
+    // OnExitAnswer).
+    FlowDecision OnCloseButton(int shownPage);
+    // The ExitTipWnd answer: 0 "是" closes, anything else stays. During the
+    // download, 是 leaves: the download stops and keeps its bytes for the
+    // next installer, the user's leaving is reported, nothing is recorded.
+    FlowDecision OnExitAnswer(int answer);
 
     // The launcher's private message 0x4C8.
     void OnLauncherMessage();
@@ -127,6 +136,11 @@ public:
 
     // The verdict of the current run, once decided.
     std::optional<RunVerdict> verdict() const { return verdict_; }
+    // The package of the running installation is downloading (as far as the
+    // events handled so far tell).
+    bool downloading() const { return state_ == State::Running && downloading_; }
+    // The user left during the download; no event is handled any more.
+    bool left() const { return state_ == State::Left; }
     // An installation is prepared or running.
     bool busy() const { return state_ == State::Prepared || state_ == State::Running; }
     int startPage() const { return startPage_; }
@@ -141,11 +155,13 @@ public:
     void EndPipeline();
 
 private:
-    enum class State { Idle, Prepared, Running, Installed };
+    enum class State { Idle, Prepared, Running, Installed, Left };
 
     uint64_t MsSinceDownloadStart() const;
     FlowDecision Decide(RunVerdict verdict);
     FlowDecision OnDownloadFailed(double value);
+    // Whether the package downloads, and how much of it is here.
+    void FollowDownloadStage(int code, double value);
     // Keeps what a download failure's prompt is worded from.
     void FollowDownloadRun(int code, const std::wstring& text);
     FlowDecision OnInstallFailed(const std::wstring& text);
@@ -172,6 +188,8 @@ private:
     std::optional<RunVerdict> verdict_;
     std::optional<uint64_t> downloadStartMs_;
     bool digestRefutedInRun_ = false;  // since the last DL_CODE_START
+    bool downloading_ = false;         // from DL_CODE_START to the download's end
+    double downloadedFraction_ = 0.0;  // of the package, by the last DL_CODE_PROGRESS
     // The package folder probed at the last DL_CODE_FAIL; none without a package path.
     std::optional<PackageFolderFacts> downloadFailureFolder_;
     DownloadFailureCause downloadFailureCause_ = DownloadFailureCause::Unknown;

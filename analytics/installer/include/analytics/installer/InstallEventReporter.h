@@ -21,6 +21,11 @@ std::wstring DownloadFailureReason(long code, const std::wstring& message,
                                    const DownloadFailureFacts& facts);
 std::wstring FailureReason(long code, const std::wstring& message);
 std::wstring FileLengthFailureReason(long status);
+// How much of the package a user who left had received, e.g. "1.已下载=35%".
+std::wstring UserLeftReason(int downloadedPercent);
+
+// The task of a user who left while the package downloaded (result Cancelled).
+inline constexpr wchar_t kUserLeftTaskName[] = L"下载中退出";
 
 class InstallEventReporter {
 public:
@@ -31,6 +36,9 @@ public:
     // One pipeline event; `facts` is read for a download failure only.
     void OnEvent(int32_t code, double value, const std::wstring& text,
                  const DownloadFailureFacts& facts = {});
+
+    // The user left while the package downloaded.
+    void OnUserLeft(int downloadedPercent);
 
     bool downloaderStartReported() const { return downloaderStartReported_; }
     // Seconds since the last download start (0 before the first).

@@ -29,6 +29,9 @@ void StopTracker();
 // A task with result Success and the elapsed seconds; the reason only when not empty.
 void ReportTask(const std::wstring& name, const std::wstring& reason, float elapsed,
                 ExtraProperties extra);
+// A task the user broke off: result Cancelled, otherwise as ReportTask.
+void ReportCancelledTask(const std::wstring& name, const std::wstring& reason, float elapsed,
+                         ExtraProperties extra);
 // A click on a button ("Button" type).
 void ReportClick(const std::wstring& name, ExtraProperties extra);
 // The installing page ("安装中").
