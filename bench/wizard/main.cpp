@@ -211,7 +211,7 @@ std::unique_ptr<ChildProgram> StartQuickInstall(const Options& options, const fs
         env, (work / (name + ".log")).string());
     // Described in the inspection file is not yet mapped on the screen.
     if (!quibex::tools::WaitForControl(inspect, "defaultInstallBtn", std::chrono::seconds(20)) ||
-        std::system("timeout 20 xdotool search --sync --onlyvisible --name '^Quibex 安装程序' "
+        std::system("timeout 20 xdotool search --sync --onlyvisible --name '^Quibex ' "
                     ">/dev/null") != 0 ||
         !quibex::tools::ClickControl(inspect, "defaultInstallBtn", std::chrono::seconds(20))) {
         std::cerr << name << ": the install button never showed\n";
