@@ -32,57 +32,12 @@ std::vector<std::wstring> PromptLines(const std::vector<Prompt>& prompts) {
 }
 
 void WizardDriver::Apply(const FlowDecision& decision) {
-    if (decision.prompt) {
-        view.prompts.push_back(*decision.prompt);
-        if (decision.prompt->window == PromptWindow::NetworkTip && networkAnswer) {
-            Apply(flow_.OnNetworkPromptAnswer(*networkAnswer, customPage));
-        }
-        if (decision.prompt->window == PromptWindow::ExitTip && exitAnswer) {
-            Apply(flow_.OnExitAnswer(*exitAnswer));
-        }
-        if (decision.prompt->window == PromptWindow::InstalledPathTip && earlierAnswer) {
-            Apply(flow_.OnEarlierInstallationAnswer(*earlierAnswer));
-        }
-    }
-    if (decision.progress) {
-        view.percent = decision.progress->percent;
-        view.text = decision.progress->text;
-    }
-    if (decision.showProductName) {
-        view.productNameShown = true;
-    }
-    if (decision.page) {
-        view.page = *decision.page;
-    }
-    if (decision.runConnectivityCheck) {
-        view.connectivityCheckStarted = true;
-    }
-    switch (decision.install) {
-        case InstallNotification::GoAheadQueued:
-        case InstallNotification::GoAheadNow:
-            Apply(flow_.OnInstallNotify(true, view.page));
-            break;
-        case InstallNotification::GiveUpNow:
-            Apply(flow_.OnInstallNotify(false, view.page));
-            break;
-        case InstallNotification::None:
-            break;
-    }
-    if (decision.finish) {
-        FinishOutcome outcome = flow_.FinishInstall([this] {
-            if (duringProductStart) {
-                duringProductStart();
-            }
-        });
-        if (outcome.recorded) {
-            ++view.finishes;
-        }
-        if (outcome.productStarted) {
-            ++view.productStarts;
-        }
-    }
-    if (decision.closeWindow) {
-        view.closed = true;
+    ApplyFlowDecision(flow_, decision, *this);
+    // The window's queue delivers a queued "install" after the decision that sent it.
+    while (!queuedInstalls_.empty()) {
+        const bool goAhead = queuedInstalls_.front();
+        queuedInstalls_.pop_front();
+        ApplyFlowDecision(flow_, flow_.OnInstallNotify(goAhead, view.page), *this);
     }
 }
 
@@ -93,6 +48,86 @@ void WizardDriver::Event(int code, double value, const std::wstring& text) {
 void WizardDriver::ClickInstall() {
     flow_.ReportButtonClick(L"defaultInstallBtn");
     Apply(flow_.RequestInstall(flow_.DefaultFolder(), true, true));
+}
+
+int WizardDriver::ShowPrompt(const Prompt& prompt) {
+    view.prompts.push_back(prompt);
+    std::optional<int> answer;
+    switch (prompt.window) {
+        case PromptWindow::NetworkTip:
+            answer = networkAnswer;
+            break;
+        case PromptWindow::InstalledPathTip:
+            answer = earlierAnswer;
+            break;
+        case PromptWindow::ExitTip:
+            answer = exitAnswer;
+            break;
+        case PromptWindow::MessageBox1:
+        case PromptWindow::MessageBox2:
+            break;
+    }
+    return answer.value_or(kPromptClosed);
+}
+
+void WizardDriver::ShowProgress(const ProgressDisplay& progress) {
+    view.percent = progress.percent;
+    view.text = progress.text;
+}
+
+void WizardDriver::ShowProductName() {
+    view.productNameShown = true;
+}
+
+void WizardDriver::SelectPage(int page) {
+    view.page = page;
+}
+
+void WizardDriver::EnableCustomInstall(bool enable) {
+    view.customInstallEnabled = enable;
+}
+
+void WizardDriver::SendInstall(InstallNotification notification) {
+    switch (notification) {
+        case InstallNotification::GoAheadQueued:
+            queuedInstalls_.push_back(true);
+            break;
+        case InstallNotification::GoAheadNow:
+        case InstallNotification::GiveUpNow:
+            ApplyFlowDecision(
+                flow_,
+                flow_.OnInstallNotify(notification == InstallNotification::GoAheadNow, view.page),
+                *this);
+            break;
+        case InstallNotification::None:
+            break;
+    }
+}
+
+void WizardDriver::StartConnectivityCheck() {
+    view.connectivityCheckStarted = true;
+}
+
+void WizardDriver::Finish() {
+    FinishOutcome outcome = flow_.FinishInstall([this] {
+        if (duringProductStart) {
+            duringProductStart();
+        }
+    });
+    if (outcome.recorded) {
+        ++view.finishes;
+    }
+    if (outcome.productStarted) {
+        ++view.productStarts;
+    }
+}
+
+void WizardDriver::CloseWindow() {
+    view.closed = true;
+}
+
+CustomPageChoices WizardDriver::CustomChoices() {
+    return customPage;
 }
 
 }  // namespace quibex::test

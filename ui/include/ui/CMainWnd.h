@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "flow/InstallFlow.h"
+#include "flow/WizardSurface.h"
 #include "skinui/SkinFrame.h"
 #include "ui/InstallerEventRecord.h"
-#include "ui/WizardSurface.h"
 #include "utils/Thread.h"
 
 namespace SkinUI {

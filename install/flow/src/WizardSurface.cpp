@@ -1,4 +1,4 @@
-#include "ui/WizardSurface.h"
+#include "flow/WizardSurface.h"
 
 namespace quibex {
 

@@ -3,7 +3,8 @@
 // decision is applied to it: the prompt first (modal; its answer goes back
 // to the flow and that decision is applied at once), then the progress, the
 // product name, the page, the install button, the "install" notification,
-// the finish and finally the closing of the window. Main thread only.
+// the finish and finally the closing of the window. Main thread only; the
+// surface draws, the flow and this function never do.
 
 #include "flow/FlowDecision.h"
 #include "flow/InstallFlow.h"
@@ -31,6 +32,8 @@ public:
     virtual CustomPageChoices CustomChoices() = 0;
 };
 
+// The one way a decision is applied: the main window and the flow's tests
+// both call it.
 void ApplyFlowDecision(InstallFlow& flow, const FlowDecision& decision, WizardSurface& surface);
 
 }  // namespace quibex
