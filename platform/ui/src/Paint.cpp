@@ -103,6 +103,10 @@ void InvalidateInternal(WindowHandle window, const Region& clientRegion, bool er
     }
 }
 
+void WindowRecord::invalidateClient(bool eraseFirst) {
+    InvalidateInternal(handle, Region::fromRect(clientRect()), eraseFirst);
+}
+
 void InvalidateParentArea(WindowRecord* child, const Rect& rectInParentClient) {
     if (child->isChild()) {
         InvalidateInternal(child->parent, Region::fromRect(rectInParentClient), true);

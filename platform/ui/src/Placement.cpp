@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "WindowSystem.h"
-#include "platform/StartupTrace.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace platform::ui {
@@ -28,47 +27,153 @@ void ResizeSurface(WindowRecord* r) {
     r->dirty = Rect{0, 0, r->rect.width(), r->rect.height()};
 }
 
-void HideInternal(WindowHandle window) {
-    System& s = Sys();
-    bool wasActive = false;
-    {
-        Lock lock(s.mutex);
-        WindowRecord* r = Find(window);
-        if (r == nullptr || !r->visible()) {
-            return;
-        }
-        r->style &= ~kStyleVisible;
-        if (r->isChild()) {
-            InvalidateParentArea(r, r->rect);
-        } else if (r->native != 0) {
-            s.backend->showWindow(r->native, false, false);
-        }
-        if (IsWithin(window, s.input.capture)) {
-            s.input.capture = WindowHandle::None;
-        }
-        wasActive = s.input.active == window;
+// What a change of place did, for the messages that follow it.
+struct PositionChange {
+    bool moved = false;
+    bool sized = false;
+    bool restacked = false;
+};
+
+// The rectangle asked for, with what the flags keep of the old one.
+Rect FittedRect(const Rect& old, Rect wanted, unsigned flags) {
+    if ((flags & kPosNoMove) != 0) {
+        wanted = wanted.offsetBy(old.left - wanted.left, old.top - wanted.top);
     }
-    bool focusInside;
-    {
-        Lock lock(s.mutex);
-        focusInside = IsWithin(window, s.input.focus);
+    if ((flags & kPosNoSize) != 0) {
+        wanted.right = wanted.left + old.width();
+        wanted.bottom = wanted.top + old.height();
     }
-    if (wasActive) {
-        ActivateNext(window);
-    } else if (focusInside) {
-        WindowHandle root = GetRootWindow(window);
-        SetFocus(root != window && GetActiveWindow() == root ? root : WindowHandle::None);
+    wanted.right = std::max(wanted.right, wanted.left);
+    wanted.bottom = std::max(wanted.bottom, wanted.top);
+    return wanted;
+}
+
+// With the system lock held: the record takes its new rectangle; what was
+// uncovered and what grew waits for painting.
+PositionChange PlaceRecord(WindowRecord* r, const Rect& newRect, bool fromServer) {
+    PositionChange change;
+    const Rect old = r->rect;
+    change.moved = newRect.topLeft() != old.topLeft();
+    change.sized = newRect.size() != old.size();
+    if (!change.moved && !change.sized) {
+        return change;
+    }
+    const bool shownChild = r->isChild() && r->visible();
+    if (shownChild) {
+        InvalidateParentArea(r, old);
+    }
+    r->rect = newRect;
+    if (change.sized) {
+        ResizeSurface(r);
+    }
+    if (shownChild) {
+        InvalidateParentArea(r, newRect);
+    }
+    if (change.sized || shownChild) {
+        r->invalidateClient();
+    }
+    if (!r->isChild() && !fromServer && r->native != 0) {
+        Sys().backend->setGeometry(r->native, newRect);
+    }
+    return change;
+}
+
+// With the system lock held: the window's place among its siblings, or
+// among the top-level windows (front first).
+void Restack(WindowRecord* r, WindowHandle insertAfter) {
+    const WindowHandle window = r->handle;
+    std::vector<WindowHandle>& list = r->isChild() ? Find(r->parent)->children : Sys().zorder;
+    const bool frontFirst = !r->isChild();
+    list.erase(std::remove(list.begin(), list.end(), window), list.end());
+    auto front = [&] { return frontFirst ? list.begin() : list.end(); };
+    auto back = [&] { return frontFirst ? list.end() : list.begin(); };
+    if (insertAfter == kInsertTop || insertAfter == kInsertTopmost) {
+        list.insert(front(), window);
+    } else if (insertAfter == kInsertBottom) {
+        list.insert(back(), window);
+    } else {
+        auto it = std::find(list.begin(), list.end(), insertAfter);
+        if (it == list.end()) {
+            list.insert(front(), window);
+        } else {
+            list.insert(frontFirst ? it + 1 : it, window);
+        }
+    }
+    if (insertAfter == kInsertTopmost) {
+        r->exStyle |= kExStyleTopmost;
+    }
+    if (r->isChild()) {
+        InvalidateParentArea(r, r->rect);
     }
 }
 
-MinMaxInfo AskMinMax(WindowHandle window, const MonitorInfo& monitor) {
-    MinMaxInfo info;
-    info.maxSize = {monitor.workArea.width(), monitor.workArea.height()};
-    info.maxPosition = {monitor.workArea.left - monitor.monitor.left,
-                        monitor.workArea.top - monitor.monitor.top};
-    info.maxTrackSize = info.maxSize;
-    Send(window, kMsgGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
-    return info;
+// The frame changed: the procedure places the client area anew. True when
+// the client area's insets changed.
+bool RecalculateFrame(WindowHandle window) {
+    System& s = Sys();
+    NcCalcSizeParams calc;
+    {
+        Lock lock(s.mutex);
+        WindowRecord* r = Find(window);
+        if (r == nullptr) {
+            return false;
+        }
+        calc.proposed[0] = r->rect;
+    }
+    Send(window, kMsgNcCalcSize, 1, reinterpret_cast<LParam>(&calc));
+    Lock lock(s.mutex);
+    WindowRecord* r = Find(window);
+    if (r == nullptr) {
+        return false;
+    }
+    Rect insets{calc.proposed[0].left - r->rect.left, calc.proposed[0].top - r->rect.top,
+                r->rect.right - calc.proposed[0].right, r->rect.bottom - calc.proposed[0].bottom};
+    const bool changed = insets != r->clientInsets;
+    r->clientInsets = insets;
+    if (!r->isChild() && r->native != 0) {
+        s.backend->setDecorated(r->native, (r->style & kStyleCaption) == kStyleCaption);
+    }
+    return changed;
+}
+
+// Tells the procedure where the window now is; false when it is gone.
+bool SendPositionChanged(WindowHandle window, WindowHandle insertAfter, unsigned flags,
+                         const PositionChange& change) {
+    WindowPos pos;
+    {
+        Lock lock(Sys().mutex);
+        WindowRecord* r = Find(window);
+        if (r == nullptr) {
+            return false;
+        }
+        pos =
+            WindowPos{window,
+                      insertAfter,
+                      r->rect.left,
+                      r->rect.top,
+                      r->rect.width(),
+                      r->rect.height(),
+                      flags | (change.moved ? 0u : kPosNoMove) | (change.sized ? 0u : kPosNoSize)};
+    }
+    Send(window, kMsgWindowPosChanged, 0, reinterpret_cast<LParam>(&pos));
+    return true;
+}
+
+// A shown top-level window that came to the front by our own request is activated.
+void ActivateAfterPlacing(WindowHandle window, unsigned flags, bool fromServer) {
+    if ((flags & (kPosNoActivate | kPosHideWindow | kPosNoZOrder)) != 0 || fromServer) {
+        return;
+    }
+    bool activate = false;
+    {
+        Lock lock(Sys().mutex);
+        WindowRecord* r = Find(window);
+        activate =
+            r != nullptr && !r->isChild() && r->visible() && (r->exStyle & kExStyleNoActivate) == 0;
+    }
+    if (activate) {
+        Activate(window, false, false);
+    }
 }
 
 }  // namespace
@@ -77,283 +182,40 @@ namespace detail {
 
 bool SetPosition(WindowHandle window, WindowHandle insertAfter, Rect newRect, unsigned flags,
                  bool fromServer) {
-    System& s = Sys();
-    bool moved = false;
-    bool sized = false;
-    bool restacked = false;
+    PositionChange change;
     {
-        Lock lock(s.mutex);
+        Lock lock(Sys().mutex);
         WindowRecord* r = Find(window);
         if (r == nullptr) {
             return false;
         }
-        Rect old = r->rect;
-        if ((flags & kPosNoMove) != 0) {
-            newRect = newRect.offsetBy(old.left - newRect.left, old.top - newRect.top);
-        }
-        if ((flags & kPosNoSize) != 0) {
-            newRect.right = newRect.left + old.width();
-            newRect.bottom = newRect.top + old.height();
-        }
-        newRect.right = std::max(newRect.right, newRect.left);
-        newRect.bottom = std::max(newRect.bottom, newRect.top);
-        moved = newRect.topLeft() != old.topLeft();
-        sized = newRect.size() != old.size();
-        if (moved || sized) {
-            if (r->isChild() && r->visible()) {
-                InvalidateParentArea(r, old);
-            }
-            r->rect = newRect;
-            if (sized) {
-                ResizeSurface(r);
-                if (!r->layeredContent) {
-                    r->invalid =
-                        Region::fromRect(Rect{0, 0, r->clientSize().width, r->clientSize().height});
-                    r->erase = true;
-                }
-            }
-            if (r->isChild() && r->visible()) {
-                InvalidateParentArea(r, newRect);
-                InvalidateInternal(
-                    window,
-                    Region::fromRect(Rect{0, 0, r->clientSize().width, r->clientSize().height}),
-                    true);
-            }
-            if (!r->isChild() && !fromServer && r->native != 0) {
-                s.backend->setGeometry(r->native, newRect);
-            }
-        }
+        change = PlaceRecord(r, FittedRect(r->rect, newRect, flags), fromServer);
         if ((flags & kPosNoZOrder) == 0 && insertAfter != kInsertNoTopmost) {
-            std::vector<WindowHandle>& list = r->isChild() ? Find(r->parent)->children : s.zorder;
-            const bool frontFirst = !r->isChild();
-            list.erase(std::remove(list.begin(), list.end(), window), list.end());
-            auto front = [&] { return frontFirst ? list.begin() : list.end(); };
-            auto back = [&] { return frontFirst ? list.end() : list.begin(); };
-            if (insertAfter == kInsertTop || insertAfter == kInsertTopmost) {
-                list.insert(front(), window);
-            } else if (insertAfter == kInsertBottom) {
-                list.insert(back(), window);
-            } else {
-                auto it = std::find(list.begin(), list.end(), insertAfter);
-                if (it == list.end()) {
-                    list.insert(front(), window);
-                } else {
-                    list.insert(frontFirst ? it + 1 : it, window);
-                }
-            }
-            if (insertAfter == kInsertTopmost) {
-                r->exStyle |= kExStyleTopmost;
-            }
-            restacked = true;
-            if (r->isChild()) {
-                InvalidateParentArea(r, r->rect);
-            }
+            Restack(r, insertAfter);
+            change.restacked = true;
         }
     }
-    if (restacked) {
+    if (change.restacked) {
         RestackBackend();
     }
-    if ((flags & kPosFrameChanged) != 0) {
-        NcCalcSizeParams calc;
-        {
-            Lock lock(s.mutex);
-            calc.proposed[0] = Find(window)->rect;
-        }
-        Send(window, kMsgNcCalcSize, 1, reinterpret_cast<LParam>(&calc));
-        Lock lock(s.mutex);
-        if (WindowRecord* r = Find(window)) {
-            Rect insets{calc.proposed[0].left - r->rect.left, calc.proposed[0].top - r->rect.top,
-                        r->rect.right - calc.proposed[0].right,
-                        r->rect.bottom - calc.proposed[0].bottom};
-            if (insets != r->clientInsets) {
-                r->clientInsets = insets;
-                sized = true;
-            }
-            if (!r->isChild() && r->native != 0) {
-                s.backend->setDecorated(r->native, (r->style & kStyleCaption) == kStyleCaption);
-            }
-        }
+    const bool frameChanged = (flags & kPosFrameChanged) != 0;
+    if (frameChanged && RecalculateFrame(window)) {
+        change.sized = true;
     }
     if ((flags & kPosShowWindow) != 0) {
         ShowWindow(window, (flags & kPosNoActivate) != 0 ? kShowNA : kShowShow);
     } else if ((flags & kPosHideWindow) != 0) {
         ShowWindow(window, kShowHide);
     }
-    if (moved || sized || (flags & kPosFrameChanged) != 0) {
-        WindowPos pos;
-        {
-            Lock lock(s.mutex);
-            WindowRecord* r = Find(window);
-            if (r == nullptr) {
-                return true;
-            }
-            pos = WindowPos{window,
-                            insertAfter,
-                            r->rect.left,
-                            r->rect.top,
-                            r->rect.width(),
-                            r->rect.height(),
-                            flags | (moved ? 0u : kPosNoMove) | (sized ? 0u : kPosNoSize)};
-        }
-        Send(window, kMsgWindowPosChanged, 0, reinterpret_cast<LParam>(&pos));
+    if ((change.moved || change.sized || frameChanged) &&
+        !SendPositionChanged(window, insertAfter, flags, change)) {
+        return true;
     }
-    if ((flags & kPosNoActivate) == 0 && (flags & kPosHideWindow) == 0) {
-        bool activate = false;
-        {
-            Lock lock(s.mutex);
-            WindowRecord* r = Find(window);
-            activate = r != nullptr && !r->isChild() && r->visible() &&
-                       (r->exStyle & kExStyleNoActivate) == 0 && (flags & kPosNoZOrder) == 0 &&
-                       !fromServer;
-        }
-        if (activate) {
-            Activate(window, false, false);
-        }
-    }
+    ActivateAfterPlacing(window, flags, fromServer);
     return true;
 }
 
 }  // namespace detail
-
-bool ShowWindow(WindowHandle window, int command) {
-    System& s = Sys();
-    bool wasVisible;
-    bool child;
-    bool minimized;
-    bool maximized;
-    {
-        Lock lock(s.mutex);
-        WindowRecord* r = Find(window);
-        if (r == nullptr) {
-            return false;
-        }
-        wasVisible = r->visible();
-        child = r->isChild();
-        minimized = (r->style & kStyleMinimize) != 0;
-        maximized = (r->style & kStyleMaximize) != 0;
-    }
-    if (command == kShowHide) {
-        if (wasVisible) {
-            Send(window, kMsgShowWindow, 0, 0);
-            HideInternal(window);
-        }
-        return wasVisible;
-    }
-    const bool toMinimize =
-        command == kShowMinimized || command == kShowMinimize || command == kShowMinNoActive;
-    const bool toMaximize = command == kShowMaximized;
-    const bool toRestore = command == kShowRestore || command == kShowNormal;
-    const bool activate = command == kShowNormal || command == kShowShow ||
-                          command == kShowRestore || command == kShowMaximized;
-
-    if (!wasVisible) {
-        Send(window, kMsgShowWindow, 1, 0);
-        Lock lock(s.mutex);
-        WindowRecord* r = Find(window);
-        if (r == nullptr) {
-            return false;
-        }
-        r->style |= kStyleVisible;
-        if (!r->layeredContent) {
-            r->invalid =
-                Region::fromRect(Rect{0, 0, r->clientSize().width, r->clientSize().height});
-            r->erase = true;
-        }
-        for (WindowHandle c : r->children) {
-            if (WindowRecord* cr = Find(c); cr && cr->visible()) {
-                InvalidateInternal(
-                    c,
-                    Region::fromRect(Rect{0, 0, cr->clientSize().width, cr->clientSize().height}),
-                    true);
-            }
-        }
-        if (child) {
-            InvalidateParentArea(r, r->rect);
-        } else if (r->native != 0 && !toMinimize) {
-            bool noActivate = !activate || (r->exStyle & kExStyleNoActivate) != 0;
-            s.backend->showWindow(r->native, true, !noActivate);
-            platform::TraceStartupPhase("mapped");
-        }
-        r->queue->wake();
-    }
-    if (!wasVisible && !child) {
-        RestackBackend();
-    }
-    if (!child && toMinimize && !minimized) {
-        {
-            Lock lock(s.mutex);
-            WindowRecord* r = Find(window);
-            if (!maximized) {
-                r->restoreRect = r->rect;
-            }
-            r->style |= kStyleMinimize;
-            if (r->native != 0) {
-                if (!wasVisible) {
-                    s.backend->showWindow(r->native, true, false);
-                }
-                s.backend->setMinimized(r->native, true);
-            }
-        }
-        Send(window, kMsgSize, kSizeMinimized, 0);
-        if (GetActiveWindow() == window) {
-            ActivateNext(window);
-        }
-        return wasVisible;
-    }
-    if (!child && (toRestore || toMaximize) && minimized) {
-        Size client;
-        {
-            Lock lock(s.mutex);
-            WindowRecord* r = Find(window);
-            r->style &= ~kStyleMinimize;
-            if (r->native != 0) {
-                s.backend->setMinimized(r->native, false);
-            }
-            r->invalid =
-                Region::fromRect(Rect{0, 0, r->clientSize().width, r->clientSize().height});
-            client = r->clientSize();
-        }
-        Send(window, kMsgSize, maximized ? kSizeMaximized : kSizeRestored,
-             MakeLParam(client.width, client.height));
-    } else if (!child && toMaximize && !maximized) {
-        MonitorInfo monitor = GetMonitorInfoForWindow(window);
-        MinMaxInfo info = AskMinMax(window, monitor);
-        Rect target = Rect::fromSize(monitor.monitor.left + info.maxPosition.x,
-                                     monitor.monitor.top + info.maxPosition.y, info.maxSize.x,
-                                     info.maxSize.y);
-        {
-            Lock lock(s.mutex);
-            WindowRecord* r = Find(window);
-            r->restoreRect = r->rect;
-            r->style |= kStyleMaximize;
-        }
-        SetPosition(window, kInsertTop, target, kPosNoZOrder | kPosNoActivate | kPosFrameChanged,
-                    false);
-    } else if (!child && toRestore && maximized) {
-        Rect target;
-        {
-            Lock lock(s.mutex);
-            WindowRecord* r = Find(window);
-            r->style &= ~kStyleMaximize;
-            target = r->restoreRect;
-        }
-        SetPosition(window, kInsertTop, target, kPosNoZOrder | kPosNoActivate | kPosFrameChanged,
-                    false);
-    }
-    if (activate && !child) {
-        bool canActivate;
-        {
-            Lock lock(s.mutex);
-            WindowRecord* r = Find(window);
-            canActivate = r != nullptr && (r->exStyle & kExStyleNoActivate) == 0 &&
-                          (r->style & kStyleMinimize) == 0;
-        }
-        if (canActivate) {
-            Activate(window, false, false);
-        }
-    }
-    return wasVisible;
-}
 
 bool IsWindowVisible(WindowHandle window) {
     Lock lock(Sys().mutex);
@@ -429,8 +291,7 @@ Rect GetClientRect(WindowHandle window) {
     if (r == nullptr) {
         return Rect{};
     }
-    Size s = r->clientSize();
-    return Rect{0, 0, s.width, s.height};
+    return r->clientRect();
 }
 
 Point ClientToScreen(WindowHandle window, Point point) {
@@ -487,9 +348,7 @@ bool SetWindowRegion(WindowHandle window, std::optional<Region> region, bool red
         s.backend->setShape(r->native, r->region ? &*r->region : nullptr);
     }
     if (redraw) {
-        InvalidateInternal(
-            window, Region::fromRect(Rect{0, 0, r->clientSize().width, r->clientSize().height}),
-            true);
+        r->invalidateClient();
         if (r->isChild()) {
             InvalidateParentArea(r, r->rect);
         }

@@ -64,6 +64,12 @@ struct WindowRecord {
         return Size{std::max(0, rect.width() - clientInsets.left - clientInsets.right),
                     std::max(0, rect.height() - clientInsets.top - clientInsets.bottom)};
     }
+    Rect clientRect() const {
+        return Rect::fromSize(0, 0, clientSize().width, clientSize().height);
+    }
+    // The whole client area waits for painting, and with it the visible
+    // children's. With the system lock held.
+    void invalidateClient(bool eraseFirst = true);
 };
 
 struct Timer {

@@ -267,6 +267,49 @@ TEST_F(WindowTest, PaintingReachesTheWindowPixelsAndChildrenStayOnTop) {
     EXPECT_FALSE(GetUpdateRect(w, update));
 }
 
+// A child that stood partly outside its parent is cut; when the parent
+// grows, the part now inside must be painted too, not left blank.
+TEST_F(WindowTest, AChildUncoveredByItsGrowingParentIsPaintedWhole) {
+    RegisterRecordingClass(L"Growing");
+    OnMessage() = [](WindowHandle w, MessageId m, WParam, LParam, MessageResult& r) {
+        if (m == kMsgPaint) {
+            PaintStruct ps;
+            DeviceContext* dc = BeginPaint(w, ps);
+            bool isChild = GetParentWindow(w) != WindowHandle::None;
+            dc->fillRect(GetClientRect(w), isChild ? Color::rgb(0, 0, 255) : Color::rgb(255, 0, 0));
+            EndPaint(w, ps);
+            r = 0;
+            return true;
+        }
+        return false;
+    };
+    struct GrowCase {
+        const char* how;
+        std::function<void(WindowHandle)> grow;
+    };
+    const GrowCase cases[] = {
+        {"sized", [](WindowHandle w) { MoveWindow(w, 0, 0, 200, 200, true); }},
+        {"maximised", [](WindowHandle w) { ShowWindow(w, kShowMaximized); }},
+    };
+    for (const GrowCase& c : cases) {
+        WindowHandle w = MakeWindow(L"Growing", Rect::fromSize(0, 0, 100, 100),
+                                    kStylePopup | kStyleVisible | kStyleClipChildren);
+        WindowHandle child =
+            MakeWindow(L"Growing", Rect::fromSize(80, 80, 40, 40), kStyleChild | kStyleVisible, w);
+        ASSERT_NE(child, WindowHandle::None);
+        Pump();
+        c.grow(w);
+        Pump();
+        Surface pixels;
+        ASSERT_TRUE(headless::CaptureWindow(w, pixels)) << c.how;
+        EXPECT_EQ(pixels.pixel(90, 90), 0xFF0000FFu) << c.how << ": the child's part shown before";
+        EXPECT_EQ(pixels.pixel(110, 110), 0xFF0000FFu)
+            << c.how << ": the child's part the parent uncovered";
+        EXPECT_EQ(pixels.pixel(150, 150), 0xFFFF0000u) << c.how << ": the parent's new area";
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(WindowTest, LayeredWindowsShowTheirOwnPixelsOverWhatIsBehind) {
     RegisterRecordingClass(L"Behind");
     RegisterRecordingClass(L"Layer");
