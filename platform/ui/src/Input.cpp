@@ -3,6 +3,7 @@
 // clicks, leave and hover tracking, key messages and the caption drag.
 
 #include <cstdlib>
+#include <optional>
 
 #include "WindowSystem.h"
 #include "platform/ui/Keys.h"
@@ -80,6 +81,217 @@ Message Make(WindowHandle window, MessageId message, WParam wParam, LParam lPara
     m.time = time;
     m.point = point;
     return m;
+}
+
+// Where a mouse event goes: the window under the pointer or the one that
+// captured the mouse, and the part of it the pointer is over.
+struct MouseTarget {
+    WindowHandle window = WindowHandle::None;
+    bool captured = false;
+    MessageResult hit = kHitClient;
+};
+
+// How the event reads at its target.
+struct PointerContext {
+    WindowHandle root = WindowHandle::None;
+    bool enabled = true;
+    bool inClient = true;  // client messages, else non-client ones
+    Point client;
+    WParam keys = 0;
+    bool doubleClicks = false;  // the class asks for double clicks
+};
+
+// With the system lock held: the pointer's place, modifiers and buttons.
+void RecordMouseState(InputState& in, const MouseEvent& ev) {
+    if (ev.action != MouseAction::Leave) {
+        in.cursor = ev.screen;
+    }
+    ApplyModifiers(ev.modifiers);
+    if (unsigned k = KeyFor(ev.button); k != 0) {
+        if (ev.action == MouseAction::Press) {
+            in.keys[k] = true;
+        } else if (ev.action == MouseAction::Release) {
+            in.keys[k] = false;
+        }
+    }
+}
+
+// With the system lock held: during a caption drag the pointer moves the
+// window and the left button's release ends the drag. True when the event
+// belonged to the drag (the lock is then released).
+bool FollowMoveLoop(Lock& lock, const MouseEvent& ev) {
+    InputState& in = Sys().input;
+    if (!in.move.active) {
+        return false;
+    }
+    WindowHandle w = in.move.window;
+    if (ev.action == MouseAction::Move) {
+        Rect moved = in.move.startRect.offsetBy(ev.screen.x - in.move.startCursor.x,
+                                                ev.screen.y - in.move.startCursor.y);
+        lock.unlock();
+        SetPosition(w, kInsertTop, moved, kPosNoZOrder | kPosNoActivate | kPosNoSize, false);
+    } else if (ev.action == MouseAction::Release && ev.button == MouseButton::Left) {
+        in.move.active = false;
+        lock.unlock();
+        Send(w, kMsgExitSizeMove);
+    }
+    return true;
+}
+
+// With the system lock held: the pointer is now over `window` (none: it
+// left our windows). The window it left gets its mouse-leave when it
+// tracks leaving.
+void PointerOver(InputState& in, WindowHandle window, std::uint32_t time, Point at,
+                 std::vector<Message>& out) {
+    WindowHandle old = std::exchange(in.mouseWindow, window);
+    if (old != WindowHandle::None && in.tracking.window == old &&
+        (in.tracking.flags & kTrackLeave) != 0) {
+        out.push_back(Make(old, kMsgMouseLeave, 0, 0, time, at));
+        in.tracking = InputState::Tracking{};
+    }
+}
+
+// With the system lock held: the capturing window, else the deepest
+// visible window under the pointer; none outside our windows and their shapes.
+std::optional<MouseTarget> TargetOf(const MouseEvent& ev) {
+    System& s = Sys();
+    if (s.input.capture != WindowHandle::None) {
+        return MouseTarget{s.input.capture, true, kHitClient};
+    }
+    auto it = s.natives.find(ev.native);
+    WindowRecord* top = it == s.natives.end() ? nullptr : Find(it->second);
+    if (top == nullptr || !IsEffectivelyVisible(top)) {
+        return std::nullopt;
+    }
+    if (top->region &&
+        !top->region->contains({ev.screen.x - top->rect.left, ev.screen.y - top->rect.top})) {
+        return std::nullopt;
+    }
+    return MouseTarget{DeepestChildAt(top, ev.screen), false, kHitClient};
+}
+
+// Without locks: asks the target what is under the pointer; a transparent
+// part hands the question to the parent. False when no window answers.
+bool HitTest(MouseTarget& target, Point screen) {
+    target.hit = Send(target.window, kMsgNcHitTest, 0, LParamFromPoint(screen));
+    while (target.hit == kHitTransparent) {
+        target.window = GetParentWindow(target.window);
+        if (target.window == WindowHandle::None) {
+            return false;
+        }
+        target.hit = Send(target.window, kMsgNcHitTest, 0, LParamFromPoint(screen));
+    }
+    return true;
+}
+
+// The pointer reaches the target: leave and hover tracking follow it.
+// None when the target is gone.
+std::optional<PointerContext> EnterTarget(const MouseTarget& target, const MouseEvent& ev,
+                                          std::vector<Message>& out) {
+    Lock lock(Sys().mutex);
+    InputState& in = Sys().input;
+    WindowRecord* r = Find(target.window);
+    if (r == nullptr) {
+        return std::nullopt;
+    }
+    PointerContext context;
+    context.root = FindRoot(r)->handle;
+    if (!IsEffectivelyEnabled(r)) {
+        context.enabled = false;
+        return context;
+    }
+    // Leave tracking watches the client area: the pointer leaves it for
+    // another window or for this one's caption, borders or buttons.
+    const bool onNonClient = target.hit != kHitClient;
+    if (in.mouseWindow != target.window || onNonClient) {
+        PointerOver(in, target.window, ev.time, ev.screen, out);
+    }
+    auto& t = in.tracking;
+    if (t.window == target.window && (t.flags & kTrackHover) != 0 &&
+        (std::abs(ev.screen.x - t.hoverAnchor.x) > kHoverDistance ||
+         std::abs(ev.screen.y - t.hoverAnchor.y) > kHoverDistance)) {
+        t.hoverAnchor = ev.screen;
+        t.hoverDue = Clock::now() + std::chrono::milliseconds(t.hoverTime);
+        t.hoverArmed = true;
+    }
+    Point origin = ClientOriginOnScreen(r);
+    context.client = Point{ev.screen.x - origin.x, ev.screen.y - origin.y};
+    context.keys = MouseKeyState();
+    context.doubleClicks = (r->windowClass->style & kClassDoubleClicks) != 0;
+    context.inClient = target.hit == kHitClient || target.captured;
+    return context;
+}
+
+// The client message with keys and client point, or the non-client one
+// with the hit and the screen point.
+Message PointerMessage(const MouseEvent& ev, const MouseTarget& target,
+                       const PointerContext& context, MessageId client, MessageId nonClient) {
+    if (context.inClient) {
+        return Make(target.window, client, context.keys, LParamFromPoint(context.client), ev.time,
+                    ev.screen);
+    }
+    return Make(target.window, nonClient, static_cast<WParam>(target.hit),
+                LParamFromPoint(ev.screen), ev.time, ev.screen);
+}
+
+void SendSetCursor(const MouseTarget& target, MessageId mouseMessage) {
+    if (!target.captured) {
+        Send(target.window, kMsgSetCursor, static_cast<WParam>(target.window),
+             MakeLParam(static_cast<int>(target.hit), static_cast<int>(mouseMessage)));
+    }
+}
+
+void CookMove(const MouseEvent& ev, const MouseTarget& target, const PointerContext& context,
+              std::vector<Message>& out) {
+    SendSetCursor(target, kMsgMouseMove);
+    out.push_back(PointerMessage(ev, target, context, kMsgMouseMove, kMsgNcMouseMove));
+}
+
+// A press on an inactive window asks it whether to activate; false when
+// the window eats the press.
+bool ActivateByPress(const MouseTarget& target, const PointerContext& context, MessageId down) {
+    if (target.captured || GetActiveWindow() == context.root) {
+        return true;
+    }
+    MessageResult answer = Send(target.window, kMsgMouseActivate, static_cast<WParam>(context.root),
+                                MakeLParam(static_cast<int>(target.hit), static_cast<int>(down)));
+    if (answer == kMouseActivate || answer == kMouseActivateAndEat || answer == 0) {
+        Activate(context.root, true, false);
+    }
+    return answer != kMouseActivateAndEat && answer != kMouseNoActivateAndEat;
+}
+
+// A second quick press near the first on the same window and button; a
+// double click starts counting anew.
+bool IsDoubleClick(const MouseEvent& ev, const MouseTarget& target, const PointerContext& context) {
+    Lock lock(Sys().mutex);
+    auto& last = Sys().input.lastPress;
+    const bool isDouble = last.valid && last.window == target.window && last.button == ev.button &&
+                          ev.time - last.time <= kDoubleClickTime &&
+                          std::abs(ev.screen.x - last.point.x) <= kDoubleClickDistance &&
+                          std::abs(ev.screen.y - last.point.y) <= kDoubleClickDistance &&
+                          (context.doubleClicks || !context.inClient);
+    if (isDouble) {
+        last.valid = false;
+    } else {
+        last = InputState::LastPress{target.window, ev.button, ev.time, ev.screen, true};
+    }
+    return isDouble;
+}
+
+void CookPress(const MouseEvent& ev, const MouseTarget& target, const PointerContext& context,
+               std::vector<Message>& out) {
+    ButtonMessages names = MessagesFor(ev.button);
+    const MessageId down = context.inClient ? names.down : names.ncDown;
+    if (!ActivateByPress(target, context, down)) {
+        return;
+    }
+    SendSetCursor(target, down);
+    if (IsDoubleClick(ev, target, context)) {
+        out.push_back(PointerMessage(ev, target, context, names.doubleClick, names.ncDoubleClick));
+    } else {
+        out.push_back(PointerMessage(ev, target, context, names.down, names.ncDown));
+    }
 }
 
 class Sink : public BackendEvents {
@@ -201,186 +413,56 @@ BackendEvents& EventSink() {
 }
 
 std::vector<Message> CookMouse(const MouseEvent& ev) {
-    System& s = Sys();
-    InputState& in = s.input;
     std::vector<Message> out;
-    WindowHandle target = WindowHandle::None;
-    WindowHandle capture;
+    MouseTarget target;
     {
-        Lock lock(s.mutex);
-        if (ev.action != MouseAction::Leave) {
-            in.cursor = ev.screen;
-        }
-        ApplyModifiers(ev.modifiers);
-        if (unsigned k = KeyFor(ev.button); k != 0) {
-            if (ev.action == MouseAction::Press) {
-                in.keys[k] = true;
-            } else if (ev.action == MouseAction::Release) {
-                in.keys[k] = false;
-            }
-        }
-        if (in.move.active) {
-            WindowHandle w = in.move.window;
-            if (ev.action == MouseAction::Move) {
-                Rect moved = in.move.startRect.offsetBy(ev.screen.x - in.move.startCursor.x,
-                                                        ev.screen.y - in.move.startCursor.y);
-                lock.unlock();
-                SetPosition(w, kInsertTop, moved, kPosNoZOrder | kPosNoActivate | kPosNoSize,
-                            false);
-            } else if (ev.action == MouseAction::Release && ev.button == MouseButton::Left) {
-                in.move.active = false;
-                lock.unlock();
-                Send(w, kMsgExitSizeMove);
-            }
+        Lock lock(Sys().mutex);
+        InputState& in = Sys().input;
+        RecordMouseState(in, ev);
+        if (FollowMoveLoop(lock, ev)) {
             return out;
         }
         if (ev.action == MouseAction::Leave) {
-            WindowHandle old = std::exchange(in.mouseWindow, WindowHandle::None);
-            if (old != WindowHandle::None && in.tracking.window == old &&
-                (in.tracking.flags & kTrackLeave) != 0) {
-                out.push_back(Make(old, kMsgMouseLeave, 0, 0, ev.time, in.cursor));
-                in.tracking = InputState::Tracking{};
-            }
+            PointerOver(in, WindowHandle::None, ev.time, in.cursor, out);
             return out;
         }
-        capture = in.capture;
-        if (capture != WindowHandle::None) {
-            target = capture;
-        } else {
-            auto it = s.natives.find(ev.native);
-            WindowRecord* top = it == s.natives.end() ? nullptr : Find(it->second);
-            if (top == nullptr || !IsEffectivelyVisible(top)) {
-                return out;
-            }
-            if (top->region && !top->region->contains(
-                                   {ev.screen.x - top->rect.left, ev.screen.y - top->rect.top})) {
-                return out;
-            }
-            target = DeepestChildAt(top, ev.screen);
-        }
-    }
-    MessageResult hit = kHitClient;
-    if (capture == WindowHandle::None) {
-        hit = Send(target, kMsgNcHitTest, 0, LParamFromPoint(ev.screen));
-        while (hit == kHitTransparent) {
-            target = GetParentWindow(target);
-            if (target == WindowHandle::None) {
-                return out;
-            }
-            hit = Send(target, kMsgNcHitTest, 0, LParamFromPoint(ev.screen));
-        }
-    }
-    WindowHandle root;
-    Point client;
-    WParam keys;
-    bool doubleClicks;
-    {
-        Lock lock(s.mutex);
-        WindowRecord* r = Find(target);
-        if (r == nullptr) {
+        std::optional<MouseTarget> found = TargetOf(ev);
+        if (!found) {
             return out;
         }
-        root = FindRoot(r)->handle;
-        if (!IsEffectivelyEnabled(r)) {
-            lock.unlock();
-            if (ev.action == MouseAction::Press) {
-                // A press on a window waiting for its modal window brings that one up.
-                Activate(root, true, false);
-            }
-            return out;
-        }
-        // Leave tracking watches the client area: the pointer leaves it for
-        // another window or for this one's caption, borders or buttons.
-        const bool onNonClient = hit != kHitClient;
-        if (in.mouseWindow != target || onNonClient) {
-            WindowHandle old = std::exchange(in.mouseWindow, target);
-            if (old != WindowHandle::None && in.tracking.window == old &&
-                (in.tracking.flags & kTrackLeave) != 0) {
-                out.push_back(Make(old, kMsgMouseLeave, 0, 0, ev.time, ev.screen));
-                in.tracking = InputState::Tracking{};
-            }
-        }
-        auto& t = in.tracking;
-        if (t.window == target && (t.flags & kTrackHover) != 0 &&
-            (std::abs(ev.screen.x - t.hoverAnchor.x) > kHoverDistance ||
-             std::abs(ev.screen.y - t.hoverAnchor.y) > kHoverDistance)) {
-            t.hoverAnchor = ev.screen;
-            t.hoverDue = Clock::now() + std::chrono::milliseconds(t.hoverTime);
-            t.hoverArmed = true;
-        }
-        Point origin = ClientOriginOnScreen(r);
-        client = Point{ev.screen.x - origin.x, ev.screen.y - origin.y};
-        keys = MouseKeyState();
-        doubleClicks = (r->windowClass->style & kClassDoubleClicks) != 0;
+        target = *found;
     }
-    const bool inClient = hit == kHitClient || capture != WindowHandle::None;
-    const LParam clientParam = LParamFromPoint(client);
-    const LParam screenParam = LParamFromPoint(ev.screen);
+    if (!target.captured && !HitTest(target, ev.screen)) {
+        return out;
+    }
+    std::optional<PointerContext> context = EnterTarget(target, ev, out);
+    if (!context) {
+        return out;
+    }
+    if (!context->enabled) {
+        if (ev.action == MouseAction::Press) {
+            // A press on a window waiting for its modal window brings that one up.
+            Activate(context->root, true, false);
+        }
+        return out;
+    }
     switch (ev.action) {
         case MouseAction::Move:
-            if (capture == WindowHandle::None) {
-                Send(target, kMsgSetCursor, static_cast<WParam>(target),
-                     MakeLParam(static_cast<int>(hit), kMsgMouseMove));
-            }
-            out.push_back(inClient
-                              ? Make(target, kMsgMouseMove, keys, clientParam, ev.time, ev.screen)
-                              : Make(target, kMsgNcMouseMove, static_cast<WParam>(hit), screenParam,
-                                     ev.time, ev.screen));
+            CookMove(ev, target, *context, out);
             break;
-        case MouseAction::Press: {
-            ButtonMessages names = MessagesFor(ev.button);
-            MessageId down = inClient ? names.down : names.ncDown;
-            if (capture == WindowHandle::None && GetActiveWindow() != root) {
-                MessageResult answer =
-                    Send(target, kMsgMouseActivate, static_cast<WParam>(root),
-                         MakeLParam(static_cast<int>(hit), static_cast<int>(down)));
-                if (answer == kMouseActivate || answer == kMouseActivateAndEat || answer == 0) {
-                    Activate(root, true, false);
-                }
-                if (answer == kMouseActivateAndEat || answer == kMouseNoActivateAndEat) {
-                    break;
-                }
-            }
-            if (capture == WindowHandle::None) {
-                Send(target, kMsgSetCursor, static_cast<WParam>(target),
-                     MakeLParam(static_cast<int>(hit), static_cast<int>(down)));
-            }
-            bool isDouble = false;
-            {
-                Lock lock(s.mutex);
-                auto& last = in.lastPress;
-                isDouble = last.valid && last.window == target && last.button == ev.button &&
-                           ev.time - last.time <= kDoubleClickTime &&
-                           std::abs(ev.screen.x - last.point.x) <= kDoubleClickDistance &&
-                           std::abs(ev.screen.y - last.point.y) <= kDoubleClickDistance &&
-                           (doubleClicks || !inClient);
-                if (isDouble) {
-                    last.valid = false;
-                } else {
-                    last = InputState::LastPress{target, ev.button, ev.time, ev.screen, true};
-                }
-            }
-            if (inClient) {
-                out.push_back(Make(target, isDouble ? names.doubleClick : names.down, keys,
-                                   clientParam, ev.time, ev.screen));
-            } else {
-                out.push_back(Make(target, isDouble ? names.ncDoubleClick : names.ncDown,
-                                   static_cast<WParam>(hit), screenParam, ev.time, ev.screen));
-            }
+        case MouseAction::Press:
+            CookPress(ev, target, *context, out);
             break;
-        }
         case MouseAction::Release: {
             ButtonMessages names = MessagesFor(ev.button);
-            out.push_back(inClient ? Make(target, names.up, keys, clientParam, ev.time, ev.screen)
-                                   : Make(target, names.ncUp, static_cast<WParam>(hit), screenParam,
-                                          ev.time, ev.screen));
+            out.push_back(PointerMessage(ev, target, *context, names.up, names.ncUp));
             break;
         }
         case MouseAction::Wheel:
-            out.push_back(
-                Make(target, kMsgMouseWheel,
-                     MakeWParam(static_cast<unsigned>(keys), static_cast<unsigned>(ev.wheelDelta)),
-                     screenParam, ev.time, ev.screen));
+            out.push_back(Make(target.window, kMsgMouseWheel,
+                               MakeWParam(static_cast<unsigned>(context->keys),
+                                          static_cast<unsigned>(ev.wheelDelta)),
+                               LParamFromPoint(ev.screen), ev.time, ev.screen));
             break;
         case MouseAction::Leave:
             break;

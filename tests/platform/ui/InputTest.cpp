@@ -200,6 +200,55 @@ TEST_F(InputTest, MovingFromTheClientAreaIntoTheCaptionEndsLeaveTracking) {
     EXPECT_FALSE(SawMessage(w, kMsgMouseLeave));
 }
 
+struct PointerCase {
+    const char* where;
+    Point inParent;  // client point of the parent where the pointer moves
+    int receiver;    // 0 the parent, 1 the plain child, -1 no window
+    Point client;    // the point the receiver is told
+};
+
+TEST_F(InputTest, TheMouseGoesToTheWindowThatAnswersTheHitTestInsideTheShape) {
+    RegisterRecordingClass(L"Routed");
+    WindowHandle parent = MakeWindow(L"Routed", Rect::fromSize(0, 0, 200, 100));
+    ASSERT_TRUE(SetWindowRegion(parent, Region::roundRect(Rect{0, 0, 201, 101}, 40, 40), false));
+    WindowHandle plain =
+        MakeWindow(L"Routed", Rect::fromSize(10, 10, 40, 40), kStyleChild | kStyleVisible, parent);
+    WindowHandle seeThrough =
+        MakeWindow(L"Routed", Rect::fromSize(100, 10, 40, 40), kStyleChild | kStyleVisible, parent);
+    OnMessage() = [seeThrough](WindowHandle w, MessageId m, WParam, LParam, MessageResult& r) {
+        if (m == kMsgNcHitTest && w == seeThrough) {
+            r = kHitTransparent;
+            return true;
+        }
+        return false;
+    };
+    Pump();
+    const PointerCase cases[] = {
+        {"over the plain child", Point{20, 25}, 1, Point{10, 15}},
+        {"over the child that lets the mouse through", Point{110, 20}, 0, Point{110, 20}},
+        {"over the parent alone", Point{150, 80}, 0, Point{150, 80}},
+        {"in the corner the shape cuts off", Point{1, 1}, -1, Point{}},
+    };
+    const WindowHandle receivers[] = {parent, plain};
+    for (const PointerCase& c : cases) {
+        Log().clear();
+        MoveMouse(parent, c.inParent);
+        Pump();
+        std::vector<std::pair<WindowHandle, Point>> moves;
+        for (const Seen& seen : Log()) {
+            if (seen.message == kMsgMouseMove) {
+                moves.emplace_back(seen.window, PointFromLParam(seen.lParam));
+            }
+        }
+        std::vector<std::pair<WindowHandle, Point>> expected;
+        if (c.receiver >= 0) {
+            expected.emplace_back(receivers[c.receiver], c.client);
+        }
+        EXPECT_EQ(moves, expected) << c.where;
+        EXPECT_FALSE(SawMessage(seeThrough, kMsgMouseMove)) << c.where;
+    }
+}
+
 TEST_F(InputTest, CaptureKeepsTheMouseWithTheWindowThatTookIt) {
     RegisterRecordingClass(L"Captor");
     WindowHandle a = MakeWindow(L"Captor", Rect::fromSize(0, 0, 100, 100));
