@@ -204,9 +204,7 @@ MessageResult DefWindowProc(WindowHandle window, MessageId message, WParam wPara
                     return 0;
                 }
                 client = r->clientSize();
-                origin = r->isChild() ? Point{r->rect.left + r->clientInsets.left,
-                                              r->rect.top + r->clientInsets.top}
-                                      : ClientOriginOnScreen(r);
+                origin = ReportedClientOrigin(r);
                 if ((r->style & kStyleMaximize) != 0) {
                     kind = kSizeMaximized;
                 } else if ((r->style & kStyleMinimize) != 0) {

@@ -185,6 +185,14 @@ Point ClientOriginOnScreen(const WindowRecord* record) {
     return p;
 }
 
+Point ReportedClientOrigin(const WindowRecord* record) {
+    if (record->isChild()) {
+        return Point{record->rect.left + record->clientInsets.left,
+                     record->rect.top + record->clientInsets.top};
+    }
+    return ClientOriginOnScreen(record);
+}
+
 Point ClientOriginInSurface(const WindowRecord* record) {
     Point screen = ClientOriginOnScreen(record);
     const WindowRecord* root = FindRoot(const_cast<WindowRecord*>(record));

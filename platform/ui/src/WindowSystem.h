@@ -168,6 +168,9 @@ bool IsEffectivelyEnabled(const WindowRecord* record);      // it and its ancest
 bool IsEffectivelyVisible(const WindowRecord* record);
 Point ClientOriginOnScreen(const WindowRecord* record);
 Point ClientOriginInSurface(const WindowRecord* record);
+// The client origin kMsgMove reports: in the parent's client area for a
+// child, on the screen for a top-level window.
+Point ReportedClientOrigin(const WindowRecord* record);
 WindowHandle DeepestChildAt(WindowRecord* top, Point screen);
 std::wstring Lowered(std::wstring_view text);
 

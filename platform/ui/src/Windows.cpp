@@ -77,6 +77,192 @@ void SendNcDestroyTree(WindowHandle handle) {
     RemoveRecord(handle);
 }
 
+// The arguments of one CreateWindowEx, with the defaults filled in.
+struct CreationRequest {
+    std::uint32_t exStyle = 0;
+    std::wstring className;
+    std::wstring title;
+    std::uint32_t style = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    WindowHandle parentOrOwner = WindowHandle::None;
+    std::intptr_t menuOrId = 0;
+    void* createParam = nullptr;
+
+    bool child() const { return (style & kStyleChild) != 0; }
+
+    // What kMsgNcCreate and kMsgCreate carry; valid while the request lives.
+    CreateParams params() const {
+        CreateParams p;
+        p.createParam = createParam;
+        p.menuOrId = menuOrId;
+        p.parent = parentOrOwner;
+        p.x = x;
+        p.y = y;
+        p.cx = width;
+        p.cy = height;
+        p.style = style;
+        p.exStyle = exStyle;
+        p.windowName = title.c_str();
+        p.className = className.c_str();
+        return p;
+    }
+};
+
+// kUseDefault: a child starts at its parent's origin with no size, a
+// top-level window a little inside the work area at the default size.
+void FillDefaultPlacement(CreationRequest& request, const Rect& work) {
+    if (request.x == kUseDefault) {
+        request.x = request.child() ? 0 : work.left + kDefaultOffset;
+        request.y = request.child() ? 0 : work.top + kDefaultOffset;
+    }
+    if (request.width == kUseDefault) {
+        request.width = request.child() ? 0 : std::min(kDefaultWidth, work.width());
+        request.height = request.child() ? 0 : std::min(kDefaultHeight, work.height());
+    }
+}
+
+// With the system lock held: a top-level window gets its pixels, its
+// native window and its place in front (a click-through owned window, a
+// shadow, right behind its owner).
+void AttachNativeWindow(Backend& backend, WindowRecord& r) {
+    System& s = Sys();
+    r.surface = Surface(r.rect.width(), r.rect.height());
+    NativeWindowOptions options;
+    options.rect = r.rect;
+    options.title = r.title;
+    options.className = r.windowClass->name;
+    options.perPixelAlpha = (r.exStyle & kExStyleLayered) != 0;
+    options.clickThrough = (r.exStyle & kExStyleTransparent) != 0;
+    options.unmanaged = options.clickThrough && (r.style & kStylePopup) != 0;
+    options.decorated = (r.style & kStyleCaption) == kStyleCaption;
+    if (WindowRecord* owner = Find(r.owner)) {
+        options.owner = owner->native;
+    }
+    r.native = backend.createWindow(options);
+    if (r.native != 0) {
+        s.natives[r.native] = r.handle;
+    }
+    auto ownerAt = std::find(s.zorder.begin(), s.zorder.end(), r.owner);
+    if (options.clickThrough && ownerAt != s.zorder.end()) {
+        s.zorder.insert(ownerAt + 1, r.handle);
+    } else {
+        s.zorder.insert(s.zorder.begin(), r.handle);
+    }
+}
+
+// The new window's record, entered in the system; none when the class is
+// unknown or a child has no parent.
+WindowHandle EnterRecord(Backend& backend, CreationRequest& request) {
+    System& s = Sys();
+    Lock lock(s.mutex);
+    auto it = s.classes.find(Lowered(request.className));
+    if (it == s.classes.end()) {
+        return WindowHandle::None;
+    }
+    WindowRecord* parent = Find(request.parentOrOwner);
+    if (request.child() && parent == nullptr) {
+        return WindowHandle::None;
+    }
+    auto record = std::make_unique<WindowRecord>();
+    WindowRecord& r = *record;
+    r.handle = WindowHandle{s.nextHandle};
+    s.nextHandle += 2;
+    r.windowClass = it->second;
+    r.procedure = it->second->procedure;
+    r.style = request.style & ~(kStyleVisible | kStyleMinimize | kStyleMaximize);
+    r.exStyle = request.exStyle;
+    r.title = request.title;
+    r.id = request.menuOrId;
+    r.queue = CurrentQueue();
+    if (request.child()) {
+        r.parent = parent->handle;
+    } else {
+        WindowRecord* ownerRoot = FindRoot(parent);
+        r.owner = ownerRoot != nullptr ? ownerRoot->handle : WindowHandle::None;
+    }
+    FillDefaultPlacement(request, backend.workArea());
+    r.rect = Rect::fromSize(request.x, request.y, std::max(request.width, 0),
+                            std::max(request.height, 0));
+    r.restoreRect = r.rect;
+    if (request.child()) {
+        parent->children.push_back(r.handle);
+    } else {
+        AttachNativeWindow(backend, r);
+    }
+    const WindowHandle handle = r.handle;
+    s.windows[handle] = std::move(record);
+    return handle;
+}
+
+// The procedure places the client area inside the window; false when the
+// window is gone.
+bool TakeClientInsets(WindowHandle handle) {
+    NcCalcSizeParams calc;
+    {
+        Lock lock(Sys().mutex);
+        WindowRecord* r = Find(handle);
+        if (r == nullptr) {
+            return false;
+        }
+        calc.proposed[0] = r->rect;
+    }
+    Send(handle, kMsgNcCalcSize, 0, reinterpret_cast<LParam>(&calc));
+    Lock lock(Sys().mutex);
+    WindowRecord* r = Find(handle);
+    if (r == nullptr) {
+        return false;
+    }
+    r->clientInsets =
+        Rect{calc.proposed[0].left - r->rect.left, calc.proposed[0].top - r->rect.top,
+             r->rect.right - calc.proposed[0].right, r->rect.bottom - calc.proposed[0].bottom};
+    return true;
+}
+
+// The procedure's part of creation, in the Windows order; false (and the
+// window gone) when the procedure refused or destroyed it.
+bool RunCreationMessages(WindowHandle handle, const CreationRequest& request, Backend& backend) {
+    CreateParams params = request.params();
+    if (!request.child()) {
+        MinMaxInfo info;
+        Rect work = backend.workArea();
+        info.maxSize = {work.width(), work.height()};
+        info.maxTrackSize = {work.width(), work.height()};
+        Send(handle, kMsgGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
+    }
+    if (Send(handle, kMsgNcCreate, 0, reinterpret_cast<LParam>(&params)) == 0) {
+        SendNcDestroyTree(handle);
+        return false;
+    }
+    if (!IsWindow(handle) || !TakeClientInsets(handle)) {
+        return false;
+    }
+    if (Send(handle, kMsgCreate, 0, reinterpret_cast<LParam>(&params)) == -1) {
+        DestroyWindow(handle);
+        return false;
+    }
+    return IsWindow(handle);
+}
+
+// The new window learns its size and place.
+void SendInitialPlacement(WindowHandle handle) {
+    Size client;
+    Point origin;
+    {
+        Lock lock(Sys().mutex);
+        WindowRecord* r = Find(handle);
+        if (r == nullptr) {
+            return;
+        }
+        client = r->clientSize();
+        origin = ReportedClientOrigin(r);
+    }
+    Send(handle, kMsgSize, kSizeRestored, MakeLParam(client.width, client.height));
+    Send(handle, kMsgMove, 0, MakeLParam(origin.x, origin.y));
+}
+
 }  // namespace
 
 RegisterResult RegisterWindowClass(const WindowClass& windowClass) {
@@ -110,149 +296,23 @@ WindowHandle CreateWindowEx(std::uint32_t exStyle, std::wstring_view className,
                             int height, WindowHandle parentOrOwner, std::intptr_t menuOrId,
                             void* createParam) {
     Backend& backend = EnsureUi();
-    System& s = Sys();
-    WindowHandle handle;
-    std::wstring classNameCopy(className);
-    std::wstring titleCopy(title);
-    const bool wantVisible = (style & kStyleVisible) != 0;
-    {
-        Lock lock(s.mutex);
-        auto it = s.classes.find(Lowered(className));
-        if (it == s.classes.end()) {
-            return WindowHandle::None;
-        }
-        const bool child = (style & kStyleChild) != 0;
-        WindowRecord* parent = Find(parentOrOwner);
-        if (child && parent == nullptr) {
-            return WindowHandle::None;
-        }
-        auto record = std::make_unique<WindowRecord>();
-        WindowRecord& r = *record;
-        r.handle = handle = WindowHandle{s.nextHandle};
-        s.nextHandle += 2;
-        r.windowClass = it->second;
-        r.procedure = it->second->procedure;
-        r.style = style & ~(kStyleVisible | kStyleMinimize | kStyleMaximize);
-        r.exStyle = exStyle;
-        r.title = titleCopy;
-        r.id = menuOrId;
-        r.queue = CurrentQueue();
-        Rect work = backend.workArea();
-        if (child) {
-            r.parent = parent->handle;
-            if (x == kUseDefault) {
-                x = y = 0;
-            }
-            if (width == kUseDefault) {
-                width = height = 0;
-            }
-        } else {
-            WindowRecord* ownerRoot = FindRoot(parent);
-            r.owner = ownerRoot != nullptr ? ownerRoot->handle : WindowHandle::None;
-            if (x == kUseDefault) {
-                x = work.left + kDefaultOffset;
-                y = work.top + kDefaultOffset;
-            }
-            if (width == kUseDefault) {
-                width = std::min(kDefaultWidth, work.width());
-                height = std::min(kDefaultHeight, work.height());
-            }
-        }
-        r.rect = Rect::fromSize(x, y, std::max(width, 0), std::max(height, 0));
-        r.restoreRect = r.rect;
-        if (child) {
-            parent->children.push_back(handle);
-        } else {
-            r.surface = Surface(r.rect.width(), r.rect.height());
-            NativeWindowOptions options;
-            options.rect = r.rect;
-            options.title = titleCopy;
-            options.className = r.windowClass->name;
-            options.perPixelAlpha = (exStyle & kExStyleLayered) != 0;
-            options.clickThrough = (exStyle & kExStyleTransparent) != 0;
-            options.unmanaged = (exStyle & kExStyleTransparent) != 0 && (style & kStylePopup) != 0;
-            options.decorated = (style & kStyleCaption) == kStyleCaption;
-            if (WindowRecord* owner = Find(r.owner)) {
-                options.owner = owner->native;
-            }
-            r.native = backend.createWindow(options);
-            if (r.native != 0) {
-                s.natives[r.native] = handle;
-            }
-            // Click-through owned windows (shadows) start right behind their owner.
-            auto ownerAt = std::find(s.zorder.begin(), s.zorder.end(), r.owner);
-            if ((exStyle & kExStyleTransparent) != 0 && ownerAt != s.zorder.end()) {
-                s.zorder.insert(ownerAt + 1, handle);
-            } else {
-                s.zorder.insert(s.zorder.begin(), handle);
-            }
-        }
-        s.windows[handle] = std::move(record);
-    }
-
-    CreateParams params;
-    params.createParam = createParam;
-    params.menuOrId = menuOrId;
-    params.parent = parentOrOwner;
-    params.x = x;
-    params.y = y;
-    params.cx = width;
-    params.cy = height;
-    params.style = style;
-    params.exStyle = exStyle;
-    params.windowName = titleCopy.c_str();
-    params.className = classNameCopy.c_str();
-
-    if ((style & kStyleChild) == 0) {
-        MinMaxInfo info;
-        Rect work = backend.workArea();
-        info.maxSize = {work.width(), work.height()};
-        info.maxTrackSize = {work.width(), work.height()};
-        Send(handle, kMsgGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
-    }
-    if (Send(handle, kMsgNcCreate, 0, reinterpret_cast<LParam>(&params)) == 0) {
-        SendNcDestroyTree(handle);
+    CreationRequest request{.exStyle = exStyle,
+                            .className = std::wstring(className),
+                            .title = std::wstring(title),
+                            .style = style,
+                            .x = x,
+                            .y = y,
+                            .width = width,
+                            .height = height,
+                            .parentOrOwner = parentOrOwner,
+                            .menuOrId = menuOrId,
+                            .createParam = createParam};
+    const WindowHandle handle = EnterRecord(backend, request);
+    if (handle == WindowHandle::None || !RunCreationMessages(handle, request, backend)) {
         return WindowHandle::None;
     }
-    if (!IsWindow(handle)) {
-        return WindowHandle::None;
-    }
-    NcCalcSizeParams calc;
-    {
-        Lock lock(s.mutex);
-        calc.proposed[0] = Find(handle)->rect;
-    }
-    Send(handle, kMsgNcCalcSize, 0, reinterpret_cast<LParam>(&calc));
-    {
-        Lock lock(s.mutex);
-        WindowRecord* r = Find(handle);
-        if (r == nullptr) {
-            return WindowHandle::None;
-        }
-        r->clientInsets =
-            Rect{calc.proposed[0].left - r->rect.left, calc.proposed[0].top - r->rect.top,
-                 r->rect.right - calc.proposed[0].right, r->rect.bottom - calc.proposed[0].bottom};
-    }
-    if (Send(handle, kMsgCreate, 0, reinterpret_cast<LParam>(&params)) == -1) {
-        DestroyWindow(handle);
-        return WindowHandle::None;
-    }
-    if (!IsWindow(handle)) {
-        return WindowHandle::None;
-    }
-    Size client;
-    Point origin;
-    {
-        Lock lock(s.mutex);
-        WindowRecord* r = Find(handle);
-        client = r->clientSize();
-        origin = r->isChild()
-                     ? Point{r->rect.left + r->clientInsets.left, r->rect.top + r->clientInsets.top}
-                     : ClientOriginOnScreen(r);
-    }
-    Send(handle, kMsgSize, kSizeRestored, MakeLParam(client.width, client.height));
-    Send(handle, kMsgMove, 0, MakeLParam(origin.x, origin.y));
-    if (wantVisible && IsWindow(handle)) {
+    SendInitialPlacement(handle);
+    if ((style & kStyleVisible) != 0 && IsWindow(handle)) {
         ShowWindow(handle, kShowShow);
     }
     return IsWindow(handle) ? handle : WindowHandle::None;

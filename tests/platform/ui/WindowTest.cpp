@@ -86,6 +86,60 @@ TEST_F(WindowTest, CreationFailsWhenTheProcedureRefuses) {
         << "a child needs a parent";
 }
 
+struct DefaultPlacementCase {
+    const char* what;
+    std::uint32_t style;
+    bool withParent;
+    Rect expected;   // work-area relative for a top-level window, parent client for a child
+    Point sizeTold;  // by kMsgSize
+};
+
+TEST_F(WindowTest, DefaultPlacesPutAWindowInsideTheWorkAreaAndAChildAtItsParentsOrigin) {
+    RegisterRecordingClass(L"Placeless");
+    const DefaultPlacementCase cases[] = {
+        {"top-level", kStylePopup | kStyleVisible, false, Rect::fromSize(64, 64, 640, 480),
+         Point{640, 480}},
+        {"child", kStyleChild | kStyleVisible, true, Rect{}, Point{0, 0}},
+    };
+    WindowHandle parent = MakeWindow(L"Placeless", Rect::fromSize(100, 100, 300, 200));
+    const Rect work = GetMonitorInfoForWindow(parent).workArea;
+    ASSERT_GE(work.width(), 640 + 64);
+    ASSERT_GE(work.height(), 480 + 64);
+    for (const DefaultPlacementCase& c : cases) {
+        Log().clear();
+        WindowHandle w =
+            CreateWindowEx(0, L"Placeless", L"", c.style, kUseDefault, kUseDefault, kUseDefault,
+                           kUseDefault, c.withParent ? parent : WindowHandle::None, 0, nullptr);
+        ASSERT_NE(w, WindowHandle::None) << c.what;
+        Made().push_back(w);
+        const Rect placed =
+            c.withParent ? c.expected.offsetBy(100, 100) : c.expected.offsetBy(work.left, work.top);
+        EXPECT_EQ(GetWindowRect(w), placed) << c.what;
+        const auto* size = FirstOf(w, kMsgSize);
+        ASSERT_NE(size, nullptr) << c.what;
+        EXPECT_EQ(PointFromLParam(size->lParam), c.sizeTold) << c.what;
+    }
+}
+
+TEST_F(WindowTest, AClickThroughOwnedWindowStartsRightBehindItsOwner) {
+    RegisterRecordingClass(L"Stacked");
+    WindowHandle owner = MakeWindow(L"Stacked", Rect::fromSize(0, 0, 100, 100));
+    WindowHandle other = MakeWindow(L"Stacked", Rect::fromSize(200, 0, 100, 100));
+    WindowHandle shadow =
+        MakeWindow(L"Stacked", Rect::fromSize(0, 0, 120, 120), kStylePopup | kStyleVisible, owner,
+                   kExStyleLayered | kExStyleTransparent | kExStyleNoActivate);
+    WindowHandle owned =
+        MakeWindow(L"Stacked", Rect::fromSize(10, 10, 50, 50), kStylePopup | kStyleVisible, owner);
+    std::vector<WindowHandle> order;
+    for (WindowHandle h : GetTopLevelWindows()) {
+        if (h == owner || h == other || h == shadow || h == owned) {
+            order.push_back(h);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<WindowHandle>{owned, other, owner, shadow}))
+        << "front first: a plain owned window comes to the front, the shadow behind its owner";
+}
+
 TEST_F(WindowTest, ClassesRegisterOnceIgnoringCase) {
     RegisterRecordingClass(L"Once");
     WindowClass again;
