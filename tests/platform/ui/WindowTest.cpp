@@ -154,6 +154,61 @@ TEST_F(WindowTest, ClassesRegisterOnceIgnoringCase) {
     EXPECT_FALSE(GetWindowClassInfo(L"none such", info));
 }
 
+TEST_F(WindowTest, TheDefaultProcedureKeepsTheTitleWithinTheCallersBuffer) {
+    RegisterRecordingClass(L"Titled");
+    WindowHandle w = MakeWindow(L"Titled", Rect::fromSize(0, 0, 100, 100));
+    ASSERT_TRUE(SetWindowText(w, L"Quibex 安装程序"));
+    EXPECT_EQ(GetWindowText(w), L"Quibex 安装程序");
+    struct BufferCase {
+        WParam capacity;
+        MessageResult copied;
+        std::wstring text;
+    };
+    const BufferCase cases[] = {{5, 4, L"Quib"}, {1, 0, L""}, {64, 11, L"Quibex 安装程序"}};
+    for (const BufferCase& c : cases) {
+        std::wstring buffer(c.capacity, L'#');
+        EXPECT_EQ(SendMessage(w, kMsgGetText, c.capacity, reinterpret_cast<LParam>(buffer.data())),
+                  c.copied)
+            << "capacity " << c.capacity;
+        EXPECT_EQ(std::wstring(buffer.c_str()), c.text) << "capacity " << c.capacity;
+    }
+    EXPECT_EQ(SendMessage(w, kMsgGetText, 0, 0), 0) << "no buffer, nothing copied";
+}
+
+TEST_F(WindowTest, ADoubleClickOnTheCaptionMaximisesOnlyWithAMaximiseBox) {
+    RegisterRecordingClass(L"Boxed");
+    struct BoxCase {
+        std::uint32_t style;
+        bool zoomedAfterOne;
+    };
+    const BoxCase cases[] = {{kStylePopup | kStyleVisible | kStyleMaximizeBox, true},
+                             {kStylePopup | kStyleVisible, false}};
+    for (const BoxCase& c : cases) {
+        WindowHandle w = MakeWindow(L"Boxed", Rect::fromSize(10, 10, 100, 100), c.style);
+        SendMessage(w, kMsgNcLButtonDoubleClick, static_cast<WParam>(kHitCaption), 0);
+        EXPECT_EQ(IsZoomed(w), c.zoomedAfterOne) << "maximise box " << c.zoomedAfterOne;
+        SendMessage(w, kMsgNcLButtonDoubleClick, static_cast<WParam>(kHitCaption), 0);
+        EXPECT_FALSE(IsZoomed(w)) << "a second double click restores";
+        EXPECT_EQ(GetWindowRect(w), Rect::fromSize(10, 10, 100, 100));
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(WindowTest, AChildLeavesTheWheelAndTheContextMenuToItsParent) {
+    RegisterRecordingClass(L"Nested");
+    WindowHandle parent = MakeWindow(L"Nested", Rect::fromSize(0, 0, 100, 100));
+    WindowHandle child =
+        MakeWindow(L"Nested", Rect::fromSize(10, 10, 20, 20), kStyleChild | kStyleVisible, parent);
+    for (MessageId message : {kMsgMouseWheel, kMsgContextMenu}) {
+        Log().clear();
+        SendMessage(child, message, 7, 9);
+        const auto* passed = FirstOf(parent, message);
+        ASSERT_NE(passed, nullptr) << "message " << message;
+        EXPECT_EQ(passed->wParam, 7u) << "message " << message;
+        EXPECT_EQ(passed->lParam, 9) << "message " << message;
+    }
+}
+
 MessageResult SubclassProc(WindowHandle w, MessageId m, WParam wp, LParam lp);
 WindowProc gPrevious = nullptr;
 int gSubclassCalls = 0;
