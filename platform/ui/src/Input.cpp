@@ -73,14 +73,7 @@ void ApplyModifiers(const InputModifiers& m) {
 
 Message Make(WindowHandle window, MessageId message, WParam wParam, LParam lParam,
              std::uint32_t time, Point point) {
-    Message m;
-    m.window = window;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = time;
-    m.point = point;
-    return m;
+    return Message{window, message, wParam, lParam, time, point};
 }
 
 // Where a mouse event goes: the window under the pointer or the one that

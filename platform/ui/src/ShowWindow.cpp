@@ -144,39 +144,32 @@ void RestoreFromMinimized(WindowHandle window, const ShownState& before) {
          MakeLParam(client.width, client.height));
 }
 
-MinMaxInfo AskMinMax(WindowHandle window, const MonitorInfo& monitor) {
+// The work area of the window's monitor, or what the procedure makes of it.
+Rect MaximizedRect(WindowHandle window) {
+    MonitorInfo monitor = GetMonitorInfoForWindow(window);
     MinMaxInfo info;
     info.maxSize = {monitor.workArea.width(), monitor.workArea.height()};
     info.maxPosition = {monitor.workArea.left - monitor.monitor.left,
                         monitor.workArea.top - monitor.monitor.top};
     info.maxTrackSize = info.maxSize;
     Send(window, kMsgGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
-    return info;
+    return Rect::fromSize(monitor.monitor.left + info.maxPosition.x,
+                          monitor.monitor.top + info.maxPosition.y, info.maxSize.x, info.maxSize.y);
 }
 
-void Maximize(WindowHandle window) {
-    MonitorInfo monitor = GetMonitorInfoForWindow(window);
-    MinMaxInfo info = AskMinMax(window, monitor);
-    Rect target =
-        Rect::fromSize(monitor.monitor.left + info.maxPosition.x,
-                       monitor.monitor.top + info.maxPosition.y, info.maxSize.x, info.maxSize.y);
+// Maximising keeps the rectangle to restore; restoring takes it back.
+void SetMaximized(WindowHandle window, bool maximize) {
+    Rect target = maximize ? MaximizedRect(window) : Rect{};
     {
         Lock lock(Sys().mutex);
         WindowRecord* r = Find(window);
-        r->restoreRect = r->rect;
-        r->style |= kStyleMaximize;
-    }
-    SetPosition(window, kInsertTop, target, kPosNoZOrder | kPosNoActivate | kPosFrameChanged,
-                false);
-}
-
-void RestoreFromMaximized(WindowHandle window) {
-    Rect target;
-    {
-        Lock lock(Sys().mutex);
-        WindowRecord* r = Find(window);
-        r->style &= ~kStyleMaximize;
-        target = r->restoreRect;
+        if (maximize) {
+            r->restoreRect = r->rect;
+            r->style |= kStyleMaximize;
+        } else {
+            r->style &= ~kStyleMaximize;
+            target = r->restoreRect;
+        }
     }
     SetPosition(window, kInsertTop, target, kPosNoZOrder | kPosNoActivate | kPosFrameChanged,
                 false);
@@ -226,9 +219,9 @@ bool ShowWindow(WindowHandle window, int command) {
     if ((request.restore || request.maximize) && before->minimized) {
         RestoreFromMinimized(window, *before);
     } else if (request.maximize && !before->maximized) {
-        Maximize(window);
+        SetMaximized(window, true);
     } else if (request.restore && before->maximized) {
-        RestoreFromMaximized(window);
+        SetMaximized(window, false);
     }
     if (request.activate) {
         ActivateShown(window);

@@ -48,29 +48,21 @@ void RemoveRecord(WindowHandle handle) {
     s.windows.erase(handle);
 }
 
+std::vector<WindowHandle> ChildrenOf(WindowHandle handle) {
+    Lock lock(Sys().mutex);
+    WindowRecord* r = Find(handle);
+    return r ? r->children : std::vector<WindowHandle>{};
+}
+
 void SendDestroyTree(WindowHandle handle) {
     Send(handle, kMsgDestroy);
-    std::vector<WindowHandle> children;
-    {
-        Lock lock(Sys().mutex);
-        if (WindowRecord* r = Find(handle)) {
-            children = r->children;
-        }
-    }
-    for (WindowHandle child : children) {
+    for (WindowHandle child : ChildrenOf(handle)) {
         SendDestroyTree(child);
     }
 }
 
 void SendNcDestroyTree(WindowHandle handle) {
-    std::vector<WindowHandle> children;
-    {
-        Lock lock(Sys().mutex);
-        if (WindowRecord* r = Find(handle)) {
-            children = r->children;
-        }
-    }
-    for (WindowHandle child : children) {
+    for (WindowHandle child : ChildrenOf(handle)) {
         SendNcDestroyTree(child);
     }
     Send(handle, kMsgNcDestroy);
