@@ -80,9 +80,7 @@ void InvalidateInternal(WindowHandle window, const Region& clientRegion, bool er
     if (r == nullptr || r->layeredContent) {
         return;
     }
-    Size cs = r->clientSize();
-    Region area = Region::combine(clientRegion, Region::fromRect(Rect{0, 0, cs.width, cs.height}),
-                                  RegionOp::And);
+    Region area = Region::combine(clientRegion, Region::fromRect(r->clientRect()), RegionOp::And);
     if (area.isEmpty()) {
         return;
     }
@@ -168,9 +166,7 @@ bool InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {
     if (r == nullptr) {
         return false;
     }
-    Size cs = r->clientSize();
-    InvalidateInternal(window, Region::fromRect(rect ? *rect : Rect{0, 0, cs.width, cs.height}),
-                       erase);
+    InvalidateInternal(window, Region::fromRect(rect ? *rect : r->clientRect()), erase);
     return true;
 }
 
