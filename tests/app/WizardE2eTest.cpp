@@ -289,6 +289,48 @@ TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
     EXPECT_TRUE(collector_.WaitForRecords(7, 10s)) << "the reports were sent at exit";
 }
 
+// An English desktop gets the wizard in English, every page and prompt
+// read from the inspection file, and the package is installed in English.
+TEST_F(WizardE2e, AnEnglishDesktopInstallsInEnglish) {
+    Fault("stall_after=65536&stall_seconds=1&method=GET");
+    Start({{"LANG", "en_US.UTF-8"}});
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped("^Quibex Setup$"));
+    const auto text = [&](const char* name) {
+        return tools::VisibleControlText(inspect_, name).value_or("<not shown>");
+    };
+    EXPECT_EQ(text("defaultInstallBtn"), "Install Now");
+    EXPECT_EQ(text("customeBtn"), "Custom Install");
+
+    ASSERT_TRUE(ClickUntil("closebtn", [&] { return ShowsWindow("ExitTipWnd", 0ms); }));
+    ASSERT_TRUE(Mapped("^Quibex Setup Message$"));
+    EXPECT_EQ(text("captionLbl"), "Notice");
+    EXPECT_EQ(text("textLbl"), "Are you sure you want to quit the installation?");
+    EXPECT_EQ(text("okBtn"), "Yes");
+    EXPECT_EQ(text("cancelBtn"), "No");
+    ClickOn("cancelBtn");
+
+    ASSERT_TRUE(ClickUntil("customeBtn", [&] { return Shows("installDirEdit", 0ms); }));
+    EXPECT_EQ(text("backBtn"), "Back");
+    EXPECT_EQ(text("chDirBtn"), "Browse");
+    EXPECT_EQ(text("createDSCb"), "Create a desktop shortcut");
+    EXPECT_EQ(text("createQSCb"), "Add to Quick Launch");
+    EXPECT_EQ(text("customeInstallBtn"), "Install Now");
+
+    ASSERT_TRUE(ClickUntil("customeInstallBtn", [&] { return Shows("installPrg", 0ms); }));
+    EXPECT_EQ(text("progressLb").rfind("Installing: ", 0), 0u) << text("progressLb");
+    ASSERT_TRUE(Mapped("^Quibex Setup - [0-9]+%$")) << "the title tells the progress";
+    ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "page 3";
+    EXPECT_EQ(text("openProduceBtn"), "Start Quibex");
+    ASSERT_TRUE(Mapped("^Quibex Setup$"));
+    const std::string config = readFile(ProductFolder() / "config.ini");
+    EXPECT_NE(config.find("Language=en-US"), std::string::npos)
+        << "the child installer was told the language: " << config;
+    ClickOn("openProduceBtn");
+    EXPECT_EQ(setup_->wait(20s), 0);
+    setup_.reset();
+}
+
 TEST_F(WizardE2e, TheCloseButtonAsksFirstAndOnlyYesCloses) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
