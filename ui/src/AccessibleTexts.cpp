@@ -1,6 +1,5 @@
 #include "ui/AccessibleTexts.h"
 
-#include "ui/CMainWnd.h"
 #include "ui/WizardTexts.h"
 
 SkinUI::Access::AccessibleTexts RegisteredAccessibleTexts() {

@@ -18,6 +18,7 @@
 #include "skinui/SkinFrame.h"
 #include "ui/InstallerEventRecord.h"
 #include "ui/WizardSurface.h"
+#include "ui/WizardTexts.h"
 #include "utils/Thread.h"
 
 namespace SkinUI {
@@ -29,9 +30,6 @@ class COptionUI;
 class CProgressUI;
 class CTabLayoutUI;
 }  // namespace SkinUI
-
-// The window's title (language text 142); the progress page adds the percentage.
-inline constexpr wchar_t kWizardTitle[] = L"Quibex 安装程序";
 
 // The launcher's private message: the downloader has been started.
 inline constexpr platform::ui::MessageId kLauncherMessage = 0x4C8;  // WM_USER + 200

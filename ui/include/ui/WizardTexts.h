@@ -6,6 +6,9 @@
 
 #include "flow/LanguageTexts.h"
 
+// The window's title (text 142); the progress page adds the percentage.
+inline constexpr wchar_t kWizardTitle[] = L"Quibex 安装程序";
+
 inline constexpr int kBackTextId = 101;
 inline constexpr int kInstallFolderTextId = 107;
 inline constexpr int kCheckingNetworkTextId = 139;
