@@ -292,36 +292,43 @@ TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
 // An English desktop gets the wizard in English, every page and prompt
 // read from the inspection file, and the package is installed in English.
 TEST_F(WizardE2e, AnEnglishDesktopInstallsInEnglish) {
-    Fault("stall_after=65536&stall_seconds=1&method=GET");
+    // The download pauses long enough for the progress page's title to be read.
+    Fault("stall_after=65536&stall_seconds=3&method=GET");
     Start({{"LANG", "en_US.UTF-8"}});
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped("^Quibex Setup$"));
     const auto text = [&](const char* name) {
         return tools::VisibleControlText(inspect_, name).value_or("<not shown>");
     };
-    EXPECT_EQ(text("defaultInstallBtn"), "Install Now");
-    EXPECT_EQ(text("customeBtn"), "Custom Install");
+    // The inspection file follows the window a moment later.
+    const auto shows = [&](const char* name, const std::string& expected) {
+        return Eventually([&] { return text(name) == expected; });
+    };
+    EXPECT_TRUE(shows("defaultInstallBtn", "Install Now")) << text("defaultInstallBtn");
+    EXPECT_TRUE(shows("customeBtn", "Custom Install")) << text("customeBtn");
 
     ASSERT_TRUE(ClickUntil("closebtn", [&] { return ShowsWindow("ExitTipWnd", 0ms); }));
     ASSERT_TRUE(Mapped("^Quibex Setup Message$"));
-    EXPECT_EQ(text("captionLbl"), "Notice");
-    EXPECT_EQ(text("textLbl"), "Are you sure you want to quit the installation?");
-    EXPECT_EQ(text("okBtn"), "Yes");
-    EXPECT_EQ(text("cancelBtn"), "No");
+    EXPECT_TRUE(shows("captionLbl", "Notice")) << text("captionLbl");
+    EXPECT_TRUE(shows("textLbl", "Are you sure you want to quit the installation?"))
+        << text("textLbl");
+    EXPECT_TRUE(shows("okBtn", "Yes")) << text("okBtn");
+    EXPECT_TRUE(shows("cancelBtn", "No")) << text("cancelBtn");
     ClickOn("cancelBtn");
 
     ASSERT_TRUE(ClickUntil("customeBtn", [&] { return Shows("installDirEdit", 0ms); }));
-    EXPECT_EQ(text("backBtn"), "Back");
-    EXPECT_EQ(text("chDirBtn"), "Browse");
-    EXPECT_EQ(text("createDSCb"), "Create a desktop shortcut");
-    EXPECT_EQ(text("createQSCb"), "Add to Quick Launch");
-    EXPECT_EQ(text("customeInstallBtn"), "Install Now");
+    EXPECT_TRUE(shows("backBtn", "Back")) << text("backBtn");
+    EXPECT_TRUE(shows("chDirBtn", "Browse")) << text("chDirBtn");
+    EXPECT_TRUE(shows("createDSCb", "Create a desktop shortcut")) << text("createDSCb");
+    EXPECT_TRUE(shows("createQSCb", "Add to Quick Launch")) << text("createQSCb");
+    EXPECT_TRUE(shows("customeInstallBtn", "Install Now")) << text("customeInstallBtn");
 
     ASSERT_TRUE(ClickUntil("customeInstallBtn", [&] { return Shows("installPrg", 0ms); }));
-    EXPECT_EQ(text("progressLb").rfind("Installing: ", 0), 0u) << text("progressLb");
+    EXPECT_TRUE(Eventually([&] { return text("progressLb").rfind("Installing: ", 0) == 0; }))
+        << text("progressLb");
     ASSERT_TRUE(Mapped("^Quibex Setup - [0-9]+%$")) << "the title tells the progress";
     ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "page 3";
-    EXPECT_EQ(text("openProduceBtn"), "Start Quibex");
+    EXPECT_TRUE(shows("openProduceBtn", "Start Quibex")) << text("openProduceBtn");
     ASSERT_TRUE(Mapped("^Quibex Setup$"));
     const std::string config = readFile(ProductFolder() / "config.ini");
     EXPECT_NE(config.find("Language=en-US"), std::string::npos)

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/SystemInfo.h"
+#include "platform/Text.h"
 #include "skinui/ControlUI.h"
 #include "skinui/SkinArchive.h"
 #include "skinui/WindowUIManager.h"
@@ -48,10 +49,6 @@ std::optional<std::string> ReadLanguageDocument() {
         return std::nullopt;
     }
     return document;
-}
-
-std::string Narrow(std::wstring_view code) {
-    return std::string(code.begin(), code.end());
 }
 
 wchar_t AsciiLower(wchar_t c) {
@@ -125,7 +122,7 @@ int LoadLanguage(int index, std::wstring_view code) {
     }
     const int chosen = ChooseLanguage(index, code);
     const std::wstring wideCode = LanguageCode(chosen);
-    const auto texts = ReadLanguageTexts(*document, Narrow(wideCode));
+    const auto texts = ReadLanguageTexts(*document, platform::WideToUtf8(wideCode));
     if (!texts) {
         return chosen;
     }
@@ -148,7 +145,7 @@ int ReadInstalledLanguage(std::wstring_view folder, SkinUI::CWindowUIManager* ma
 
 bool LanguageTableHas(std::wstring_view code) {
     const std::optional<std::string> document = ReadLanguageDocument();
-    return document && DocumentHasLanguage(*document, Narrow(code));
+    return document && DocumentHasLanguage(*document, platform::WideToUtf8(code));
 }
 
 std::wstring ChooseInterfaceLanguage(std::wstring_view commandLine,
