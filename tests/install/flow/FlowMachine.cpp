@@ -1,12 +1,12 @@
 #include "FlowMachine.h"
 
 #include <curl/curl.h>
-#include <utility>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "app/settings/InstallerSettings.h"
 #include "app/settings/RegistryHelpers.h"
