@@ -8,7 +8,10 @@ packages=(
   clang libclang-rt-14-dev
   libcurl4-openssl-dev zlib1g-dev libjsoncpp-dev libarchive-dev libstb-dev
   libssl-dev libcpp-httplib-dev
-  libx11-dev libxext-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei
+  libx11-dev libxext-dev libcairo2-dev libpango1.0-dev
+  # The skin's face falls back to WenQuanYi Micro Hei for Chinese and Latin
+  # alike, then to DejaVu Sans; the tests measure texts with these two.
+  fonts-wqy-microhei fonts-dejavu-core
   p7zip-full librsvg2-bin
   googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick xcompmgr openbox
   locales

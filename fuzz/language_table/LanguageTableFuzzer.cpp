@@ -1,6 +1,7 @@
 // The language table: any document reads without an exception (malformed
 // entries are skipped), the texts read are the texts a JSON writer wrote
-// back, and texts written for ids read back as written. The first byte
+// back, texts written for ids read back as written, and the table speaks
+// exactly the languages some entry has a text in. The first byte
 // chooses: even, the rest is a "language.json"; odd, the rest gives entries
 // (id, then the three texts, split by \x01) to write.
 
@@ -42,11 +43,21 @@ void CheckDocument(std::string_view document) {
         QUIBEX_FUZZ_CHECK(kTarget, texts.has_value() == json,
                           "the table and the JSON reader disagree about the document");
         if (!texts) {
+            QUIBEX_FUZZ_CHECK(kTarget, !DocumentHasLanguage(document, code),
+                              "a document that is no JSON speaks a language");
             continue;
         }
         const bool container = root.isArray() || root.isObject();
         QUIBEX_FUZZ_CHECK(kTarget, texts->size() <= (container ? root.size() : 0U),
                           "more texts than entries");
+        bool speaks = false;
+        if (container) {
+            for (const Json::Value& entry : root) {
+                speaks = speaks || (entry.isObject() && entry[code].isString());
+            }
+        }
+        QUIBEX_FUZZ_CHECK(kTarget, DocumentHasLanguage(document, code) == speaks,
+                          "the table is said to speak a language it has no text in, or not to");
         const auto again = ReadLanguageTexts(rewritten, code);
         QUIBEX_FUZZ_CHECK(kTarget, again && *again == *texts,
                           "the texts change when the document is written again");
@@ -74,6 +85,10 @@ void CheckWritten(FuzzInput& input) {
         QUIBEX_FUZZ_CHECK(kTarget, texts.has_value(), "a written table does not read");
         QUIBEX_FUZZ_CHECK(kTarget, *texts == expected[static_cast<std::size_t>(language)],
                           "texts read back different from what was written");
+        QUIBEX_FUZZ_CHECK(kTarget,
+                          DocumentHasLanguage(document, kCodes[language]) ==
+                              !expected[static_cast<std::size_t>(language)].empty(),
+                          "a written table does not speak the language it was written in");
         QUIBEX_FUZZ_CHECK(
             kTarget,
             ChooseLanguage(language, L"") == language &&

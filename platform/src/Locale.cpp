@@ -1,5 +1,6 @@
 // The user's locale from the host's locale variables ("zh_CN.UTF-8" gives
 // "zh" and "CN"); "en" and "US" when none names a language.
+#include <optional>
 #include <string>
 
 #include "Machine.h"
@@ -15,13 +16,8 @@ struct LocaleParts {
 };
 
 LocaleParts UserLocale() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = detail::HostVariable(variable);
-        if (value == nullptr || value[0] == '\0') {
-            continue;
-        }
-        std::string text = value;
-        text = text.substr(0, text.find_first_of(".@"));
+    if (const std::optional<std::string> name = DesktopLocaleName()) {
+        std::string text = name->substr(0, name->find_first_of(".@"));
         if (text == "C" || text == "POSIX") {
             return {};
         }
@@ -39,6 +35,16 @@ LocaleParts UserLocale() {
 }
 
 }  // namespace
+
+std::optional<std::string> DesktopLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = detail::HostVariable(variable);
+        if (value != nullptr && value[0] != '\0') {
+            return std::string(value);
+        }
+    }
+    return std::nullopt;
+}
 
 std::string LocaleLanguage() {
     return UserLocale().language;

@@ -56,21 +56,30 @@ protected:
         server_->addFault(*parsed);
     }
     // The client's verdict; skips the test when no accessibility bus starts.
-    ProcessResult Run(const std::string& scenario) {
-        ProcessResult result = RunProcess(
-            {kSessionRunner, "--", "/usr/bin/python3", kClientScript, scenario, inspect_.string(),
-             BuiltProgram("app/quibex-setup"), "-downloadurl=" + server_->productUrl("355")},
-            {{"DISPLAY", xvfb_.display()},
-             {"QUIBEX_UI_BACKEND", "x11"},
-             {"QUIBEX_UI_INSPECT", inspect_.string()},
-             {"QUIBEX_ADMIN", "0"},
-             {"QUIBEX_DISK_FREE", "10737418240"},
-             {"QUIBEX_COLLECTOR_URL", collector_.UploadUrl()},
-             {"QUIBEX_SHELL_OPEN_LOG", shellLog_.string()},
-             {"AT_SPI_BUS_ADDRESS", std::nullopt},
-             {"QUIBEX_A11Y", std::nullopt},
-             {"NO_AT_BRIDGE", std::nullopt}},
-            200s);
+    ProcessResult Run(const std::string& scenario, const std::string& installerOption = "") {
+        std::vector<std::string> args{kSessionRunner,
+                                      "--",
+                                      "/usr/bin/python3",
+                                      kClientScript,
+                                      scenario,
+                                      inspect_.string(),
+                                      BuiltProgram("app/quibex-setup"),
+                                      "-downloadurl=" + server_->productUrl("355")};
+        if (!installerOption.empty()) {
+            args.push_back(installerOption);
+        }
+        ProcessResult result = RunProcess(args,
+                                          {{"DISPLAY", xvfb_.display()},
+                                           {"QUIBEX_UI_BACKEND", "x11"},
+                                           {"QUIBEX_UI_INSPECT", inspect_.string()},
+                                           {"QUIBEX_ADMIN", "0"},
+                                           {"QUIBEX_DISK_FREE", "10737418240"},
+                                           {"QUIBEX_COLLECTOR_URL", collector_.UploadUrl()},
+                                           {"QUIBEX_SHELL_OPEN_LOG", shellLog_.string()},
+                                           {"AT_SPI_BUS_ADDRESS", std::nullopt},
+                                           {"QUIBEX_A11Y", std::nullopt},
+                                           {"NO_AT_BRIDGE", std::nullopt}},
+                                          200s);
         return result;
     }
     void StopProduct() {
@@ -109,6 +118,11 @@ protected:
 
 TEST_F(ScreenReaderE2e, TheFirstPageAndTheExitPromptReadAsTheInspectionFileShowsThem) {
     const ProcessResult result = Run("tree");
+    EXPECT_CLIENT_PASSES(result);
+}
+
+TEST_F(ScreenReaderE2e, AnEnglishWizardIsHeardInEnglish) {
+    const ProcessResult result = Run("english", "-language=en-US");
     EXPECT_CLIENT_PASSES(result);
 }
 

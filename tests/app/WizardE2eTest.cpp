@@ -289,6 +289,55 @@ TEST_F(WizardE2e, TheQuickPathGoesThroughTheFourPagesToTheProductStart) {
     EXPECT_TRUE(collector_.WaitForRecords(7, 10s)) << "the reports were sent at exit";
 }
 
+// An English desktop gets the wizard in English, every page and prompt
+// read from the inspection file, and the package is installed in English.
+TEST_F(WizardE2e, AnEnglishDesktopInstallsInEnglish) {
+    // The download pauses long enough for the progress page's title to be read.
+    Fault("stall_after=65536&stall_seconds=3&method=GET");
+    Start({{"LANG", "en_US.UTF-8"}});
+    ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+    ASSERT_TRUE(Mapped("^Quibex Setup$"));
+    const auto text = [&](const char* name) {
+        return tools::VisibleControlText(inspect_, name).value_or("<not shown>");
+    };
+    // The inspection file follows the window a moment later.
+    const auto shows = [&](const char* name, const std::string& expected) {
+        return Eventually([&] { return text(name) == expected; });
+    };
+    EXPECT_TRUE(shows("defaultInstallBtn", "Install Now")) << text("defaultInstallBtn");
+    EXPECT_TRUE(shows("customeBtn", "Custom Install")) << text("customeBtn");
+
+    ASSERT_TRUE(ClickUntil("closebtn", [&] { return ShowsWindow("ExitTipWnd", 0ms); }));
+    ASSERT_TRUE(Mapped("^Quibex Setup Message$"));
+    EXPECT_TRUE(shows("captionLbl", "Notice")) << text("captionLbl");
+    EXPECT_TRUE(shows("textLbl", "Are you sure you want to quit the installation?"))
+        << text("textLbl");
+    EXPECT_TRUE(shows("okBtn", "Yes")) << text("okBtn");
+    EXPECT_TRUE(shows("cancelBtn", "No")) << text("cancelBtn");
+    ClickOn("cancelBtn");
+
+    ASSERT_TRUE(ClickUntil("customeBtn", [&] { return Shows("installDirEdit", 0ms); }));
+    EXPECT_TRUE(shows("backBtn", "Back")) << text("backBtn");
+    EXPECT_TRUE(shows("chDirBtn", "Browse")) << text("chDirBtn");
+    EXPECT_TRUE(shows("createDSCb", "Create a desktop shortcut")) << text("createDSCb");
+    EXPECT_TRUE(shows("createQSCb", "Add to Quick Launch")) << text("createQSCb");
+    EXPECT_TRUE(shows("customeInstallBtn", "Install Now")) << text("customeInstallBtn");
+
+    ASSERT_TRUE(ClickUntil("customeInstallBtn", [&] { return Shows("installPrg", 0ms); }));
+    EXPECT_TRUE(Eventually([&] { return text("progressLb").rfind("Installing: ", 0) == 0; }))
+        << text("progressLb");
+    ASSERT_TRUE(Mapped("^Quibex Setup - [0-9]+%$")) << "the title tells the progress";
+    ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "page 3";
+    EXPECT_TRUE(shows("openProduceBtn", "Start Quibex")) << text("openProduceBtn");
+    ASSERT_TRUE(Mapped("^Quibex Setup$"));
+    const std::string config = readFile(ProductFolder() / "config.ini");
+    EXPECT_NE(config.find("Language=en-US"), std::string::npos)
+        << "the child installer was told the language: " << config;
+    ClickOn("openProduceBtn");
+    EXPECT_EQ(setup_->wait(20s), 0);
+    setup_.reset();
+}
+
 TEST_F(WizardE2e, TheCloseButtonAsksFirstAndOnlyYesCloses) {
     Start();
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();

@@ -1,6 +1,10 @@
 #include "BuiltSkin.h"
 
+#include <json/json.h>
+
 #include <cstdio>
+#include <memory>
+#include <regex>
 #include <stdexcept>
 
 #include "PictureInfo.h"
@@ -52,6 +56,42 @@ BuiltSkin::BuiltSkin() {
         }
         markup_.emplace(window, std::move(parsed));
     }
+    if (const ArchiveFile* table = archive_.find("language.json")) {
+        Json::Value root;
+        std::string errors;
+        const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+        const std::string& text = table->data;
+        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors) &&
+            root.isArray()) {
+            for (const Json::Value& entry : root) {
+                for (const std::string& member : entry.getMemberNames()) {
+                    if (member != "id" && entry[member].isString()) {
+                        languages_[entry["id"].asInt()][member] = entry[member].asString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::string BuiltSkin::shownText(const std::string& text, const std::string& code) const {
+    static const std::regex kToken(R"(%\{([0-9]{1,9})\})");
+    std::string shown;
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), kToken), end; it != end; ++it) {
+        shown.append(last, (*it)[0].first);
+        const std::string* replacement = nullptr;
+        if (const auto entry = languages_.find(std::stoi((*it)[1].str()));
+            entry != languages_.end()) {
+            if (const auto found = entry->second.find(code); found != entry->second.end()) {
+                replacement = &found->second;
+            }
+        }
+        shown += replacement != nullptr ? *replacement : (*it)[0].str();
+        last = (*it)[0].second;
+    }
+    shown.append(last, text.cend());
+    return shown;
 }
 
 const MarkupParseResult& BuiltSkin::markup(const std::string& window) const {

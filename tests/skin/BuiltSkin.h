@@ -1,7 +1,8 @@
 #pragma once
 // The installer's built-in skin as the tests see it: the archive compiled
 // into this test program through the same resource mechanism as the
-// installer, its files, and its six window descriptions parsed.
+// installer, its files, its six window descriptions parsed and its language
+// table read.
 
 #include <functional>
 #include <map>
@@ -17,6 +18,9 @@ namespace skintest {
 inline const std::vector<std::string> kWindowDescriptions = {
     "mainWnd.xml",       "MessageBox1Wnd.xml", "MessageBox2Wnd.xml", "InstalledPathTipWnd.xml",
     "NetworkTipWnd.xml", "exitTipWnd.xml"};
+
+// The language table: id → language code → text.
+using LanguageTable = std::map<int, std::map<std::string, std::string>>;
 
 struct PictureReference {
     std::string window;     // description file
@@ -34,11 +38,18 @@ public:
     [[nodiscard]] const MarkupParseResult& markup(const std::string& window) const;
     // Every picture any description names, the animation frames expanded.
     [[nodiscard]] std::vector<PictureReference> pictureReferences() const;
+    // "language.json" of the archive; empty when it has none or it is no table.
+    [[nodiscard]] const LanguageTable& languageTable() const { return languages_; }
+    // `text` as a window shows it in `code`: every %{id} token replaced by
+    // the table's text; a token without one stays as written.
+    [[nodiscard]] std::string shownText(const std::string& text,
+                                        const std::string& code = "zh-CN") const;
 
 private:
     BuiltSkin();
     ArchiveContents archive_;
     std::map<std::string, MarkupParseResult> markup_;
+    LanguageTable languages_;
 };
 
 // Depth-first search for the element whose "name" attribute is name.

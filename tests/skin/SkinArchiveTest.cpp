@@ -83,15 +83,18 @@ TEST(SkinArchive, WindowsFindTheirDescriptionsIgnoringCase) {
     }
 }
 
-TEST(SkinArchive, HoldsOnlyDescriptionsAndPicturesInTheirFolders) {
+TEST(SkinArchive, HoldsOnlyDescriptionsTheLanguageTableAndPicturesInTheirFolders) {
     const ArchiveContents& archive = BuiltSkin::Get().archive();
-    EXPECT_EQ(archive.find("language.json"), nullptr) << "this skin has no language table";
+    ASSERT_NE(archive.find("language.json"), nullptr) << "the skin carries its language table";
     const char* const kFolders[] = {"res/common/", "res/mainWnd/", "res/MessageBoxWnd/"};
     size_t pictures = 0;
     for (const ArchiveFile& file : archive.files) {
         EXPECT_FALSE(file.isDirectory) << file.path;
         EXPECT_EQ(file.path.find('\\'), std::string::npos) << file.path;
         EXPECT_GT(file.data.size(), 0u) << file.path << " is empty";
+        if (file.path == "language.json") {
+            continue;
+        }
         if (file.path.find('/') == std::string::npos) {
             EXPECT_NE(std::find(kWindowDescriptions.begin(), kWindowDescriptions.end(), file.path),
                       kWindowDescriptions.end())
@@ -104,7 +107,7 @@ TEST(SkinArchive, HoldsOnlyDescriptionsAndPicturesInTheirFolders) {
             << file.path << " is outside the picture folders";
         EXPECT_EQ(file.path.substr(file.path.size() - 4), ".png") << file.path;
     }
-    EXPECT_EQ(pictures + kWindowDescriptions.size(), archive.files.size());
+    EXPECT_EQ(pictures + kWindowDescriptions.size() + 1, archive.files.size());
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ TEST(SkinMainWindow, StartsInTheInitialStates) {
     for (const StateCase& c : kStates) {
         const MarkupElement* control = FindNamed(root, c.name);
         ASSERT_NE(control, nullptr) << c.name;
-        EXPECT_EQ(control->attribute(c.attribute), c.value) << c.name << " " << c.attribute;
+        const std::optional<std::string> value = control->attribute(c.attribute);
+        ASSERT_TRUE(value) << c.name << " " << c.attribute;
+        EXPECT_EQ(BuiltSkin::Get().shownText(*value), c.value) << c.name << " " << c.attribute;
     }
     EXPECT_TRUE(HiddenByAnAncestor(root, FindNamed(root, "treatyCb")));
     EXPECT_TRUE(HiddenByAnAncestor(root, FindNamed(root, "treatyBtn")));
@@ -156,8 +158,11 @@ TEST(SkinMainWindow, ShowsNoProductNameTheCodeWouldChange) {
     // fixed ones and the progress text the code rewrites in progressLb.
     ForEachElement(MainWindow(), [](const MarkupElement& e) {
         if (e.attribute("text") && e.attribute("name") != "progressLb") {
-            EXPECT_EQ(e.attribute("text")->find('%'), std::string::npos)
-                << "line " << e.line << ": a formatted text outside progressLb";
+            for (const char* code : {"zh-CN", "en-US"}) {
+                EXPECT_EQ(BuiltSkin::Get().shownText(*e.attribute("text"), code).find('%'),
+                          std::string::npos)
+                    << "line " << e.line << ": a formatted text outside progressLb in " << code;
+            }
         }
     });
     EXPECT_EQ(FindNamed(MainWindow(), "softNameLbl"), nullptr);

@@ -72,8 +72,9 @@ TEST(SkinPrompts, HaveTheirCaptionsAndTexts) {
         ASSERT_NE(text, nullptr) << c.window;
         EXPECT_EQ(caption->name, "Label") << c.window;
         EXPECT_EQ(text->name, "Label") << c.window;
-        EXPECT_EQ(caption->attribute("text"), c.caption) << c.window;
-        EXPECT_EQ(text->attribute("text"), c.text) << c.window;
+        const BuiltSkin& skin = BuiltSkin::Get();
+        EXPECT_EQ(skin.shownText(caption->attribute("text").value_or("")), c.caption) << c.window;
+        EXPECT_EQ(skin.shownText(text->attribute("text").value_or("")), c.text) << c.window;
         EXPECT_EQ(text->attribute("multiline"), "true") << c.window << ": long texts must wrap";
         EXPECT_EQ(FontSizeOf(root, *text), c.fontSize) << c.window;
         if (std::string(c.caption) == "CAPTION") {
@@ -94,7 +95,8 @@ TEST(SkinPrompts, HaveTheirButtonsInOrder) {
             const auto name = e.attribute("name");
             if (name && (*name == "okBtn" || *name == "cancelBtn")) {
                 EXPECT_EQ(e.name, "Button") << c.window << " " << *name;
-                found.push_back(*name + "=" + e.attribute("text").value_or(""));
+                found.push_back(*name + "=" +
+                                BuiltSkin::Get().shownText(e.attribute("text").value_or("")));
             }
         });
         std::vector<std::string> expected;

@@ -47,6 +47,11 @@ void FreshMachine::SetUp() {
     }
     // The machine has Internet unless a test says otherwise.
     setEnv("QUIBEX_NETWORK", "internet");
+    // Its desktop names no locale, so the installer speaks the skin's own
+    // language, Chinese, unless a test chooses one.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        setEnv(name, std::nullopt);
+    }
 }
 
 void FreshMachine::TearDown() {

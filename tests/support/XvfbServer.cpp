@@ -103,7 +103,9 @@ XvfbServer::~XvfbServer() {
 ProcessResult XvfbServer::Xdo(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"/usr/bin/xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv, {{"DISPLAY", display_}}, std::chrono::seconds(20));
+    // A UTF-8 locale of its own: window titles in any script convert and match.
+    return RunProcess(argv, {{"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}},
+                      std::chrono::seconds(20));
 }
 
 bool XvfbServer::SaveScreenPng(const std::string& path) const {

@@ -199,6 +199,74 @@ TEST_F(Language, LanguageOfAnEarlierInstallation) {
     }
 }
 
+// The interface language: the command line, the earlier installation, the
+// desktop's locale, Chinese; languages the table does not speak are passed over.
+struct OrderCase {
+    const char* what;
+    const wchar_t* commandLine;
+    const char* configIni;  // of the earlier installation; null: no file
+    const char* lcAll;      // null: unset
+    const char* lcMessages;
+    const char* lang;
+    const wchar_t* chosen;
+};
+
+TEST_F(Language, TheLanguageIsChosenInItsOrder) {
+    const OrderCase kCases[] = {
+        {"command line code", L"en-US", "[Install]\r\nLanguage=zh-CN\r\n", "zh_CN.UTF-8", nullptr,
+         nullptr, L"en-US"},
+        {"command line ignores case", L"zh-cn", "[Install]\r\nLanguage=en-US\r\n", "en_US.UTF-8",
+         nullptr, nullptr, L"zh-CN"},
+        {"command line index 1", L"1", "[Install]\r\nLanguage=en-US\r\n", nullptr, nullptr,
+         "en_US.UTF-8", L"zh-CN"},
+        {"command line index 0", L"0", nullptr, nullptr, nullptr, "zh_CN.UTF-8", L"en-US"},
+        {"command line language without texts", L"zh-TW", "[Install]\r\nLanguage=en-US\r\n",
+         nullptr, nullptr, "zh_CN.UTF-8", L"en-US"},
+        {"command line unknown code", L"fr-FR", "[Install]\r\nLanguage=zh-CN\r\n", nullptr, nullptr,
+         "en_US.UTF-8", L"zh-CN"},
+        {"command line index outside the table", L"7", nullptr, nullptr, nullptr, "en_US.UTF-8",
+         L"en-US"},
+        {"earlier installation before the locale", L"", "[Install]\r\nLanguage=en-US\r\n", nullptr,
+         nullptr, "zh_CN.UTF-8", L"en-US"},
+        {"earlier installation without a language: en-US", L"", "[Install]\r\nInstDir=C:\\Q\r\n",
+         "zh_CN.UTF-8", nullptr, nullptr, L"en-US"},
+        {"earlier language without texts", L"", "[Install]\r\nLanguage=zh-TW\r\n", nullptr, nullptr,
+         "en_GB.UTF-8", L"en-US"},
+        {"LC_ALL before LANG", L"", nullptr, "en_US.UTF-8", nullptr, "zh_CN.UTF-8", L"en-US"},
+        {"LC_ALL before LC_MESSAGES", L"", nullptr, "zh_CN.GB18030", "en_US.UTF-8", nullptr,
+         L"zh-CN"},
+        {"LC_MESSAGES before LANG", L"", nullptr, nullptr, "zh_TW.UTF-8", "en_US.UTF-8", L"zh-CN"},
+        {"an empty LC_ALL counts as unset", L"", nullptr, "", nullptr, "zh_SG.UTF-8", L"zh-CN"},
+        {"any other locale is English", L"", nullptr, nullptr, nullptr, "de_DE.UTF-8", L"en-US"},
+        {"the C locale is English", L"", nullptr, nullptr, nullptr, "C.UTF-8", L"en-US"},
+        {"no locale at all", L"", nullptr, nullptr, nullptr, nullptr, L"zh-CN"},
+    };
+    UseTable(R"([{"id": 104, "en-US": "Not enough disk space", "zh-CN": "磁盘空间不足"}])");
+    const auto folder = driveC() / "Quibex";
+    for (const OrderCase& c : kCases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (c.configIni != nullptr) {
+            writeFile(folder / "config.ini", c.configIni);
+        }
+        setEnv("LC_ALL", c.lcAll ? std::optional<std::string>(c.lcAll) : std::nullopt);
+        setEnv("LC_MESSAGES",
+               c.lcMessages ? std::optional<std::string>(c.lcMessages) : std::nullopt);
+        setEnv("LANG", c.lang ? std::optional<std::string>(c.lang) : std::nullopt);
+        EXPECT_EQ(ChooseInterfaceLanguage(c.commandLine, L"C:\\Quibex"), c.chosen) << c.what;
+    }
+    std::filesystem::remove_all(folder);
+    setEnv("LANG", std::nullopt);
+    EXPECT_EQ(ChooseInterfaceLanguage(L"", L""), L"zh-CN") << "no earlier installation";
+}
+
+TEST_F(Language, WithoutATableTheSkinsOwnLanguageIsKept) {
+    UseArchive({{"exitTipWnd.xml", "<Window><Control /></Window>"}});
+    setEnv("LANG", "en_US.UTF-8");
+    EXPECT_EQ(ChooseInterfaceLanguage(L"en-US", L""), L"zh-CN");
+    EXPECT_FALSE(LanguageTableHas(L"en-US"));
+}
+
 TEST_F(Language, TokensAreDrawnWithTheNewTextsAfterAChange) {
     const std::wstring markup =
         L"<Window size=\"240,40\"><Font id=\"0\" name=\"微软雅黑\" size=\"16\" default=\"true\" />"

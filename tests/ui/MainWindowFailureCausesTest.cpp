@@ -94,7 +94,7 @@ TEST_P(FailureCause, TheNetworkPromptNamesItAndKeepsItsButtons) {
         SkinUI::CWindowUIManager& manager = window->GetManager();
         auto shown = [&manager](const wchar_t* name, const wchar_t* text) {
             SkinUI::CControlUI* button = manager.FindControl(name);
-            return button != nullptr && button->IsVisible() && button->GetText() == text;
+            return button != nullptr && button->IsVisible() && button->GetShownText() == text;
         };
         bothButtons = shown(L"okBtn", L"重新安装") && shown(L"cancelBtn", L"稍后再试");
         EXPECT_TRUE(ui::headless::SaveWindowPng(prompt, picture.string()));

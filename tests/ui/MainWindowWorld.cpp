@@ -156,7 +156,7 @@ int MainWindowWorld::Page() {
 
 std::wstring MainWindowWorld::Text(const wchar_t* name) {
     SkinUI::CControlUI* control = Control(name);
-    return control != nullptr ? control->GetText() : L"";
+    return control != nullptr ? control->GetShownText() : L"";
 }
 
 bool MainWindowWorld::Visible(const wchar_t* name) {
@@ -237,10 +237,10 @@ void MainWindowWorld::OnPromptWatch() {
     SeenPrompt seen;
     seen.windowClass = ui::GetWindowClassName(active);
     if (auto* caption = manager.FindControl(L"captionLbl")) {
-        seen.caption = caption->GetText();
+        seen.caption = caption->GetShownText();
     }
     if (auto* text = manager.FindControl(L"textLbl")) {
-        seen.text = text->GetText();
+        seen.text = text->GetShownText();
     }
     const Answer answer = answers_.front();
     if (answer.button == L"alt+f4") {
@@ -337,8 +337,10 @@ void MainWindowWorld::StopProducts() {
 }
 
 void MainWindowWorld::InstallEarlier(const std::wstring& folder) {
-    const ProcessResult result = RunProcess({BuiltProgram("tools/sample-package/QuibexSetup.exe"),
-                                             "/S", "-instdir=" + platform::WideToUtf8(folder)});
+    // Installed in Chinese: the next installer takes that language over.
+    const ProcessResult result =
+        RunProcess({BuiltProgram("tools/sample-package/QuibexSetup.exe"), "/S",
+                    "-instdir=" + platform::WideToUtf8(folder), "-inslang=zh-CN"});
     ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
     ASSERT_TRUE(Utils::RegWriteString(L"InstallPath", folder));
     ASSERT_TRUE(Utils::RegWriteString(L"UnInstallEp", folder + L"\\uninst.exe"));

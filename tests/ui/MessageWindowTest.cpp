@@ -13,6 +13,7 @@
 
 #include "HeadlessUi.h"
 #include "SkinFixture.h"
+#include "platform/Modules.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/ui/Headless.h"
@@ -120,6 +121,11 @@ protected:
     void SetUp() override {
         HeadlessUi::SetUp();
         SkinUI::CWindowUIManager::ResetResourcesForTesting();
+        // The skin opened and its texts registered in Chinese, as the main
+        // window does before any prompt.
+        const auto skin = platform::FindResource(L"ZIPRES", 147);
+        SkinUI::CWindowUIManager::SetResourceArchive(skin.data(), skin.size());
+        ASSERT_EQ(LoadLanguage(0, L"zh-CN"), 1);
         RegisterRecordingClass(L"PromptOwner");
         owner = MakeWindow(L"PromptOwner", {200, 150, 800, 550});
         ASSERT_NE(owner, ui::WindowHandle::None);
@@ -260,8 +266,8 @@ TEST_F(MessageWindows, CallerTextsReplaceTheSkinsOnlyWhenGiven) {
         std::wstring text;
         std::wstring caption;
         const Step read = [&](CMessageBoxWnd& prompt) {
-            text = prompt.GetTextLabel()->GetText();
-            caption = prompt.GetCaptionLabel()->GetText();
+            text = prompt.GetTextLabel()->GetShownText();
+            caption = prompt.GetCaptionLabel()->GetShownText();
         };
         EXPECT_EQ(Answer(c.markup, {read, ClickOn(L"closebtn")}, c.text, c.caption),
                   kMessageResultOther);
@@ -348,7 +354,10 @@ std::vector<std::uint32_t> PixelsIn(const ui::Surface& surface, const ui::Rect& 
 }
 
 TEST_F(MessageWindows, AnOpenPromptRedrawsItsTokensInTheInstalledLanguage) {
-    // A skin whose prompt shows language text 104, with a table for it.
+    // A skin whose prompt shows language text 104, with a table for it,
+    // and no language registered yet.
+    SkinUI::CWindowUIManager::ResetResourcesForTesting();
+    SkinUI::CWindowUIManager::RemoveAllMultiLanguageStrings();
     const std::string archive = MakeSevenZip(
         {{"MessageBox2Wnd.xml", SourceFile("skin/MessageBox2Wnd.xml")},
          {"language.json",

@@ -26,6 +26,14 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         const std::string& arg = args[i];
         if (arg == "--builtin") {
             options.builtin = true;
+        } else if (arg == "--check-fit") {
+            options.checkFit = true;
+        } else if (arg == "--language") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--language needs a language code, for example en-US";
+                return std::nullopt;
+            }
+            options.language = platform::MultiByteToWide(args[++i], platform::kCodePageUtf8);
         } else if (arg == "--size" || arg == "--select" || arg == "--attr") {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
@@ -75,7 +83,7 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
         error =
             "usage: skin-render <skin folder or .7z archive> | --builtin <markup file> <out.png> "
             "[--size WxH] [--select <tab layout name>=<page> ...] "
-            "[--attr <control>=<attribute>=<value> ...]";
+            "[--attr <control>=<attribute>=<value> ...] [--language <code>] [--check-fit]";
         return std::nullopt;
     }
     const std::size_t first = options.builtin ? 0 : 1;

@@ -3,6 +3,10 @@
 //   skin-render <skin folder or .7z archive> <markup file> <out.png>
 //               [--size WxH] [--select <tab layout name>=<page> ...]
 //               [--attr <control>=<attribute>=<value> ...]
+//               [--language <code>] [--check-fit]
+//   --language registers the texts of the archive's language table in that
+//   language first; --check-fit reports every shown text that does not fit
+//   its control (exit code 3) after drawing.
 //   skin-render --builtin <markup file> <out.png> [...]: the installer's own
 //               skin, compiled into the tool.
 #include <optional>
@@ -29,6 +33,8 @@ struct RenderOptions {
     std::vector<std::pair<std::wstring, int>> selections;
     // Set after layout and page selection, as window code would.
     std::vector<ControlAttribute> attributes;
+    std::wstring language;  // empty: the skin's own texts
+    bool checkFit = false;
 };
 
 // Nullopt with `error` set when the command line is not understood.

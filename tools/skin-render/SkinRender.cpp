@@ -7,7 +7,9 @@
 #include "platform/ui/DeviceContext.h"
 #include "skinui/SkinBuilder.h"
 #include "skinui/TabLayoutUI.h"
+#include "skinui/TextFit.h"
 #include "skinui/WindowUIManager.h"
+#include "ui/Language.h"
 
 namespace skin_render {
 namespace {
@@ -38,6 +40,22 @@ public:
     }
 };
 
+std::string Utf8(std::wstring_view text) {
+    return platform::WideToMultiByte(text, platform::kCodePageUtf8);
+}
+
+// One line per text that does not fit; empty when all fit.
+std::string DescribeClippedTexts(SkinUI::CWindowUIManager& manager) {
+    std::string report;
+    for (const SkinUI::ClippedText& clipped : SkinUI::FindClippedTexts(manager)) {
+        report += Utf8(clipped.control) + ": \"" + Utf8(clipped.text) + "\" needs " +
+                  std::to_string(clipped.needed) + " px " +
+                  (clipped.height ? "of height" : "of width") + ", has " +
+                  std::to_string(clipped.available) + "\n";
+    }
+    return report;
+}
+
 }  // namespace
 
 int RenderSkinWindow(const RenderOptions& options, std::string& message) {
@@ -64,6 +82,13 @@ int RenderSkinWindow(const RenderOptions& options, std::string& message) {
             return kMissingFile;
         }
         CWindowUIManager::SetResourcePath(skin);
+    }
+    if (!options.language.empty()) {
+        if (!LanguageTableHas(options.language)) {
+            message = "the skin's language table has no texts in " + Utf8(options.language);
+            return kMissingFile;
+        }
+        static_cast<void>(LoadLanguage(0, options.language));
     }
     CWindowUIManager manager;
     SkinUI::CSkinBuilder builder;
@@ -114,6 +139,13 @@ int RenderSkinWindow(const RenderOptions& options, std::string& message) {
     if (!surface.savePng(options.output)) {
         message = "cannot write " + options.output;
         return kMissingFile;
+    }
+    if (options.checkFit) {
+        message = DescribeClippedTexts(manager);
+        if (!message.empty()) {
+            message.pop_back();
+            return kClippedText;
+        }
     }
     return kRendered;
 }

@@ -149,6 +149,22 @@ bool WaitForControl(const std::filesystem::path& inspectFile, const std::string&
     }
 }
 
+std::optional<std::string> VisibleControlText(const std::filesystem::path& inspectFile,
+                                              const std::string& name) {
+    auto document = ReadJson(inspectFile);
+    if (!document) {
+        return std::nullopt;
+    }
+    for (const Json::Value* window : WindowsInOrder(*document)) {
+        for (const Json::Value& control : (*window)["controls"]) {
+            if (control["name"].asString() == name && control.get("visible", false).asBool()) {
+                return control["text"].asString();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool ClickControl(const std::filesystem::path& inspectFile, const std::string& name,
                   std::chrono::milliseconds limit) {
     if (!FindVisibleControl(inspectFile, name) && !WaitForControl(inspectFile, name, limit)) {

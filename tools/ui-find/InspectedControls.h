@@ -37,6 +37,10 @@ std::string FocusedControl(const std::filesystem::path& inspectFile);
 // the file shows no such control.
 std::optional<bool> IsControlSelected(const std::filesystem::path& inspectFile,
                                       const std::string& name);
+// The text the visible control `name` shows (UTF-8); none when the file
+// shows no such control.
+std::optional<std::string> VisibleControlText(const std::filesystem::path& inspectFile,
+                                              const std::string& name);
 bool WaitForControl(const std::filesystem::path& inspectFile, const std::string& name,
                     std::chrono::milliseconds limit);
 bool ClickControl(const std::filesystem::path& inspectFile, const std::string& name,

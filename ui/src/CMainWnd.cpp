@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "app/settings/InstallRecords.h"
 #include "app/settings/InstallerSettings.h"
+#include "install/InstallRefusals.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
+#include "skinui/DrawEngine.h"
 #include "skinui/EditUI.h"
 #include "skinui/OptionUI.h"
 #include "skinui/ProgressUI.h"
@@ -18,6 +21,7 @@
 #include "skinui/TabLayoutUI.h"
 #include "skinui/WindowUIManager.h"
 #include "ui/Language.h"
+#include "ui/WizardTexts.h"
 
 using namespace platform::ui;
 
@@ -29,7 +33,6 @@ constexpr int kIconResourceId = 145;
 constexpr std::uint32_t kCaptionAndMaximizeBox = 0x00C10000;
 constexpr std::uint32_t kClipChildrenAndSiblings = 0x06000000;
 constexpr std::uint32_t kExStyleTopmostBit = 0x8;
-constexpr int kNotEnoughSpaceTextId = 104;
 constexpr WParam kSysCommandMask = 0xFFF0;
 
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
@@ -78,35 +81,39 @@ void CMainWnd::OnInitWindow() {
         softNameLbl_->SetText(L"Quibex");
     }
 
+    // The texts the flow reads once (text 104, the progress formats) are
+    // read after this.
+    ChooseLanguage();
+
     records_ = std::make_shared<PostedEventRecords>(hwnd);
-    std::wstring notEnoughSpace;
-    if (const std::wstring* text =
-            SkinUI::CWindowUIManager::GetMultiLanguageString(kNotEnoughSpaceTextId)) {
-        notEnoughSpace = *text;
-    }
     flow_ = std::make_unique<quibex::InstallFlow>(
         [records = records_](int code, double value, const wchar_t* text) {
             records->Post(code, value, text);
         },
-        quibex::FlowOptions{true, {}, notEnoughSpace, [](int id) -> std::optional<std::wstring> {
-                                const std::wstring* text =
-                                    SkinUI::CWindowUIManager::GetMultiLanguageString(id);
-                                return text != nullptr ? std::optional<std::wstring>(*text)
-                                                       : std::nullopt;
-                            }});
+        quibex::FlowOptions{
+            true, {}, WizardText(kNotEnoughSpaceTextId, L""), RegisteredLanguageTexts()});
     if (progressLb_ != nullptr) {
-        flow_->SetProgressLabelFormat(progressLb_->GetUserData());
+        flow_->SetProgressLabelFormat(
+            SkinUI::CDrawEngine::ReplaceLanguageTokens(progressLb_->GetUserData()));
     }
 
     if (installDirEdit_ != nullptr) {
         installDirEdit_->SetText(GetDefaultInstallDir());
     }
     CenterWindow();
-    if (flow_->earlierInstallationFound()) {
-        ReadInstalledLanguage(flow_->earlierFolder(), &m_PaintManager);
-    }
     FocusMainButton(ShownPage());
     Apply(flow_->OnWindowReady());
+}
+
+void CMainWnd::ChooseLanguage() {
+    std::wstring earlierFolder;
+    std::wstring earlierUninstaller;
+    ReadInstallRecord(earlierFolder, earlierUninstaller);
+    languageCode_ =
+        ChooseInterfaceLanguage(InstallerSettings::Instance().LanguageOption, earlierFolder);
+    static_cast<void>(LoadLanguage(0, languageCode_));
+    SetWindowText(GetHWND(), WizardText(kWizardTitleTextId, kWizardTitle));
+    m_PaintManager.NeedUpdate();
 }
 
 void CMainWnd::FindControls() {

@@ -12,6 +12,7 @@
 #include "skinui/WindowUIManager.h"
 #include "ui/CMainWnd.h"
 #include "ui/PromptWindows.h"
+#include "ui/WizardTexts.h"
 #include "utils/pump/PumpMessages.h"
 
 using namespace platform::ui;
@@ -37,7 +38,7 @@ std::wstring CMainWnd::GetCustomInstallDir() {
 }
 
 std::wstring CMainWnd::GetInstallLanguageCode() const {
-    return L"";  // no language choice in this skin
+    return languageCode_;
 }
 
 bool CMainWnd::StartInstall(const std::wstring& folder, bool desktopShortcut,
@@ -76,8 +77,8 @@ void CMainWnd::ShowProgress(const quibex::ProgressDisplay& progress) {
         progressLb_->SetText(progress.text);
     }
     // The task bar tells the progress too.
-    SetWindowText(GetHWND(),
-                  std::wstring(kWizardTitle) + L" - " + std::to_wstring(progress.percent) + L"%");
+    SetWindowText(GetHWND(), WizardText(kWizardTitleTextId, kWizardTitle) + L" - " +
+                                 std::to_wstring(progress.percent) + L"%");
     if (installPrg_ != nullptr) {
         installPrg_->SetValue(progress.percent);
     }
@@ -128,7 +129,7 @@ void CMainWnd::ShowConnectivityCheckBusy(bool busy) {
         }
         if (busy) {
             busyButtonTexts_.push_back(button->GetText());
-            button->SetText(kCheckingNetworkText);
+            button->SetText(WizardText(kCheckingNetworkTextId, kCheckingNetworkText));
         } else if (!busyButtonTexts_.empty()) {
             button->SetText(busyButtonTexts_.front());
             busyButtonTexts_.erase(busyButtonTexts_.begin());

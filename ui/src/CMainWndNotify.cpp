@@ -8,6 +8,7 @@
 #include "skinui/TabLayoutUI.h"
 #include "skinui/WindowUIManager.h"
 #include "ui/CMainWnd.h"
+#include "ui/WizardTexts.h"
 
 using namespace platform::ui;
 
@@ -135,7 +136,7 @@ void CMainWnd::OnTabSelect() {
     }
     const bool installing = page == quibex::kProgressPage;
     if (!installing) {
-        SetWindowText(GetHWND(), kWizardTitle);
+        SetWindowText(GetHWND(), WizardText(kWizardTitleTextId, kWizardTitle));
     }
     ShowTitleButtons();
     if (installLogo_ != nullptr) {
@@ -226,13 +227,15 @@ void CMainWnd::OnClick(SkinUI::TNotifyMsg& msg) {
 
 void CMainWnd::ChooseFolder() {
     const std::wstring start = installDirEdit_ != nullptr ? installDirEdit_->GetText() : L"";
-    const FolderChoice choice = platform::ui::ChooseFolder(GetHWND(), kFolderBrowserTitle, start);
+    const FolderChoice choice = platform::ui::ChooseFolder(
+        GetHWND(), WizardText(kFolderBrowserTitleTextId, kFolderBrowserTitle), start);
     if (choice.status == FolderChoiceStatus::Chosen && installDirEdit_ != nullptr) {
         // The field shows the folder the installation will really use.
         installDirEdit_->SetText(flow_ ? flow_->CustomFolder(choice.folder) : choice.folder);
     } else if (choice.status == FolderChoiceStatus::Unavailable) {
-        const quibex::Prompt prompt{quibex::PromptWindow::MessageBox2, kPromptCaption,
-                                    kNoFolderChooserText};
+        const quibex::Prompt prompt{quibex::PromptWindow::MessageBox2,
+                                    WizardText(kPromptCaptionTextId, kPromptCaption),
+                                    WizardText(kNoFolderChooserTextId, kNoFolderChooserText)};
         ShowPrompt(prompt);
     }
 }

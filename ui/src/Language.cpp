@@ -1,14 +1,18 @@
 #include "ui/Language.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "platform/SystemInfo.h"
+#include "platform/Text.h"
 #include "skinui/ControlUI.h"
 #include "skinui/SkinArchive.h"
 #include "skinui/WindowUIManager.h"
@@ -21,6 +25,74 @@ constexpr std::array<const wchar_t*, kLanguageCount> kLanguageCodes = {L"en-US",
                                                                        L"zh-TW"};
 constexpr wchar_t kLanguageTableName[] = L"language.json";
 constexpr std::uint32_t kLanguageCodeCapacity = 260;
+constexpr wchar_t kChinese[] = L"zh-CN";
+constexpr wchar_t kEnglish[] = L"en-US";
+
+// The skin's "language.json"; none when the archive has no usable one.
+std::optional<std::string> ReadLanguageDocument() {
+    const SkinUI::CSkinArchive* archive = SkinUI::CWindowUIManager::GetArchiveHandle();
+    if (archive == nullptr) {
+        return std::nullopt;
+    }
+    std::uint32_t entry = 0;
+    std::uint64_t size = 0;
+    if (archive->Find(kLanguageTableName, entry, size) != SkinUI::kArchiveOk) {
+        return std::nullopt;
+    }
+    if (size == 0 || size > kMaxLanguageDocumentBytes) {
+        return std::nullopt;
+    }
+    std::string document(static_cast<std::size_t>(size), '\0');
+    const std::span<std::byte> destination(reinterpret_cast<std::byte*>(document.data()),
+                                           document.size());
+    if (archive->Extract(entry, destination) != SkinUI::kArchiveOk) {
+        return std::nullopt;
+    }
+    return document;
+}
+
+wchar_t AsciiLower(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// "-language": a code of the table or its index ("0" to "2").
+std::optional<std::wstring> CommandLineLanguage(std::wstring_view option) {
+    for (int i = 0; i < kLanguageCount; ++i) {
+        if (EqualsIgnoringAsciiCase(option, LanguageCode(i))) {
+            return std::wstring(LanguageCode(i));
+        }
+    }
+    if (option.size() == 1 && option[0] >= L'0' && option[0] < L'0' + kLanguageCount) {
+        return std::wstring(LanguageCode(option[0] - L'0'));
+    }
+    return std::nullopt;
+}
+
+// "Language" of the earlier installation's "config.ini" (default en-US);
+// none when the folder has no such file.
+std::optional<std::wstring> InstalledLanguageCode(std::wstring_view folder) {
+    std::wstring path(folder);
+    path += L"\\config.ini";
+    if (folder.empty() || !platform::FileExists(path)) {
+        return std::nullopt;
+    }
+    return platform::GetProfileString(L"Install", L"Language", kEnglish, path,
+                                      kLanguageCodeCapacity);
+}
+
+std::optional<std::wstring> DesktopLanguage() {
+    const std::optional<std::string> locale = platform::DesktopLocaleName();
+    if (!locale) {
+        return std::nullopt;
+    }
+    return locale->starts_with("zh") ? kChinese : kEnglish;
+}
 
 }  // namespace
 
@@ -44,51 +116,51 @@ int ChooseLanguage(int index, std::wstring_view code) {
 }
 
 int LoadLanguage(int index, std::wstring_view code) {
-    const SkinUI::CSkinArchive* archive = SkinUI::CWindowUIManager::GetArchiveHandle();
-    if (archive == nullptr) {
+    const std::optional<std::string> document = ReadLanguageDocument();
+    if (!document) {
         return 0;
     }
-    std::uint32_t entry = 0;
-    std::uint64_t size = 0;
-    if (archive->Find(kLanguageTableName, entry, size) != SkinUI::kArchiveOk) {
-        return 0;
-    }
-    if (size == 0 || size > kMaxLanguageDocumentBytes) {
-        return 0;
-    }
-    std::string document(static_cast<std::size_t>(size), '\0');
-    const std::span<std::byte> destination(reinterpret_cast<std::byte*>(document.data()),
-                                           document.size());
-    if (archive->Extract(entry, destination) != SkinUI::kArchiveOk) {
-        return 0;
-    }
-
     const int chosen = ChooseLanguage(index, code);
     const std::wstring wideCode = LanguageCode(chosen);
-    const auto texts = ReadLanguageTexts(document, std::string(wideCode.begin(), wideCode.end()));
+    const auto texts = ReadLanguageTexts(*document, platform::WideToUtf8(wideCode));
     if (!texts) {
         return chosen;
     }
     for (const LanguageText& text : *texts) {
         SkinUI::CWindowUIManager::AddMultiLanguageString(text.first, text.second);
     }
-    SkinUI::Access::SetAccessibleTexts(AccessibleTextsFor(wideCode));
+    SkinUI::Access::SetAccessibleTexts(RegisteredAccessibleTexts());
     return chosen;
 }
 
 int ReadInstalledLanguage(std::wstring_view folder, SkinUI::CWindowUIManager* manager) {
-    std::wstring path(folder);
-    path += L"\\config.ini";
-    std::wstring code;
-    if (platform::FileExists(path)) {
-        code = platform::GetProfileString(L"Install", L"Language", L"en-US", path,
-                                          kLanguageCodeCapacity);
-    }
-    const int index = LoadLanguage(0, code);
+    const int index = LoadLanguage(0, InstalledLanguageCode(folder).value_or(L""));
     if (manager != nullptr && manager->GetRoot() != nullptr) {
         manager->NeedUpdate();
         manager->GetRoot()->NeedUpdate();
         manager->GetRoot()->Invalidate();
     }
     return index;
+}
+
+bool LanguageTableHas(std::wstring_view code) {
+    const std::optional<std::string> document = ReadLanguageDocument();
+    return document && DocumentHasLanguage(*document, platform::WideToUtf8(code));
+}
+
+std::wstring ChooseInterfaceLanguage(std::wstring_view commandLine,
+                                     std::wstring_view earlierFolder) {
+    const std::optional<std::wstring> candidates[] = {
+        CommandLineLanguage(commandLine),
+        InstalledLanguageCode(earlierFolder),
+        DesktopLanguage(),
+    };
+    for (const std::optional<std::wstring>& code : candidates) {
+        const bool inTable = code && std::find(kLanguageCodes.begin(), kLanguageCodes.end(),
+                                               *code) != kLanguageCodes.end();
+        if (inTable && LanguageTableHas(*code)) {
+            return *code;
+        }
+    }
+    return kChinese;
 }

@@ -32,10 +32,7 @@ std::optional<LanguageText> EntryText(const Json::Value& entry, const std::strin
     return LanguageText{id.asInt(), platform::Utf8ToWide(std::string_view(begin, end - begin))};
 }
 
-}  // namespace
-
-std::optional<std::vector<LanguageText>> ReadLanguageTexts(std::string_view document,
-                                                           std::string_view code) {
+std::optional<Json::Value> ParseDocument(std::string_view document) {
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
@@ -43,15 +40,40 @@ std::optional<std::vector<LanguageText>> ReadLanguageTexts(std::string_view docu
     if (!reader->parse(document.data(), document.data() + document.size(), &root, &errors)) {
         return std::nullopt;
     }
+    return root;
+}
+
+}  // namespace
+
+std::optional<std::vector<LanguageText>> ReadLanguageTexts(std::string_view document,
+                                                           std::string_view code) {
+    const std::optional<Json::Value> root = ParseDocument(document);
+    if (!root) {
+        return std::nullopt;
+    }
     std::vector<LanguageText> texts;
-    if (!root.isArray() && !root.isObject()) {
+    if (!root->isArray() && !root->isObject()) {
         return texts;
     }
     const std::string member(code);
-    for (const Json::Value& entry : root) {
+    for (const Json::Value& entry : *root) {
         if (auto text = EntryText(entry, member)) {
             texts.push_back(std::move(*text));
         }
     }
     return texts;
+}
+
+bool DocumentHasLanguage(std::string_view document, std::string_view code) {
+    const std::optional<Json::Value> root = ParseDocument(document);
+    if (!root || (!root->isArray() && !root->isObject())) {
+        return false;
+    }
+    const std::string member(code);
+    for (const Json::Value& entry : *root) {
+        if (entry.isObject() && entry[member].isString()) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -110,6 +110,7 @@ void InstallerSettings::ApplyCommandLine(std::wstring_view commandLine) {
     }
     if (has(L"-language")) {
         LanguageIndex = Utils::GetOptionInt(options, L"-language");
+        LanguageOption = Utils::GetOptionText(options, L"-language");
     }
     if (has(L"-insnew")) {
         InsNew = Utils::GetOptionBool(options, L"-insnew");

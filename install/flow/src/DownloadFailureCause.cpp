@@ -54,8 +54,7 @@ DownloadFailureCause ClassifyDownloadFailure(const DownloadFailureEvidence& evid
 std::wstring DownloadFailureText(DownloadFailureCause cause, long httpStatus,
                                  const LanguageTextLookup& languageText) {
     auto text = [&languageText](int id, const wchar_t* builtIn) {
-        std::optional<std::wstring> found = languageText ? languageText(id) : std::nullopt;
-        return found && !found->empty() ? *found : std::wstring(builtIn);
+        return LanguageTextOr(languageText, id, builtIn);
     };
     switch (cause) {
         case DownloadFailureCause::Unknown:

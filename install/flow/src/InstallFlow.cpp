@@ -7,6 +7,7 @@
 #include "app/settings/InstallRecords.h"
 #include "app/settings/InstallerSettings.h"
 #include "flow/InstallFolders.h"
+#include "flow/ProgressText.h"
 #include "install/CDownloadInstaller.h"
 #include "platform/Shell.h"
 #include "platform/Time.h"
@@ -32,16 +33,6 @@ constexpr wchar_t kProductExeName[] = L"Quibex.exe";
 constexpr int32_t kStartupWhenInstalled = 1;
 constexpr int32_t kStartupOnRequest = 2;
 
-Prompt ProductRunningPrompt() {
-    return {PromptWindow::MessageBox1, kPromptCaption, kProductRunningText};
-}
-
-// The child installer (or an earlier installation's uninstaller) is at
-// work: stopping it halfway could leave a broken product behind.
-Prompt InstallingStaysPrompt() {
-    return {PromptWindow::MessageBox2, kPromptCaption, kInstallingStaysText};
-}
-
 }  // namespace
 
 InstallFlow::InstallFlow(DownloadEventCallback forward, FlowOptions options)
@@ -53,8 +44,13 @@ InstallFlow::InstallFlow(DownloadEventCallback forward, FlowOptions options)
         options_.clockMs = [] { return platform::TickCount64(); };
     }
     if (options_.notEnoughSpaceText.empty()) {
-        options_.notEnoughSpaceText = kNotEnoughSpaceFallbackText;
+        options_.notEnoughSpaceText = Text(kNotEnoughSpaceTextId, kNotEnoughSpaceFallbackText);
     }
+    progress_.SetFormats(ProgressFormats{
+        Text(kProgressTextPatientId, kProgressTextPatient),
+        Text(kProgressTextLongId, kProgressTextLong),
+        Text(kProgressTextInitialId, kProgressTextInitial),
+    });
     reporter_ = std::make_unique<InstallEventReporter>(InstallerSettings::Instance().GetAbGroup());
     pipeline_ =
         std::make_unique<CDownloadInstaller>(std::move(forward), L"", L"", L"", true, true, true);
@@ -123,12 +119,15 @@ FlowDecision InstallFlow::RequestInstall(const std::wstring& folder, bool deskto
             decision.closeWindow = true;
             return decision;
         case InstallRefusal::InvalidFolder:
-            decision.prompt = Prompt{PromptWindow::MessageBox2, kPromptCaption, kInvalidFolderText};
+            decision.prompt =
+                Prompt{PromptWindow::MessageBox2, Text(kPromptCaptionTextId, kPromptCaption),
+                       Text(kInvalidFolderTextId, kInvalidFolderText)};
             decision.install = InstallNotification::GiveUpNow;
             return decision;
         case InstallRefusal::NotEnoughSpace:
             decision.prompt =
-                Prompt{PromptWindow::MessageBox2, kPromptCaption, options_.notEnoughSpaceText};
+                Prompt{PromptWindow::MessageBox2, Text(kPromptCaptionTextId, kPromptCaption),
+                       options_.notEnoughSpaceText};
             decision.install = InstallNotification::GiveUpNow;
             return decision;
         case InstallRefusal::None:
@@ -155,7 +154,9 @@ FlowDecision InstallFlow::OnConnectivityResult(uint32_t connectivity) {
         return decision;
     }
     if (Utils::NetworkReason(connectivity) != Utils::kNetworkReasonConnected) {
-        decision.prompt = Prompt{PromptWindow::MessageBox2, kPromptCaption, kNoNetworkText};
+        decision.prompt =
+            Prompt{PromptWindow::MessageBox2, Text(kPromptCaptionTextId, kPromptCaption),
+                   Text(kNoNetworkTextId, kNoNetworkText)};
         decision.install = InstallNotification::GiveUpNow;
     } else {
         decision.install = InstallNotification::GoAheadNow;
@@ -303,6 +304,20 @@ std::wstring InstallFlow::PackagePath() const {
 
 void InstallFlow::EndPipeline() {
     pipeline_.reset();
+}
+
+std::wstring InstallFlow::Text(int id, const wchar_t* builtIn) const {
+    return LanguageTextOr(options_.languageText, id, builtIn);
+}
+
+Prompt InstallFlow::ProductRunningPrompt() const {
+    return {PromptWindow::MessageBox1, Text(kPromptCaptionTextId, kPromptCaption),
+            Text(kProductRunningTextId, kProductRunningText)};
+}
+
+Prompt InstallFlow::InstallingStaysPrompt() const {
+    return {PromptWindow::MessageBox2, Text(kPromptCaptionTextId, kPromptCaption),
+            Text(kInstallingStaysTextId, kInstallingStaysText)};
 }
 
 }  // namespace quibex

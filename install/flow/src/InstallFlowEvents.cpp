@@ -13,7 +13,9 @@ namespace quibex {
 namespace {
 
 constexpr wchar_t kMessageCaption[] = L"消息";
+constexpr int kMessageCaptionTextId = 136;
 constexpr wchar_t kInstallFailedText[] = L"安装失败";
+constexpr int kInstallFailedTextId = 137;
 
 constexpr wchar_t kCurlDigestRefuted[] = L"curl文件md5校验失败";
 constexpr wchar_t kMtCurlDigestRefuted[] = L"mtcurl文件md5校验失败";
@@ -90,7 +92,8 @@ FlowDecision InstallFlow::OnPipelineEvent(int code, double value, const std::wst
         case IST_CODE_FAIL:
             return OnInstallFailed(text);
         case IST_CODE_MESSAGE:
-            decision.prompt = Prompt{PromptWindow::MessageBox1, kMessageCaption, text};
+            decision.prompt = Prompt{PromptWindow::MessageBox1,
+                                     Text(kMessageCaptionTextId, kMessageCaption), text};
             break;
         case UNIST_CODE_FAIL:
         case UNIST_CODE_ERROR:
@@ -153,8 +156,8 @@ FlowDecision InstallFlow::OnDownloadFailed(double value) {
 
 FlowDecision InstallFlow::OnInstallFailed(const std::wstring& text) {
     FlowDecision decision = Decide(RunVerdict::InstallFailed);
-    decision.prompt = Prompt{PromptWindow::MessageBox2, kPromptCaption,
-                             text.empty() ? std::wstring(kInstallFailedText) : text};
+    decision.prompt = Prompt{PromptWindow::MessageBox2, Text(kPromptCaptionTextId, kPromptCaption),
+                             text.empty() ? Text(kInstallFailedTextId, kInstallFailedText) : text};
     ProgressDisplay reset;
     if (progress_.ResetAfterInstallFailure(reset)) {
         decision.progress = reset;
@@ -165,7 +168,7 @@ FlowDecision InstallFlow::OnInstallFailed(const std::wstring& text) {
 
 FlowDecision InstallFlow::OnRemovalFailed() {
     FlowDecision decision = Decide(RunVerdict::EarlierNotRemoved);
-    decision.prompt = Prompt{PromptWindow::MessageBox1, kPromptCaption, kProductRunningText};
+    decision.prompt = ProductRunningPrompt();
     decision.page = startPage_;
     decision.closeWindow = earlierInstallationFound();
     return decision;

@@ -44,7 +44,7 @@ void ProgressModel::SetLabelFormat(const std::wstring& userData) {
 ProgressDisplay ProgressModel::Show(double fraction, uint64_t msSinceDownloadStart) {
     ProgressDisplay display;
     display.percent = PercentOf(fraction);
-    display.text = ProgressText(labelFormat_, display.percent, msSinceDownloadStart);
+    display.text = ProgressText(formats_, labelFormat_, display.percent, msSinceDownloadStart);
     shown_ = display.percent;
     return display;
 }
@@ -69,7 +69,7 @@ bool ProgressModel::ResetAfterInstallFailure(ProgressDisplay& reset) {
     }
     shown_ = 0;
     reset.percent = 0;
-    reset.text = kProgressTextInitial;
+    reset.text = formats_.initial;
     return true;
 }
 

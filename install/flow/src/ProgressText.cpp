@@ -51,8 +51,18 @@ bool IsUsableProgressFormat(const std::wstring& format) {
 
 std::wstring ProgressText(const std::wstring& labelFormat, int percent,
                           uint64_t msSinceDownloadStart) {
+    return ProgressText(ProgressFormats{}, labelFormat, percent, msSinceDownloadStart);
+}
+
+std::wstring ProgressText(const ProgressFormats& formats, const std::wstring& labelFormat,
+                          int percent, uint64_t msSinceDownloadStart) {
+    const std::wstring& timed =
+        msSinceDownloadStart > kPatienceMs ? formats.longWait : formats.patient;
     const wchar_t* format =
         msSinceDownloadStart > kPatienceMs ? kProgressTextLong : kProgressTextPatient;
+    if (IsUsableProgressFormat(timed)) {
+        format = timed.c_str();
+    }
     if (!labelFormat.empty() && IsUsableProgressFormat(labelFormat)) {
         format = labelFormat.c_str();
     }

@@ -13,7 +13,8 @@ enum class InstallRefusal {
     NotEnoughSpace,          // less than 1 GiB available on the folder's drive
 };
 
-// The window's texts for the refusals (caption "温馨提示").
+// The window's texts for the refusals (caption "温馨提示"), and their ids in
+// the skin's language table.
 inline constexpr wchar_t kPromptCaption[] = L"温馨提示";
 inline constexpr wchar_t kProductRunningText[] =
     L"安装程序检测到Quibex\r\n正在运行，请退出程序后再安装";
@@ -21,6 +22,11 @@ inline constexpr wchar_t kInvalidFolderText[] = L"无效路径";
 inline constexpr wchar_t kNoNetworkText[] = L"当前网络环境较差，请在网络通畅时进行安装";
 // Used where no language table gives text 104.
 inline constexpr wchar_t kNotEnoughSpaceFallbackText[] = L"磁盘空间不足，安装至少需要1GB可用空间";
+inline constexpr int kNotEnoughSpaceTextId = 104;
+inline constexpr int kPromptCaptionTextId = 116;
+inline constexpr int kProductRunningTextId = 133;
+inline constexpr int kInvalidFolderTextId = 134;
+inline constexpr int kNoNetworkTextId = 135;
 
 // The checks of the install button, in their order: the product or its
 // uninstaller copy running (skipped under InsNew), creating the folder, the

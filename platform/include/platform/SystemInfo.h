@@ -71,6 +71,10 @@ Connectivity QueryConnectivity();
 // Locale: ISO 639 language ("zh") and ISO 3166 country ("CN") of the user.
 std::string LocaleLanguage();
 std::string LocaleCountry();
+// The desktop's locale name as its variables give it: the first of LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty ("zh_CN.UTF-8"); none when
+// the desktop sets none of them.
+std::optional<std::string> DesktopLocaleName();
 
 // COM apartment set-up: nothing to do here, but callers keep the pairing.
 bool InitializeCom();

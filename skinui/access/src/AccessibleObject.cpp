@@ -69,7 +69,7 @@ std::string TextOf(const AccessNode& node) {
     if (node.control == nullptr) {
         return {};
     }
-    std::wstring text = node.control->GetText();
+    std::wstring text = node.control->GetShownText();
     if (const auto* edit = dynamic_cast<const CEditUI*>(node.control);
         edit != nullptr && edit->IsPasswordMode()) {
         text.assign(text.size(), edit->GetPasswordChar() != 0 ? edit->GetPasswordChar() : L'*');

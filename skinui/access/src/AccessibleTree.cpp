@@ -38,7 +38,7 @@ void Announce(const AccessNode& node, const std::wstring& text) {
 
 // Controls that say nothing: labels without text.
 bool SaysSomething(const CControlUI& control, const RoleEntry& role) {
-    return role.kind != AccessibleKind::Text || !control.GetText().empty();
+    return role.kind != AccessibleKind::Text || !control.GetShownText().empty();
 }
 
 bool ShowsProgress(const AccessNode& window) {
@@ -101,8 +101,10 @@ std::wstring CAccessibleTree::NameOf(const AccessNode& node) const {
         return {};
     }
     // An entry's text is its contents, not its name.
-    if (node.role->kind != AccessibleKind::Entry && !node.control->GetText().empty()) {
-        return node.control->GetText();
+    if (node.role->kind != AccessibleKind::Entry) {
+        if (std::wstring shown = node.control->GetShownText(); !shown.empty()) {
+            return shown;
+        }
     }
     if (const auto named = texts_.controlNames.find(node.control->GetName());
         named != texts_.controlNames.end()) {

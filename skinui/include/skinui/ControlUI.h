@@ -65,6 +65,9 @@ public:
 
     virtual const std::wstring& GetText() const { return m_sText; }
     virtual void SetText(std::wstring_view text);
+    // The text as the control shows it: %{id} tokens replaced by their
+    // language strings (what the inspection file and a screen reader tell).
+    virtual std::wstring GetShownText() const;
 
     // Position in window client coordinates.
     const Rect& GetPos() const { return m_rcItem; }

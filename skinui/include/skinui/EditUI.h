@@ -20,6 +20,8 @@ public:
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
     void SetEnabled(bool enabled = true) override;
     void SetText(std::wstring_view text) override;
+    // Typed contents are shown as typed, tokens and all.
+    std::wstring GetShownText() const override { return GetText(); }
     unsigned GetControlFlags() const override;
     // Focus opens the native edit; a click places its caret.
     void DoEvent(TEventMsg& event) override;

@@ -52,6 +52,10 @@ void CControlUI::SetText(std::wstring_view text) {
     Invalidate();
 }
 
+std::wstring CControlUI::GetShownText() const {
+    return CDrawEngine::ReplaceLanguageTokens(GetText());
+}
+
 void CControlUI::SetPos(Rect rc, bool needInvalidate) {
     if (rc.right < rc.left) {
         rc.right = rc.left;

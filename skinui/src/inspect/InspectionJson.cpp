@@ -73,7 +73,7 @@ public:
         out_ += ", \"rect\": ";
         AppendRect(out_, facts.screenRect);
         out_ += ", \"text\": ";
-        AppendString(out_, control.GetText());
+        AppendString(out_, control.GetShownText());
         out_ += ", \"visible\": ";
         out_ += Bool(facts.shown);
         out_ += ", \"enabled\": ";

@@ -224,6 +224,26 @@ def scenario_tree(inspect, events):
     check(wizard() is not None, "the installer stays after 否")
 
 
+def scenario_english(inspect, events):
+    frame = wait_for("the main window as a frame", wizard)
+    wait_for("Install Now", lambda: control(frame, "push button", "Install Now"))
+    for name in ("Close", "Minimize", "Custom Install"):
+        check(control(frame, "push button", name) is not None, f"push button {name}")
+    wait_for("the tree agreeing with the inspection file",
+             lambda: matches_inspection(frame, inspect, "MainWnd"), 20)
+    act(control(frame, "push button", "Close"), "click")
+    prompt = wait_for("the exit prompt as a dialog", lambda: window("dialog"))
+    check(prompt.name == "Quibex Setup Message",
+          f"the prompt is titled Quibex Setup Message, not {prompt.name}")
+    labels = [c.name for c in prompt if c.getRoleName() == "label"]
+    check("Are you sure you want to quit the installation?" in labels,
+          f"the prompt's text is read in English: {labels}")
+    no = [c for c in prompt if c.getRoleName() == "push button" and c.name == "No"]
+    check(no, "a No button")
+    act(no[0], "click")
+    wait_for("the prompt gone", lambda: window("dialog") is None)
+
+
 TAB_KEYSYM = 0xFF09
 SHIFT_MASK = 1
 
@@ -317,7 +337,10 @@ def scenario_custom(inspect, events, folder):
 
 
 def main():
+    global APP_NAME, WIZARD_TITLE
     scenario, inspect, installer = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if scenario == "english":
+        APP_NAME = WIZARD_TITLE = "Quibex Setup"
     launcher = start_bus()
     # Listening before the installer starts: its bridge learns of listeners
     # at start, and events that nobody listens to are never sent.
@@ -334,11 +357,13 @@ def main():
             scenario_quick(inspect, events)
         elif scenario == "tab":
             scenario_tab(inspect, events)
+        elif scenario == "english":
+            scenario_english(inspect, events)
         elif scenario.startswith("custom="):
             scenario_custom(inspect, events, scenario[len("custom="):])
         else:
             raise Failed(f"no scenario {scenario}")
-        if scenario not in ("tree", "tab"):  # the others end with the installer
+        if scenario not in ("tree", "tab", "english"):  # the others end with the installer
             status = setup.wait(60)
             check(status == 0, f"the installer ended with {status}")
         print("PASS")

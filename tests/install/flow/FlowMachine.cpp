@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "app/settings/InstallerSettings.h"
 #include "app/settings/RegistryHelpers.h"
@@ -47,9 +48,11 @@ void FlowMachine::TearDown() {
     FreshMachine::TearDown();
 }
 
-std::unique_ptr<InstallFlow> FlowMachine::MakeFlow(bool reportsWizardViews) {
+std::unique_ptr<InstallFlow> FlowMachine::MakeFlow(bool reportsWizardViews,
+                                                   LanguageTextLookup languageText) {
     FlowOptions options;
     options.reportsWizardViews = reportsWizardViews;
+    options.languageText = std::move(languageText);
     options.clockMs = [this] { return clockMs; };
     return std::make_unique<InstallFlow>(realEvents.callback(), options);
 }

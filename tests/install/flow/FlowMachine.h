@@ -24,8 +24,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A flow on this machine; `clockMs` drives the time since the download started.
-    std::unique_ptr<InstallFlow> MakeFlow(bool reportsWizardViews = true);
+    // A flow on this machine; `clockMs` drives the time since the download
+    // started; `languageText` gives the language table's texts.
+    std::unique_ptr<InstallFlow> MakeFlow(bool reportsWizardViews = true,
+                                          LanguageTextLookup languageText = {});
     // An earlier installation in the record (its folder exists, no uninstaller).
     void RecordEarlierInstallation();
     // Product start requests logged so far.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -99,6 +100,29 @@ TEST_F(FlowMachine, RefusalsShowTheirMessageAndStartNothing) {
         EXPECT_FALSE(wizard.view.closed) << c.what;
     }
     EXPECT_EQ(realEvents.count(DL_CODE_START), 0u);
+}
+
+TEST_F(FlowMachine, RefusalsSpeakTheLanguageOfTheTableWhereItHasTheirText) {
+    // An English table without the invalid folder's text.
+    const std::map<int, std::wstring> table = {
+        {116, L"Notice"}, {104, L"Not enough disk space."}, {133, L"Quibex is running."}};
+    const LanguageTextLookup lookup = [&table](int id) -> std::optional<std::wstring> {
+        const auto found = table.find(id);
+        return found != table.end() ? std::optional<std::wstring>(found->second) : std::nullopt;
+    };
+    const RefusalCase cases[] = {
+        {"the folder's text is missing: the built-in one", L"Apps\\Quibex", "10737418240",
+         L"MessageBox2:Notice:无效路径"},
+        {"less than 1 GiB free", L"C:\\Apps\\Quibex", "1073741823",
+         L"MessageBox2:Notice:Not enough disk space."},
+    };
+    for (const RefusalCase& c : cases) {
+        setEnv("QUIBEX_DISK_FREE", c.diskFree);
+        auto flow = MakeFlow(true, lookup);
+        WizardDriver wizard(*flow);
+        wizard.Apply(flow->RequestInstall(c.folder, true, true));
+        EXPECT_EQ(PromptLines(wizard.view.prompts), std::vector<std::wstring>{c.prompt}) << c.what;
+    }
 }
 
 struct AnswerCase {

@@ -41,6 +41,35 @@ TEST(ProgressFormat, TheBuiltInTextChangesAfterSixtySeconds) {
     EXPECT_EQ(ProgressText(L"共%d%%", 35, 60001), L"共35%");
 }
 
+TEST(ProgressFormat, TheLanguagesFormatsTakeOverWhenUsable) {
+    const ProgressFormats english{L"Installing: %d%%, please wait...",
+                                  L"Installing: %d%%, thank you for your patience...",
+                                  L"Installing: 0%, please wait..."};
+    const ProgressFormats broken{L"Installing: %s", L"%d%d", L""};
+    struct Case {
+        const ProgressFormats* formats;
+        const wchar_t* labelFormat;
+        uint64_t ms;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {&english, L"", 0, L"Installing: 35%, please wait..."},
+        {&english, L"", 60001, L"Installing: 35%, thank you for your patience..."},
+        {&english, L"共%d%%", 0, L"共35%"},  // the label's own format still wins
+        {&broken, L"", 0, L"正在安装中:35%，请稍候..."},
+        {&broken, L"", 60001, L"正在安装中:35%，请耐心等待..."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgressText(*c.formats, c.labelFormat, 35, c.ms), c.text);
+    }
+    ProgressModel model(0.7);
+    model.SetFormats(english);
+    static_cast<void>(model.OnInstallProgress(1.0, 0));
+    ProgressDisplay reset;
+    ASSERT_TRUE(model.ResetAfterInstallFailure(reset));
+    EXPECT_EQ(reset.text, L"Installing: 0%, please wait...") << "the first text, in the language";
+}
+
 TEST(ProgressFormat, ALongFormatIsCutAtTheLabelsLength) {
     const std::wstring format = std::wstring(300, L'x') + L"%d";
     const std::wstring text = ProgressText(format, 7, 0);

@@ -18,6 +18,7 @@
 #include "flow/WizardSurface.h"
 #include "skinui/SkinFrame.h"
 #include "ui/InstallerEventRecord.h"
+#include "ui/WizardTexts.h"
 #include "utils/Thread.h"
 
 namespace SkinUI {
@@ -29,9 +30,6 @@ class COptionUI;
 class CProgressUI;
 class CTabLayoutUI;
 }  // namespace SkinUI
-
-// The window's title; the progress page adds the percentage.
-inline constexpr wchar_t kWizardTitle[] = L"Quibex 安装程序";
 
 // The launcher's private message: the downloader has been started.
 inline constexpr platform::ui::MessageId kLauncherMessage = 0x4C8;  // WM_USER + 200
@@ -89,6 +87,9 @@ private:
     quibex::CustomPageChoices CustomChoices() override;
 
     void Apply(const quibex::FlowDecision& decision);
+    // The interface language (command line, earlier installation, desktop
+    // locale, Chinese), its texts registered and the title set.
+    void ChooseLanguage();
     void FindControls();
     void OnTabSelect();
     // The title bar's buttons: both outside the installing page; there only
@@ -108,6 +109,7 @@ private:
     int ShownPage() const;
     void PumpMessagesBriefly();
 
+    std::wstring languageCode_;  // the interface language, told to the child installer
     std::shared_ptr<PostedEventRecords> records_;
     std::unique_ptr<quibex::InstallFlow> flow_;
     std::unique_ptr<Utils::Thread> connectivityThread_;

@@ -33,3 +33,15 @@ int LoadLanguage(int index, std::wstring_view code);
 // `manager` (may be null) is laid out and painted again so that %{id}
 // tokens show the new texts.
 int ReadInstalledLanguage(std::wstring_view folder, SkinUI::CWindowUIManager* manager);
+
+// True when the open skin archive's language table has texts in `code`.
+bool LanguageTableHas(std::wstring_view code);
+
+// The interface language, the first of: `commandLine` ("-language": a code
+// of the table, ignoring case, or a table index); the language of the
+// earlier installation in `earlierFolder` (may be empty); the desktop's
+// locale (LC_ALL, then LC_MESSAGES, then LANG: "zh..." gives zh-CN,
+// anything else en-US); zh-CN. A language the skin's table has no texts
+// for is passed over, so no window shows empty texts.
+std::wstring ChooseInterfaceLanguage(std::wstring_view commandLine,
+                                     std::wstring_view earlierFolder);

@@ -21,3 +21,7 @@ using LanguageText = std::pair<int, std::wstring>;  // id, UTF-16 text
 // None when the document is not JSON.
 std::optional<std::vector<LanguageText>> ReadLanguageTexts(std::string_view document,
                                                            std::string_view code);
+
+// True when an entry of the document has a text (a string) for `code`: the
+// table speaks that language. False when the document is not JSON.
+bool DocumentHasLanguage(std::string_view document, std::string_view code);

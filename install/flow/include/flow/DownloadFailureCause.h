@@ -5,11 +5,10 @@
 // it. Each text has an id in the skin's language table, which takes over
 // when it gives one; otherwise the built-in Chinese text below is shown.
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "download/TransferFailure.h"
+#include "flow/LanguageTexts.h"
 #include "install/PackageFolderProbe.h"
 
 namespace quibex {
@@ -44,9 +43,6 @@ inline constexpr wchar_t kFolderNotWritableText[] = L"安装目录无法写入�
 inline constexpr wchar_t kServerRefusedText[] = L"下载服务器拒绝了请求（HTTP %d），请稍后重试";
 inline constexpr wchar_t kNoConnectionText[] = L"无法连接到下载服务器，请检查网络连接后重试";
 inline constexpr wchar_t kPackageCheckFailedText[] = L"安装包两次校验未通过，请稍后重试";
-
-// Looks a text up by id in the language table; nullopt when it has none.
-using LanguageTextLookup = std::function<std::optional<std::wstring>(int id)>;
 
 // The prompt's text for `cause`; empty for Unknown (the skin's text stays).
 // A table's server text is used only with exactly one integer conversion.

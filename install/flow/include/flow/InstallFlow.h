@@ -52,14 +52,15 @@ struct FlowOptions {
     std::function<uint64_t()> clockMs;
     // Language text 104; the flow's own wording when no table gives one.
     std::wstring notEnoughSpaceText;
-    // The language table's texts by id (the download failure's causes);
-    // none: the flow's own wording.
+    // The language table's texts by id (prompts, progress formats, the
+    // download failure's causes); none: the flow's own wording.
     LanguageTextLookup languageText;
 };
 
 // Why the installing page stays when asked to close after the download.
 inline constexpr wchar_t kInstallingStaysText[] =
     L"正在安装Quibex，请等待安装完成，安装中途不能退出";
+inline constexpr int kInstallingStaysTextId = 138;
 
 // The custom-options page as the network prompt's retry needs it.
 struct CustomPageChoices {
@@ -158,6 +159,12 @@ private:
     enum class State { Idle, Prepared, Running, Installed, Left };
 
     uint64_t MsSinceDownloadStart() const;
+    // The language table's text, else the flow's own wording.
+    std::wstring Text(int id, const wchar_t* builtIn) const;
+    Prompt ProductRunningPrompt() const;
+    // The child installer (or an earlier installation's uninstaller) is at
+    // work: stopping it halfway could leave a broken product behind.
+    Prompt InstallingStaysPrompt() const;
     FlowDecision Decide(RunVerdict verdict);
     FlowDecision OnDownloadFailed(double value);
     // Whether the package downloads, and how much of it is here.

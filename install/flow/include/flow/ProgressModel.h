@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "flow/ProgressText.h"
 
 namespace quibex {
 
@@ -23,6 +26,8 @@ public:
 
     // A progress label's own format ("userdata"); unusable ones are ignored.
     void SetLabelFormat(const std::wstring& userData);
+    // The formats of the interface language.
+    void SetFormats(ProgressFormats formats) { formats_ = std::move(formats); }
 
     // Download progress (1002): `fraction` of the package is here.
     ProgressDisplay OnDownloadProgress(double fraction, uint64_t msSinceDownloadStart);
@@ -45,6 +50,7 @@ private:
     double smoothed_ = 0.0;
     int shown_ = 0;
     std::wstring labelFormat_;
+    ProgressFormats formats_;
 };
 
 // Clamps an untrusted fraction to [0, 1]; NaN counts as 0.

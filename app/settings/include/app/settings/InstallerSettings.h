@@ -36,6 +36,9 @@ struct InstallerSettings {
     bool CurlReady = true;
     std::wstring AbGroup = L"IN";
     int32_t LanguageIndex = 0;
+    // "-language" as given: a language code ("en-US") or a table index
+    // ("1"); empty when the command line has none.
+    std::wstring LanguageOption;
     bool InsNew = false;
 
     // The built-in defaults, then the settings file beside this executable.
