@@ -160,8 +160,9 @@ public:
     bool AddTranslateAccelerator(ITranslateAccelerator* translator);
     bool RemoveTranslateAccelerator(ITranslateAccelerator* translator);
     // Synchronous: the sender's notify listeners, then every receiver in
-    // registration order. Queued (`async`, from any thread): without
-    // `enableRepeat` a waiting record of the same sender and type takes the
+    // registration order (a listener's refusal does not keep the record from
+    // them). A record made from a sender names the sender's virtual window. Queued (`async`, from
+    // any thread): without `enableRepeat` a waiting record of the same sender and type takes the
     // new parameters instead; the deferred-work message delivers the queue.
     void SendNotify(TNotifyMsg& msg, bool async = false, bool enableRepeat = true);
     void SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam = 0,

@@ -31,6 +31,10 @@ void CWindowUIManager::SendNotify(CControlUI* sender, std::wstring_view type, st
     TNotifyMsg msg;
     msg.sType = type;
     msg.pSender = sender;
+    // A control of a virtual window has its notifications routed there first.
+    if (sender != nullptr) {
+        msg.sVirtualWnd = sender->GetVirtualWnd();
+    }
     msg.wParam = wParam;
     msg.lParam = lParam;
     SendNotify(msg, async, enableRepeat);

@@ -1,0 +1,151 @@
+// Where a notification goes once a control sends it: the virtual window the
+// control names, the control's own listeners, the window's receivers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "SkinWindow.h"
+#include "platform/Text.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Window.h"
+#include "skinui/NotifyPump.h"
+
+namespace quibex::test {
+namespace {
+
+namespace ui = platform::ui;
+namespace headless = platform::ui::headless;
+
+const char kWindowMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,200">
+  <HorizontalLayout bkcolor="#FFFFFFFF">
+    <Button name="pageBtn" width="60" height="40" virtualwnd="Page" bkcolor="#FF0000FF" />
+    <Button name="plainBtn" width="60" height="40" bkcolor="#FF00FF00" />
+    <Button name="strayBtn" width="60" height="40" virtualwnd="nowhere" bkcolor="#FFFF0000" />
+    <Control />
+  </HorizontalLayout>
+</Window>)";
+
+// A page of the window with its own "click" handler, as a sub-pump.
+class PagePump : public SkinUI::CNotifyPump {
+public:
+    const SkinUI::TNotifyMap* GetNotifyMap() const override { return &kMap; }
+    void OnClick(SkinUI::TNotifyMsg& msg) { clicked.push_back(msg.pSender->GetName()); }
+    std::vector<std::wstring> clicked;
+
+    static const SkinUI::TNotifyMapEntry kEntries[];
+    static const SkinUI::TNotifyMap kMap;
+};
+const SkinUI::TNotifyMapEntry PagePump::kEntries[] = {
+    SkinUI::NotifyOnRecord<PagePump, &PagePump::OnClick>(L"click"),
+};
+const SkinUI::TNotifyMap PagePump::kMap{&SkinUI::CNotifyPump::kNotifyMap, kEntries};
+
+// The window's own "click" handler records instead of closing anything.
+class RoutingFrame : public RecordingFrame {
+public:
+    using RecordingFrame::RecordingFrame;
+    std::vector<std::wstring> clicked;
+
+protected:
+    void OnClick(SkinUI::TNotifyMsg& msg) override { clicked.push_back(msg.pSender->GetName()); }
+};
+
+class NotifyRouting : public SkinWindowFixture {
+protected:
+    void SetUp() override {
+        SkinWindowFixture::SetUp();
+        UseFolder({{"Test.xml", kWindowMarkup}});
+    }
+    std::unique_ptr<RoutingFrame> OpenRouting() {
+        auto frame = std::make_unique<RoutingFrame>(L"Test.xml", L"RoutingWnd");
+        EXPECT_NE(frame->Create({}, L"routing", ui::kStylePopup | ui::kStyleVisible, 0, 100, 100,
+                                300, 200),
+                  ui::WindowHandle::None);
+        ui::SetFocus(frame->GetHWND());
+        RoutingFrame* raw = frame.get();
+        EXPECT_TRUE(PumpUntil([raw] { return raw->SawType(L"windowinit"); }));
+        return frame;
+    }
+    static const SkinUI::TNotifyMsg* LastOf(const RecordingFrame& frame, const std::wstring& type) {
+        for (auto it = frame.records.rbegin(); it != frame.records.rend(); ++it) {
+            if (it->sType == type) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(NotifyRouting, AControlsVirtualWindowGetsItsNotificationsFirst) {
+    auto frame = OpenRouting();
+    PagePump page;
+    // Virtual window names compare ignoring case.
+    ASSERT_TRUE(frame->AddVirtualWnd(L"page", &page));
+
+    struct Case {
+        const wchar_t* button;
+        const wchar_t* virtualWnd;
+        bool pageHandles;
+    };
+    const Case kCases[] = {
+        {L"pageBtn", L"Page", true},
+        {L"plainBtn", L"", false},
+        // A virtual window nobody registered leaves the record to the window's map.
+        {L"strayBtn", L"nowhere", false},
+    };
+    for (const Case& c : kCases) {
+        page.clicked.clear();
+        frame->clicked.clear();
+        headless::Click(frame->GetHWND(), CentreOf(frame->Find(c.button)));
+        Pump();
+        const SkinUI::TNotifyMsg* click = LastOf(*frame, L"click");
+        ASSERT_NE(click, nullptr) << "no click from " << platform::WideToUtf8(c.button);
+        EXPECT_EQ(click->sVirtualWnd, c.virtualWnd)
+            << "the click of " << platform::WideToUtf8(c.button)
+            << " named the wrong virtual window";
+        const std::vector<std::wstring> byButton{c.button};
+        EXPECT_EQ(page.clicked, c.pageHandles ? byButton : std::vector<std::wstring>{})
+            << platform::WideToUtf8(c.button);
+        EXPECT_EQ(frame->clicked, c.pageHandles ? std::vector<std::wstring>{} : byButton)
+            << platform::WideToUtf8(c.button);
+    }
+
+    // A queued notification carries the name too.
+    frame->GetManager().SendNotify(frame->Find(L"pageBtn"), L"later", 0, 0, true);
+    ASSERT_TRUE(PumpUntil([&] { return frame->SawType(L"later"); }));
+    EXPECT_EQ(LastOf(*frame, L"later")->sVirtualWnd, L"Page");
+}
+
+TEST_F(NotifyRouting, AListenerThatRefusesStopsTheLaterListenersButNotTheWindow) {
+    auto frame = OpenRouting();
+    SkinUI::CControlUI* button = frame->Find(L"plainBtn");
+    std::vector<std::string> heard;
+    button->AddNotifyListener([&heard](SkinUI::TNotifyMsg& msg) {
+        heard.push_back("first " + platform::WideToUtf8(msg.sType));
+        return msg.sType != L"click";
+    });
+    button->AddNotifyListener([&heard](SkinUI::TNotifyMsg& msg) {
+        heard.push_back("second " + platform::WideToUtf8(msg.sType));
+        return true;
+    });
+    frame->notes.clear();
+    heard.clear();
+
+    headless::Click(frame->GetHWND(), CentreOf(button));
+    Pump();
+
+    const auto heardOnce = [&heard](const std::string& what) {
+        return std::count(heard.begin(), heard.end(), what) == 1;
+    };
+    EXPECT_TRUE(heardOnce("first setfocus") && heardOnce("second setfocus"))
+        << "an accepted record did not reach every listener";
+    EXPECT_TRUE(heardOnce("first click"));
+    EXPECT_FALSE(heardOnce("second click")) << "a refused record went on to the next listener";
+    EXPECT_TRUE(frame->Saw(L"click plainBtn")) << "the window's receivers lost the refused click";
+    EXPECT_EQ(frame->clicked, std::vector<std::wstring>{L"plainBtn"});
+}
+
+}  // namespace
+}  // namespace quibex::test
