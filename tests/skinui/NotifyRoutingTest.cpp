@@ -1,5 +1,6 @@
 // Where a notification goes once a control sends it: the virtual window the
-// control names, the control's own listeners, the window's receivers.
+// control names, the control's own listeners, the window's receivers; and
+// the messages of native child windows reflected back to them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "SkinWindow.h"
 #include "platform/Text.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "skinui/NotifyPump.h"
 
@@ -145,6 +147,71 @@ TEST_F(NotifyRouting, AListenerThatRefusesStopsTheLaterListenersButNotTheWindow)
     EXPECT_FALSE(heardOnce("second click")) << "a refused record went on to the next listener";
     EXPECT_TRUE(frame->Saw(L"click plainBtn")) << "the window's receivers lost the refused click";
     EXPECT_EQ(frame->clicked, std::vector<std::wstring>{L"plainBtn"});
+}
+
+// A native child window that answers the messages reflected to it.
+struct ReflectedMessage {
+    ui::MessageId message;
+    ui::WParam wParam;
+    ui::LParam lParam;
+};
+std::vector<ReflectedMessage>& Reflected() {
+    static std::vector<ReflectedMessage> seen;
+    return seen;
+}
+constexpr ui::MessageResult kChildAnswer = 0x5A;
+
+ui::MessageResult ChildProc(ui::WindowHandle w, ui::MessageId m, ui::WParam wp, ui::LParam lp) {
+    if (m >= ui::kMsgReflectBase && m < ui::kMsgReflectBase + ui::kMsgUser) {
+        Reflected().push_back({m, wp, lp});
+        return kChildAnswer;
+    }
+    return ui::DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(NotifyRouting, MessagesOfNativeChildWindowsAreReflectedToThem) {
+    auto frame = OpenRouting();
+    ui::WindowClass childClass;
+    childClass.name = L"ReflectProbe";
+    childClass.procedure = &ChildProc;
+    ASSERT_NE(ui::RegisterWindowClass(childClass), ui::RegisterResult::Invalid);
+    const ui::WindowHandle child =
+        ui::CreateWindowEx(0, L"ReflectProbe", L"", ui::kStyleChild | ui::kStyleVisible, 200, 50,
+                           40, 20, frame->GetHWND(), 7, nullptr);
+    ASSERT_NE(child, ui::WindowHandle::None);
+    const auto childWord = static_cast<ui::LParam>(child);
+    const ui::NotifyHeader header{child, 7, 12};
+    const auto headerWord = reinterpret_cast<ui::LParam>(&header);
+
+    struct Case {
+        const char* what;
+        ui::MessageId message;
+        ui::WParam wParam;
+        ui::LParam lParam;
+    };
+    const Case kCases[] = {
+        {"command", ui::kMsgCommand, ui::MakeWParam(7, 0x0300), childWord},
+        {"notify", ui::kMsgNotify, 7, headerWord},
+        {"edit colour", ui::kMsgCtlColorEdit, 0x1234, childWord},
+        {"static colour", ui::kMsgCtlColorStatic, 0x1234, childWord},
+    };
+    for (const Case& c : kCases) {
+        Reflected().clear();
+        const ui::MessageResult answer =
+            ui::SendMessage(frame->GetHWND(), c.message, c.wParam, c.lParam);
+        ASSERT_EQ(Reflected().size(), 1u) << c.what << " was not reflected to the child";
+        EXPECT_EQ(Reflected()[0].message, c.message + ui::kMsgReflectBase) << c.what;
+        EXPECT_EQ(Reflected()[0].wParam, c.wParam) << c.what;
+        EXPECT_EQ(Reflected()[0].lParam, c.lParam) << c.what;
+        EXPECT_EQ(answer, kChildAnswer) << c.what << ": the child's answer did not come back";
+    }
+
+    // A notification record naming no live window reaches nobody.
+    Reflected().clear();
+    const ui::NotifyHeader stale{ui::WindowHandle{0x7FFFFFF0}, 7, 12};
+    ui::SendMessage(frame->GetHWND(), ui::kMsgNotify, 7, reinterpret_cast<ui::LParam>(&stale));
+    ui::SendMessage(frame->GetHWND(), ui::kMsgNotify, 7, 0);
+    EXPECT_TRUE(Reflected().empty());
 }
 
 }  // namespace
