@@ -317,5 +317,62 @@ TEST_F(SkinWindows, EachReleaseLetsGoOfThePressedControlOnce) {
     }
 }
 
+// Labels laid over buttons, one of them mouse="false", and a row that takes
+// no mouse itself around a button that does.
+const char kOverlayMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,200">
+  <VerticalLayout name="body" bkcolor="#FFFFFFFF">
+    <HorizontalLayout name="row" height="60">
+      <Button name="underBtn" width="100" height="40" bkcolor="#FF0000FF" />
+      <Button name="blockedBtn" width="100" height="40" bkcolor="#FF00FF00" />
+      <Control />
+      <Label name="glassLbl" float="true" pos="10,10,90,30" mouse="false" text="glass" />
+      <Label name="coverLbl" float="true" pos="110,10,190,30" text="cover" />
+    </HorizontalLayout>
+    <HorizontalLayout name="deafRow" height="60" mouse="false">
+      <Button name="innerBtn" width="100" height="40" bkcolor="#FFFF0000" />
+    </HorizontalLayout>
+  </VerticalLayout>
+</Window>)";
+
+TEST_F(SkinWindows, HitTestingPassesThroughControlsThatTakeNoMouse) {
+    UseFolder({{"Overlay.xml", kOverlayMarkup}});
+    auto frame = Open(L"Overlay.xml");
+    SkinUI::CWindowUIManager& m = frame->GetManager();
+    struct Spot {
+        const char* what;
+        ui::Point client;
+        const wchar_t* found;
+    };
+    const Spot kSpots[] = {
+        {"mouse=false label over a button", {50, 20}, L"underBtn"},
+        {"plain label over a button", {150, 20}, L"coverLbl"},
+        {"button beside the labels", {50, 35}, L"underBtn"},
+        {"button inside a row without mouse", {50, 80}, L"innerBtn"},
+        {"empty part of a row without mouse", {250, 80}, L"body"},
+    };
+    for (const Spot& spot : kSpots) {
+        SkinUI::CControlUI* found = m.FindControl(spot.client);
+        ASSERT_NE(found, nullptr) << spot.what;
+        EXPECT_EQ(found->GetName(), spot.found) << spot.what;
+    }
+
+    struct Gesture {
+        const wchar_t* button;
+        const wchar_t* click;
+        int clicks;
+    };
+    const Gesture kGestures[] = {
+        {L"glassLbl", L"click underBtn", 1},
+        {L"coverLbl", L"click blockedBtn", 0},
+    };
+    for (const Gesture& g : kGestures) {
+        frame->notes.clear();
+        headless::Click(frame->GetHWND(), CentreOf(frame->Find(g.button)));
+        Pump();
+        EXPECT_EQ(frame->Count(g.click), g.clicks);
+    }
+}
+
 }  // namespace
 }  // namespace quibex::test

@@ -117,8 +117,8 @@ public:
         return m_cxyFocusRound.width > 0 ? m_cxyFocusRound : m_cxyBorderRound;
     }
 
-    // The topmost visible control under the point, this one included; null
-    // when there is none.
+    // The topmost visible control under the point that takes the mouse, this
+    // one included; null when there is none.
     virtual CControlUI* FindControlAt(Point point);
 
     // The initialisation hook: runs when the control is attached to its
