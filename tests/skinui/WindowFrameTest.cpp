@@ -1,7 +1,7 @@
 // What a skinned window does by itself: Tab moves the focus, the caption
 // buttons close, minimise, maximise and restore it, Alt+F4 closes it,
-// rounded corners shape it, and its skin may come from the executable's
-// archive resource.
+// rounded corners shape it, "showdirty" outlines what it repaints, and its
+// skin may come from the executable's archive resource.
 #include <gtest/gtest.h>
 
 #include "SkinWindow.h"
@@ -150,6 +150,39 @@ TEST_F(Frames, AWindowWithoutItsSkinEndsTheProgram) {
             frame.Create({}, L"missing", ui::kStylePopup, 0, 0, 0, 10, 10);
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Frames, ShowDirtyOutlinesEveryRepaintedAreaInRed) {
+    constexpr std::uint32_t kRed = 0xFFFF0000;
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    struct Case {
+        const char* showDirty;
+        std::uint32_t edge;
+    };
+    const Case kCases[] = {{"true", kRed}, {"false", kWhite}, {"TRUE", kRed}};
+    for (const Case& c : kCases) {
+        const std::string markup = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,200" showdirty=")") +
+                                   c.showDirty + R"(">
+  <VerticalLayout bkcolor="#FFFFFFFF">
+    <Label name="spotLbl" float="true" pos="100,100,140,120" />
+  </VerticalLayout>
+</Window>)";
+        UseFolder({{"Dirty.xml", markup}});
+        auto frame = Open(L"Dirty.xml");
+        const ui::WindowHandle w = frame->GetHWND();
+        const ui::Surface whole = Pixels(w);
+        EXPECT_EQ(whole.pixel(0, 0), c.edge) << "showdirty=" << c.showDirty;
+        EXPECT_EQ(whole.pixel(299, 199), c.edge) << "showdirty=" << c.showDirty;
+        EXPECT_EQ(whole.pixel(150, 50), kWhite) << "the outline is a frame, not a fill";
+
+        frame->Find(L"spotLbl")->Invalidate();
+        const ui::Surface spot = Pixels(w);
+        EXPECT_EQ(spot.pixel(100, 100), c.edge) << "showdirty=" << c.showDirty;
+        EXPECT_EQ(spot.pixel(139, 119), c.edge) << "showdirty=" << c.showDirty;
+        EXPECT_EQ(spot.pixel(120, 110), kWhite);
+        EXPECT_EQ(spot.pixel(99, 99), kWhite) << "outside the repainted area";
+    }
 }
 
 }  // namespace
