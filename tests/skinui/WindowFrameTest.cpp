@@ -143,6 +143,20 @@ TEST_F(Frames, TheSkinMayComeFromTheExecutablesArchiveResource) {
     EXPECT_EQ(SkinUI::CWindowUIManager::GetResourceArchiveName(), L"membuffer");
 }
 
+TEST_F(Frames, TheDescriptionMayBeAnXmlResourceNamedByItsNumber) {
+    static const std::string markup(kMarkup);
+    static platform::ResourceRegistration resource(L"xml", 9148, markup.data(), markup.size());
+    SkinUI::CWindowUIManager::ResetResourcesForTesting();
+    SkinUI::CWindowUIManager::SetResourcePath(L"C:\\nowhere\\");
+
+    RecordingFrame frame(
+        SkinUI::TSkinFrameRecord{SkinUI::kSkinSourceXmlResource, 0, L"", L"9148", L"XmlWnd"});
+    ASSERT_NE(frame.Create({}, L"xml", ui::kStylePopup | ui::kStyleVisible, 0, 0, 0, 10, 10),
+              ui::WindowHandle::None);
+    EXPECT_NE(frame.Find(L"closebtn"), nullptr) << "the tree did not come from the resource";
+    EXPECT_EQ(ui::GetWindowRect(frame.GetHWND()).width(), 300) << "the window took its size";
+}
+
 TEST_F(Frames, AWindowWithoutItsSkinEndsTheProgram) {
     EXPECT_EXIT(
         {
