@@ -250,6 +250,12 @@ TEST_F(SkinWindows, AReplacedTreeIsDeletedLaterAndAnnouncedAgain) {
     EXPECT_TRUE(PumpUntil([&] { return frame->Saw(L"windowinit second"); }))
         << "the new tree was not announced after its first layout";
     EXPECT_TRUE(frame->Saw(L"killfocus bigBtn"));
+    // No control of a new tree takes the focus by itself: Return clicks nothing.
+    EXPECT_EQ(m.GetFocus(), nullptr) << "the new tree gave a control the focus";
+    frame->records.clear();
+    headless::TapKey(ui::kKeyReturn);
+    PumpFor(20);
+    EXPECT_FALSE(frame->SawType(L"click")) << "Return clicked a control nobody chose";
 }
 
 TEST_F(SkinWindows, RestingOnAButtonShowsItsTooltipAndLeavingHidesIt) {

@@ -263,7 +263,6 @@ private:
     bool mouseTracking_ = false;
     bool mouseCapture_ = false;
     bool firstLayout_ = false;
-    bool focusNeeded_ = false;
     bool focusCues_ = false;
     bool painted_ = false;
     bool painting_ = false;

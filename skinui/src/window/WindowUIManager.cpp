@@ -70,7 +70,8 @@ void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
     root_ = std::move(root);
     layoutNeeded_ = true;
     firstLayout_ = true;
-    focusNeeded_ = true;
+    // The new tree waits for the user to choose a control: one focused by
+    // itself would take Return and Space, and the windows' Return does nothing.
     if (root_) {
         root_->SetManager(this, nullptr, true);
         RegisterNames(root_.get());
