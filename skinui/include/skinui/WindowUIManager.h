@@ -161,9 +161,10 @@ public:
     bool RemoveTranslateAccelerator(ITranslateAccelerator* translator);
     // Synchronous: the sender's notify listeners, then every receiver in
     // registration order (a listener's refusal does not keep the record from
-    // them). A record made from a sender names the sender's virtual window. Queued (`async`, from
-    // any thread): without `enableRepeat` a waiting record of the same sender and type takes the
-    // new parameters instead; the deferred-work message delivers the queue.
+    // them). Queued (`async`, from any thread): without `enableRepeat` a
+    // waiting record of the same sender and type takes the new parameters
+    // instead; the deferred-work message delivers the queue. A record made
+    // from a sender names the sender's virtual window.
     void SendNotify(TNotifyMsg& msg, bool async = false, bool enableRepeat = true);
     void SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam = 0,
                     std::intptr_t lParam = 0, bool async = false, bool enableRepeat = true);

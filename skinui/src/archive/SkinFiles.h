@@ -1,7 +1,7 @@
 #pragma once
 // Where a skin file's bytes come from: loose files under the resource path,
-// the open skin archive, or a resource of the executable. Markup reading reports the exact error
-// texts.
+// the open skin archive, or a resource of the executable. Markup reading
+// reports the exact error texts.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
