@@ -163,8 +163,8 @@ public:
     // registration order (a listener's refusal does not keep the record from
     // them). Queued (`async`, from any thread): without `enableRepeat` a
     // waiting record of the same sender and type takes the new parameters
-    // instead; the deferred-work message delivers the queue. A record made
-    // from a sender names the sender's virtual window.
+    // instead; the deferred-work message delivers the queue. A record that
+    // names no virtual window is delivered with its sender's.
     void SendNotify(TNotifyMsg& msg, bool async = false, bool enableRepeat = true);
     void SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam = 0,
                     std::intptr_t lParam = 0, bool async = false, bool enableRepeat = true);
