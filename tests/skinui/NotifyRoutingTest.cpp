@@ -81,8 +81,8 @@ protected:
 };
 
 TEST_F(NotifyRouting, AControlsVirtualWindowGetsItsNotificationsFirst) {
+    PagePump page;  // outlives the window, which may notify while it closes
     auto frame = OpenRouting();
-    PagePump page;
     // Virtual window names compare ignoring case.
     ASSERT_TRUE(frame->AddVirtualWnd(L"page", &page));
 
