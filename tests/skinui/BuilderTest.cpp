@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "SkinFixture.h"
+#include "platform/Modules.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/LabelUI.h"
 #include "skinui/SkinBuilder.h"
@@ -99,6 +101,50 @@ TEST_F(SkinBuilderTest, MissingOrBrokenMarkupBuildsNothing) {
         EXPECT_FALSE(builder.Create(c.source, {}, nullptr, manager.get()));
         EXPECT_EQ(builder.GetLastErrorMessage(), c.error);
     }
+}
+
+TEST_F(SkinBuilderTest, ANumberWithAResourceTypeIsAnExecutableResource) {
+    static const std::string window =
+        R"(<Window size="120,40"><HBox name="fromResource"><Include source="9202" count="2" />)"
+        R"(</HBox></Window>)";
+    static const std::string part = R"(<Part><Label text="piece" /></Part>)";
+    static platform::ResourceRegistration windowResource(L"xml", 9201, window.data(),
+                                                         window.size());
+    static platform::ResourceRegistration partResource(L"xml", 9202, part.data(), part.size());
+
+    const struct {
+        const wchar_t* source;
+        const wchar_t* type;
+        const wchar_t* root;  // null: nothing is built
+        const wchar_t* error;
+    } kCases[] = {
+        {L"9201", L"xml", L"fromResource", L""},
+        {L"9203", L"xml", nullptr, L"Could not find resource"},
+        {L"9201", L"ZIPRES", nullptr, L"Could not find resource"},
+        // Without a type a number is a file name; with one, other names still are.
+        {L"9201", L"", nullptr, L"Error opening file"},
+        {L"tree.xml", L"xml", L"root", L""},
+        {L"92x1", L"xml", nullptr, L"Error opening file"},
+        {L"99999999999", L"xml", nullptr, L"Error opening file"},
+    };
+    for (const auto& c : kCases) {
+        const std::string what =
+            platform::WideToUtf8(c.source) + " as " + platform::WideToUtf8(c.type);
+        CSkinBuilder builder;
+        std::unique_ptr<SkinUI::CControlUI> built =
+            builder.Create(c.source, c.type, nullptr, manager.get());
+        EXPECT_EQ(builder.GetLastErrorMessage(), c.error) << what;
+        if (c.root == nullptr) {
+            EXPECT_EQ(built, nullptr) << what;
+            continue;
+        }
+        ASSERT_NE(built, nullptr) << what;
+        EXPECT_EQ(built->GetName(), c.root) << what;
+    }
+
+    manager->AttachRoot(CSkinBuilder().Create(L"9201", L"xml", nullptr, manager.get()));
+    EXPECT_EQ(CountOf(manager->GetRoot()), 2) << "the include did not read its resource";
+    EXPECT_EQ(manager->GetWindowSettings().initSize, (platform::ui::Size{120, 40}));
 }
 
 TEST_F(SkinBuilderTest, ASelfIncludingDescriptionIsBuiltOnce) {

@@ -1,7 +1,7 @@
 // What a skinned window does by itself: Tab moves the focus, the caption
 // buttons close, minimise, maximise and restore it, Alt+F4 closes it,
-// rounded corners shape it, and its skin may come from the executable's
-// archive resource.
+// rounded corners shape it, "showdirty" outlines what it repaints, and its
+// skin may come from the executable's archive resource.
 #include <gtest/gtest.h>
 
 #include "SkinWindow.h"
@@ -143,6 +143,20 @@ TEST_F(Frames, TheSkinMayComeFromTheExecutablesArchiveResource) {
     EXPECT_EQ(SkinUI::CWindowUIManager::GetResourceArchiveName(), L"membuffer");
 }
 
+TEST_F(Frames, TheDescriptionMayBeAnXmlResourceNamedByItsNumber) {
+    static const std::string markup(kMarkup);
+    static platform::ResourceRegistration resource(L"xml", 9148, markup.data(), markup.size());
+    SkinUI::CWindowUIManager::ResetResourcesForTesting();
+    SkinUI::CWindowUIManager::SetResourcePath(L"C:\\nowhere\\");
+
+    RecordingFrame frame(
+        SkinUI::TSkinFrameRecord{SkinUI::kSkinSourceXmlResource, 0, L"", L"9148", L"XmlWnd"});
+    ASSERT_NE(frame.Create({}, L"xml", ui::kStylePopup | ui::kStyleVisible, 0, 0, 0, 10, 10),
+              ui::WindowHandle::None);
+    EXPECT_NE(frame.Find(L"closebtn"), nullptr) << "the tree did not come from the resource";
+    EXPECT_EQ(ui::GetWindowRect(frame.GetHWND()).width(), 300) << "the window took its size";
+}
+
 TEST_F(Frames, AWindowWithoutItsSkinEndsTheProgram) {
     EXPECT_EXIT(
         {
@@ -150,6 +164,39 @@ TEST_F(Frames, AWindowWithoutItsSkinEndsTheProgram) {
             frame.Create({}, L"missing", ui::kStylePopup, 0, 0, 0, 10, 10);
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Frames, ShowDirtyOutlinesEveryRepaintedAreaInRed) {
+    constexpr std::uint32_t kRed = 0xFFFF0000;
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+    struct Case {
+        const char* showDirty;
+        std::uint32_t edge;
+    };
+    const Case kCases[] = {{"true", kRed}, {"false", kWhite}, {"TRUE", kRed}};
+    for (const Case& c : kCases) {
+        const std::string markup = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,200" showdirty=")") +
+                                   c.showDirty + R"(">
+  <VerticalLayout bkcolor="#FFFFFFFF">
+    <Label name="spotLbl" float="true" pos="100,100,140,120" />
+  </VerticalLayout>
+</Window>)";
+        UseFolder({{"Dirty.xml", markup}});
+        auto frame = Open(L"Dirty.xml");
+        const ui::WindowHandle w = frame->GetHWND();
+        const ui::Surface whole = Pixels(w);
+        EXPECT_EQ(whole.pixel(0, 0), c.edge) << "showdirty=" << c.showDirty;
+        EXPECT_EQ(whole.pixel(299, 199), c.edge) << "showdirty=" << c.showDirty;
+        EXPECT_EQ(whole.pixel(150, 50), kWhite) << "the outline is a frame, not a fill";
+
+        frame->Find(L"spotLbl")->Invalidate();
+        const ui::Surface spot = Pixels(w);
+        EXPECT_EQ(spot.pixel(100, 100), c.edge) << "showdirty=" << c.showDirty;
+        EXPECT_EQ(spot.pixel(139, 119), c.edge) << "showdirty=" << c.showDirty;
+        EXPECT_EQ(spot.pixel(120, 110), kWhite);
+        EXPECT_EQ(spot.pixel(99, 99), kWhite) << "outside the repainted area";
+    }
 }
 
 }  // namespace

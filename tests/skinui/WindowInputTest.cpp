@@ -250,6 +250,12 @@ TEST_F(SkinWindows, AReplacedTreeIsDeletedLaterAndAnnouncedAgain) {
     EXPECT_TRUE(PumpUntil([&] { return frame->Saw(L"windowinit second"); }))
         << "the new tree was not announced after its first layout";
     EXPECT_TRUE(frame->Saw(L"killfocus bigBtn"));
+    // No control of a new tree takes the focus by itself: Return clicks nothing.
+    EXPECT_EQ(m.GetFocus(), nullptr) << "the new tree gave a control the focus";
+    frame->records.clear();
+    headless::TapKey(ui::kKeyReturn);
+    PumpFor(20);
+    EXPECT_FALSE(frame->SawType(L"click")) << "Return clicked a control nobody chose";
 }
 
 TEST_F(SkinWindows, RestingOnAButtonShowsItsTooltipAndLeavingHidesIt) {
@@ -314,6 +320,63 @@ TEST_F(SkinWindows, EachReleaseLetsGoOfThePressedControlOnce) {
         Pump();
         EXPECT_EQ(frame->Count(release.note), 1) << release.what << " released twice";
         EXPECT_FALSE(frame->Saw(L"click bigBtn") && frame->Saw(L"menu bigBtn")) << release.what;
+    }
+}
+
+// Labels laid over buttons, one of them mouse="false", and a row that takes
+// no mouse itself around a button that does.
+const char kOverlayMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,200">
+  <VerticalLayout name="body" bkcolor="#FFFFFFFF">
+    <HorizontalLayout name="row" height="60">
+      <Button name="underBtn" width="100" height="40" bkcolor="#FF0000FF" />
+      <Button name="blockedBtn" width="100" height="40" bkcolor="#FF00FF00" />
+      <Control />
+      <Label name="glassLbl" float="true" pos="10,10,90,30" mouse="false" text="glass" />
+      <Label name="coverLbl" float="true" pos="110,10,190,30" text="cover" />
+    </HorizontalLayout>
+    <HorizontalLayout name="deafRow" height="60" mouse="false">
+      <Button name="innerBtn" width="100" height="40" bkcolor="#FFFF0000" />
+    </HorizontalLayout>
+  </VerticalLayout>
+</Window>)";
+
+TEST_F(SkinWindows, HitTestingPassesThroughControlsThatTakeNoMouse) {
+    UseFolder({{"Overlay.xml", kOverlayMarkup}});
+    auto frame = Open(L"Overlay.xml");
+    SkinUI::CWindowUIManager& m = frame->GetManager();
+    struct Spot {
+        const char* what;
+        ui::Point client;
+        const wchar_t* found;
+    };
+    const Spot kSpots[] = {
+        {"mouse=false label over a button", {50, 20}, L"underBtn"},
+        {"plain label over a button", {150, 20}, L"coverLbl"},
+        {"button beside the labels", {50, 35}, L"underBtn"},
+        {"button inside a row without mouse", {50, 80}, L"innerBtn"},
+        {"empty part of a row without mouse", {250, 80}, L"body"},
+    };
+    for (const Spot& spot : kSpots) {
+        SkinUI::CControlUI* found = m.FindControl(spot.client);
+        ASSERT_NE(found, nullptr) << spot.what;
+        EXPECT_EQ(found->GetName(), spot.found) << spot.what;
+    }
+
+    struct Gesture {
+        const wchar_t* button;
+        const wchar_t* click;
+        int clicks;
+    };
+    const Gesture kGestures[] = {
+        {L"glassLbl", L"click underBtn", 1},
+        {L"coverLbl", L"click blockedBtn", 0},
+    };
+    for (const Gesture& g : kGestures) {
+        frame->notes.clear();
+        headless::Click(frame->GetHWND(), CentreOf(frame->Find(g.button)));
+        Pump();
+        EXPECT_EQ(frame->Count(g.click), g.clicks);
     }
 }
 

@@ -28,8 +28,9 @@ inline constexpr unsigned UIFLAG_TABSTOP = 0x01;
 inline constexpr unsigned UIFLAG_SETCURSOR = 0x02;
 inline constexpr unsigned UIFLAG_WANTRETURN = 0x04;
 
-// A listener returns false to refuse the event (or notification): the
-// control's own handling (or the other receivers) then do not see it.
+// A listener returns false to refuse the event or notification: the later
+// listeners of the control do not see it, nor, for an event, the control's
+// own handling. A refused notification still reaches the window's receivers.
 using EventListener = std::function<bool(TEventMsg&)>;
 using NotifyListener = std::function<bool(TNotifyMsg&)>;
 using platform::ui::DeviceContext;
@@ -101,6 +102,7 @@ public:
     wchar_t GetShortcut() const { return m_chShortcut; }
     const std::wstring& GetToolTip() const { return m_sToolTip; }
     int GetToolTipWidth() const { return m_nTooltipWidth; }
+    // The virtual window ("virtualwnd") its notifications are routed to first.
     const std::wstring& GetVirtualWnd() const { return m_sVirtualWnd; }
     const std::wstring& GetUserData() const { return m_sUserData; }
     bool IsFloat() const { return m_bFloat; }
@@ -118,8 +120,8 @@ public:
         return m_cxyFocusRound.width > 0 ? m_cxyFocusRound : m_cxyBorderRound;
     }
 
-    // The topmost visible control under the point, this one included; null
-    // when there is none.
+    // The topmost visible control under the point that takes the mouse, this
+    // one included; null when there is none.
     virtual CControlUI* FindControlAt(Point point);
 
     // The initialisation hook: runs when the control is attached to its

@@ -32,9 +32,11 @@ class CSkinBuilder {
 public:
     CSkinBuilder() = default;
 
-    // The source is a markup text starting with "<" or a file name of the
-    // skin. Returns the first top-level control, owned by the caller; null
-    // when the description cannot be read or makes no control.
+    // The source is a markup text starting with "<", a file name of the
+    // skin, or, with a resource `type` ("xml"), the decimal id of the
+    // executable's resource of that type; includes read the same way.
+    // Returns the first top-level control, owned by the caller; null when
+    // the description cannot be read or makes no control.
     std::unique_ptr<CControlUI> Create(std::wstring_view source, std::wstring_view type = {},
                                        IDialogBuilderCallback* callback = nullptr,
                                        CWindowUIManager* manager = nullptr);

@@ -15,6 +15,7 @@ namespace SkinUI {
 enum class MarkupEncoding : int { Utf8 = 0, Unicode = 1, Ansi = 2 };
 
 class CSkinMarkup;
+struct SkinFileResult;
 
 class CSkinMarkupNode {
 public:
@@ -58,6 +59,9 @@ public:
     bool LoadFromMemory(const void* bytes, std::size_t length,
                         MarkupEncoding encoding = MarkupEncoding::Utf8);
     bool LoadFromFile(std::wstring_view name, MarkupEncoding encoding = MarkupEncoding::Utf8);
+    // The executable's resource of that type and numeric id.
+    bool LoadFromResource(std::uint32_t id, std::wstring_view type,
+                          MarkupEncoding encoding = MarkupEncoding::Utf8);
     void Release();
     bool IsValid() const { return elements_.size() > 1; }
     void SetPreserveWhitespace(bool preserve) { preserveWhitespace_ = preserve; }
@@ -86,6 +90,8 @@ private:
         std::uint32_t valueLength = 0;
     };
 
+    // Parses what a file or resource read gave, or keeps its error.
+    bool LoadRead(const SkinFileResult& read, MarkupEncoding encoding);
     bool Parse();
     bool ParseLevel(std::size_t& pos, std::uint32_t parent, int depth);
     bool ParseAttributes(std::size_t& pos, Element& element);

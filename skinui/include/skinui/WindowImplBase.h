@@ -20,7 +20,9 @@
 
 namespace SkinUI {
 
-// Where a window's skin comes from.
+// Where a window's skin comes from: loose files under the resource path; a
+// 7z archive file there; an "xml" resource of the executable whose id is the
+// markup name read as a number; a 7z archive in a "ZIPRES" resource.
 inline constexpr int kSkinSourceFolder = 1;
 inline constexpr int kSkinSourceArchiveFile = 2;
 inline constexpr int kSkinSourceXmlResource = 3;

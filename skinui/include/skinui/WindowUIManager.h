@@ -160,9 +160,11 @@ public:
     bool AddTranslateAccelerator(ITranslateAccelerator* translator);
     bool RemoveTranslateAccelerator(ITranslateAccelerator* translator);
     // Synchronous: the sender's notify listeners, then every receiver in
-    // registration order. Queued (`async`, from any thread): without
-    // `enableRepeat` a waiting record of the same sender and type takes the
-    // new parameters instead; the deferred-work message delivers the queue.
+    // registration order (a listener's refusal does not keep the record from
+    // them). Queued (`async`, from any thread): without `enableRepeat` a
+    // waiting record of the same sender and type takes the new parameters
+    // instead; the deferred-work message delivers the queue. A record that
+    // names no virtual window is delivered with its sender's.
     void SendNotify(TNotifyMsg& msg, bool async = false, bool enableRepeat = true);
     void SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam = 0,
                     std::intptr_t lParam = 0, bool async = false, bool enableRepeat = true);
@@ -262,7 +264,6 @@ private:
     bool mouseTracking_ = false;
     bool mouseCapture_ = false;
     bool firstLayout_ = false;
-    bool focusNeeded_ = false;
     bool focusCues_ = false;
     bool painted_ = false;
     bool painting_ = false;

@@ -2,6 +2,7 @@
 
 #include "archive/ResourceSettings.h"
 #include "platform/Files.h"
+#include "platform/Modules.h"
 
 namespace SkinUI {
 namespace {
@@ -25,6 +26,21 @@ ArchiveInUse TakeArchive() {
 }
 
 }  // namespace
+
+SkinFileResult ReadMarkupResource(std::uint32_t id, std::wstring_view type) {
+    SkinFileResult result;
+    const std::span<const std::byte> resource = platform::FindResource(type, id);
+    if (resource.empty()) {
+        result.error = L"Could not find resource";
+        return result;
+    }
+    if (resource.size() > kMaxMarkupFileBytes) {
+        result.error = L"File too large";
+        return result;
+    }
+    result.bytes.assign(resource.begin(), resource.end());
+    return result;
+}
 
 SkinFileResult ReadMarkupFile(std::wstring_view name) {
     SkinFileResult result;

@@ -1,7 +1,9 @@
 #pragma once
 // Where a skin file's bytes come from: loose files under the resource path,
-// or the open skin archive. Markup reading reports the exact error texts.
+// the open skin archive, or a resource of the executable. Markup reading
+// reports the exact error texts.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@ struct SkinFileResult {
 
 // A markup file by its name relative to the skin's root.
 SkinFileResult ReadMarkupFile(std::wstring_view name);
+// A markup description compiled into the executable as a resource.
+SkinFileResult ReadMarkupResource(std::uint32_t id, std::wstring_view type);
 
 // A picture file's bytes from the skin (loose or archived); nullopt when the
 // skin does not hold it.

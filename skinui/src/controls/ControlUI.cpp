@@ -165,7 +165,8 @@ void CControlUI::SetBkImage(std::wstring_view image) {
 }
 
 CControlUI* CControlUI::FindControlAt(Point point) {
-    if (!IsVisible() || !m_rcItem.contains(point)) {
+    // mouse="false": the pointer passes through to what lies beneath.
+    if (!IsVisible() || !m_bMouseEnabled || !m_rcItem.contains(point)) {
         return nullptr;
     }
     return this;

@@ -245,7 +245,8 @@ CControlUI* CContainerUI::FindControlAt(Point point) {
             }
         }
     }
-    return this;
+    // Its children still take the mouse when the container itself does not.
+    return m_bMouseEnabled ? this : nullptr;
 }
 
 }  // namespace SkinUI

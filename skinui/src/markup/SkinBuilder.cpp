@@ -1,6 +1,8 @@
 #include "skinui/SkinBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "markup/AttributeValues.h"
 #include "platform/DebugOutput.h"
@@ -39,6 +41,22 @@ std::optional<std::wstring_view> ResourceAttribute(const CSkinMarkupNode& node,
     return std::nullopt;
 }
 
+// A source of decimal digits alone names a resource; anything else is a file.
+std::optional<std::uint32_t> ResourceIdOf(std::wstring_view source) {
+    constexpr std::size_t kMaxIdDigits = 9;  // below 2^32 whatever the digits
+    if (source.empty() || source.size() > kMaxIdDigits) {
+        return std::nullopt;
+    }
+    std::uint32_t id = 0;
+    for (const wchar_t c : source) {
+        if (c < L'0' || c > L'9') {
+            return std::nullopt;
+        }
+        id = id * 10 + static_cast<std::uint32_t>(c - L'0');
+    }
+    return id;
+}
+
 std::wstring_view Or(std::optional<std::wstring_view> v) {
     return v.value_or(std::wstring_view());
 }
@@ -48,6 +66,9 @@ std::wstring_view Or(std::optional<std::wstring_view> v) {
 bool CSkinBuilder::Load(std::wstring_view source) {
     if (!source.empty() && source.front() == L'<') {
         return markup_.LoadFromString(source);
+    }
+    if (const std::optional<std::uint32_t> id = ResourceIdOf(source); id && !type_.empty()) {
+        return markup_.LoadFromResource(*id, type_);
     }
     return markup_.LoadFromFile(source);
 }

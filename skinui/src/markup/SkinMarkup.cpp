@@ -73,14 +73,22 @@ bool CSkinMarkup::LoadFromMemory(const void* bytes, std::size_t length, MarkupEn
 }
 
 bool CSkinMarkup::LoadFromFile(std::wstring_view name, MarkupEncoding encoding) {
+    return LoadRead(ReadMarkupFile(name), encoding);
+}
+
+bool CSkinMarkup::LoadFromResource(std::uint32_t id, std::wstring_view type,
+                                   MarkupEncoding encoding) {
+    return LoadRead(ReadMarkupResource(id, type), encoding);
+}
+
+bool CSkinMarkup::LoadRead(const SkinFileResult& read, MarkupEncoding encoding) {
     Release();
-    const SkinFileResult file = ReadMarkupFile(name);
-    if (!file.error.empty()) {
-        errorMessage_ = file.error.substr(0, kMaxErrorMessage);
+    if (!read.error.empty()) {
+        errorMessage_ = read.error.substr(0, kMaxErrorMessage);
         errorContext_.clear();
         return false;
     }
-    return LoadFromMemory(file.bytes.data(), file.bytes.size(), encoding);
+    return LoadFromMemory(read.bytes.data(), read.bytes.size(), encoding);
 }
 
 void CSkinMarkup::Release() {

@@ -111,7 +111,6 @@ bool CWindowUIManager::SetNextTabControl(bool forward) {
     } else {
         next = current == stops.begin() ? stops.back() : *std::prev(current);
     }
-    focusNeeded_ = false;
     SetFocus(next, true);
     return true;
 }

@@ -170,6 +170,15 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
             result = ui::SendMessage(child, uMsg + ui::kMsgReflectBase, wParam, lParam);
             return true;
         }
+        case ui::kMsgNotify: {
+            // The sending child is named inside the record, not by lParam.
+            const auto* header = reinterpret_cast<const ui::NotifyHeader*>(lParam);
+            if (header == nullptr || !ui::IsWindow(header->from)) {
+                return false;
+            }
+            result = ui::SendMessage(header->from, uMsg + ui::kMsgReflectBase, wParam, lParam);
+            return true;
+        }
         case ui::kMsgMouseActivate:
             if (IsNoActivate()) {
                 result = ui::kMouseNoActivate;

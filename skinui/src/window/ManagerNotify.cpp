@@ -49,6 +49,12 @@ void CWindowUIManager::SendNotify(TNotifyMsg& msg, bool async, bool enableRepeat
 
 void CWindowUIManager::DeliverNotify(TNotifyMsg& msg) {
     if (msg.pSender != nullptr) {
+        // A control of a virtual window has its notifications routed there
+        // first. Read here, on this thread: a queued record's sender is known
+        // alive only once it is delivered.
+        if (msg.sVirtualWnd.empty()) {
+            msg.sVirtualWnd = msg.pSender->GetVirtualWnd();
+        }
         msg.pSender->NotifyListeners(msg);
     }
     // A receiver may unregister itself, or others, while it is told.

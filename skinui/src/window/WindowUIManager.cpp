@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
+#include "skinui/DrawEngine.h"
 #include "skinui/UiInspection.h"
 #include "skinui/WindowObserver.h"
 #include "window/LiveManagers.h"
@@ -17,6 +18,12 @@
 #include "window/TooltipWindow.h"
 
 namespace SkinUI {
+
+namespace {
+
+constexpr std::uint32_t kDirtyOutlineColor = 0xFFFF0000;
+
+}  // namespace
 
 CWindowUIManager::CWindowUIManager()
     : timers_(std::make_unique<CTimerTable>()),
@@ -63,7 +70,8 @@ void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
     root_ = std::move(root);
     layoutNeeded_ = true;
     firstLayout_ = true;
-    focusNeeded_ = true;
+    // The new tree waits for the user to choose a control: one focused by
+    // itself would take Return and Space, and the windows' Return does nothing.
     if (root_) {
         root_->SetManager(this, nullptr, true);
         RegisterNames(root_.get());
@@ -138,6 +146,10 @@ void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui
     }
     root_->DoPaint(dc, area);
     PaintFocusRing(dc);
+    if (settings_.showDirty) {
+        // "showdirty": outlines what this paint redrew, to see what repaints.
+        CDrawEngine::DrawRect(dc, area, 1, kDirtyOutlineColor);
+    }
     if (focusAfterPaint_ != nullptr) {
         CControlUI* control = focusAfterPaint_;
         focusAfterPaint_ = nullptr;

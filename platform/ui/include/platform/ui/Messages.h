@@ -82,6 +82,7 @@ inline constexpr MessageId kMsgGetMinMaxInfo = 0x0024;
 inline constexpr MessageId kMsgSetFont = 0x0030;
 inline constexpr MessageId kMsgGetFont = 0x0031;
 inline constexpr MessageId kMsgWindowPosChanged = 0x0047;
+inline constexpr MessageId kMsgNotify = 0x004E;
 inline constexpr MessageId kMsgSetIcon = 0x0080;
 inline constexpr MessageId kMsgNcCreate = 0x0081;
 inline constexpr MessageId kMsgNcDestroy = 0x0082;
@@ -207,6 +208,14 @@ struct WindowPos {
     WindowHandle insertAfter = WindowHandle::None;
     int x = 0, y = 0, cx = 0, cy = 0;
     unsigned flags = 0;
+};
+
+// kMsgNotify carries a pointer to this header, which opens a native child
+// window's notification record.
+struct NotifyHeader {
+    WindowHandle from = WindowHandle::None;
+    std::uintptr_t idFrom = 0;
+    unsigned code = 0;
 };
 
 // kMsgNcCreate and kMsgCreate carry a pointer to this.
