@@ -1,4 +1,5 @@
 #include "skinui/ContainerUI.h"
+#include "skinui/LogicalPixels.h"
 
 #include "controls/AttributeTable.h"
 #include "draw/RenderClip.h"
@@ -175,13 +176,13 @@ struct ContainerAttributes {
     static constexpr AttributeEntry<C> kTable[] = {
         {L"inset",
          [](C& c, V v) {
-             c.m_rcInset = ParseRect(v);
+             c.m_rcInset = ScaleRect(ParseRect(v));
              c.NeedUpdate();
          }},
         {L"mousechild", [](C& c, V v) { c.m_bMouseChildEnabled = ParseBool(v); }},
         {L"childpadding",
          [](C& c, V v) {
-             c.m_iChildPadding = ParseInt(v);
+             c.m_iChildPadding = ScaleLength(ParseInt(v));
              c.NeedUpdate();
          }},
         {L"childalign", &Align},
