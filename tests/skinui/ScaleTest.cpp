@@ -96,6 +96,24 @@ TEST_F(SkinAtScale, NineGridCornersKeepTheirLogicalSize) {
     EXPECT_EQ(drawn.pixel(35, 35), kBlue);
 }
 
+TEST_F(SkinAtScale, TilesOfA1xPictureAreScaledToo) {
+    UseArchive(
+        {{"res/stripes.png", MakePng(2, 1, [](int x, int) { return x == 0 ? kRed : kBlue; })}});
+    At(2.0);
+    const auto drawn = Render(
+        L"<Window size=\"7,2\"><VBox bkimage=\"file='res/stripes.png' xtiled='true'\" "
+        L"/></Window>");
+    ASSERT_EQ(drawn.size(), (platform::ui::Size{14, 4}));
+    // Each tile is 4 device pixels: red on its first, blue on its last (the
+    // columns between are filtered).
+    for (int tile = 0; tile < 14; tile += 4) {
+        EXPECT_EQ(drawn.pixel(tile, 3), kRed) << "tile at " << tile;
+        if (tile + 3 < 14) {
+            EXPECT_EQ(drawn.pixel(tile + 3, 3), kBlue) << "tile at " << tile;
+        }
+    }
+}
+
 struct EdgeCase {
     const wchar_t* name;
     Rect rect;  // device pixels

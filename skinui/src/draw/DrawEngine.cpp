@@ -92,8 +92,8 @@ void CDrawEngine::DrawImage(ui::DeviceContext& dc, const TImageData& image,
             continue;
         }
         if (cell.middle && (params.bTiledX || params.bTiledY)) {
-            for (const GridCell& tile :
-                 TileCells(cell.dest, cell.source, params.bTiledX, params.bTiledY)) {
+            for (const GridCell& tile : TileCells(cell.dest, cell.source, params.bTiledX,
+                                                  params.bTiledY, image.scale / displayScale)) {
                 DrawCell(dc, image, tile, blend, function);
             }
         } else {

@@ -73,19 +73,27 @@ std::vector<GridCell> NineGridCells(const Rect& dest, const Rect& source, const 
     return cells;
 }
 
-std::vector<GridCell> TileCells(const Rect& dest, const Rect& source, bool tiledX, bool tiledY) {
+std::vector<GridCell> TileCells(const Rect& dest, const Rect& source, bool tiledX, bool tiledY,
+                                double sourcePerDest) {
     std::vector<GridCell> tiles;
-    if (dest.isEmpty() || source.isEmpty()) {
+    const auto across = [sourcePerDest](int length) {
+        return static_cast<int>(std::lround(length / sourcePerDest));
+    };
+    const auto back = [sourcePerDest](int length) {
+        return static_cast<int>(std::lround(length * sourcePerDest));
+    };
+    // A tile covers the whole source, in destination pixels.
+    const int stepX = tiledX ? across(source.width()) : dest.width();
+    const int stepY = tiledY ? across(source.height()) : dest.height();
+    if (dest.isEmpty() || source.isEmpty() || stepX <= 0 || stepY <= 0) {
         return tiles;  // a tile of no size would never advance
     }
-    const int stepX = tiledX ? source.width() : dest.width();
-    const int stepY = tiledY ? source.height() : dest.height();
     for (int y = dest.top; y < dest.bottom; y += stepY) {
         const int h = std::min(stepY, dest.bottom - y);
-        const int sh = tiledY ? h : source.height();
+        const int sh = tiledY ? std::min(source.height(), back(h)) : source.height();
         for (int x = dest.left; x < dest.right; x += stepX) {
             const int w = std::min(stepX, dest.right - x);
-            const int sw = tiledX ? w : source.width();
+            const int sw = tiledX ? std::min(source.width(), back(w)) : source.width();
             tiles.push_back(GridCell{Rect::fromSize(x, y, w, h),
                                      Rect::fromSize(source.left, source.top, sw, sh), true});
         }

@@ -35,7 +35,8 @@ std::vector<GridCell> NineGridCells(const platform::ui::Rect& dest,
 // Tiles of `source` over `dest` starting at its top-left, the last tile in
 // each tiled direction cut to fit; a direction that is not tiled stretches.
 // Nothing for an empty source or destination.
+// `sourcePerDest` source pixels cover one destination pixel.
 std::vector<GridCell> TileCells(const platform::ui::Rect& dest, const platform::ui::Rect& source,
-                                bool tiledX, bool tiledY);
+                                bool tiledX, bool tiledY, double sourcePerDest = 1.0);
 
 }  // namespace SkinUI
