@@ -11,7 +11,7 @@ packages=(
   libx11-dev libxext-dev libcairo2-dev libpango1.0-dev fonts-wqy-microhei
   p7zip-full librsvg2-bin
   googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick xcompmgr openbox
-  x11-xserver-utils
+  x11-xserver-utils x11-utils
   locales
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi dbus
   curl

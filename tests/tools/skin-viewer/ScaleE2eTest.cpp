@@ -1,7 +1,7 @@
 // The installer's own skin in skin-viewer on a real X server at a display
 // scale, chosen by the desktop's Xft.dpi (set with xrdb) or QUIBEX_SCALE:
-// the window, its hit tests, its caption band, its shadow and its native
-// edit all follow the scale.
+// the window, its icon, its hit tests, its caption band, its shadow and its
+// native edit all follow the scale.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -187,6 +187,32 @@ TEST_F(ScaledViewer, TheScaleComesFromQuibexScaleThenGdkThenXftDpi) {
                                     std::to_string(window.height)),
                   std::string::npos)
             << geometry.out;
+        Close();
+    }
+}
+
+struct IconCase {
+    const char* scale;
+    const char* small;
+    const char* big;
+};
+
+TEST_F(ScaledViewer, TheWindowIconIsOfferedAtTheScaledSizes) {
+    const IconCase cases[] = {{"1", "Icon (16 x 16)", "Icon (32 x 32)"},
+                              {"2", "Icon (32 x 32)", "Icon (64 x 64)"}};
+    for (const IconCase& c : cases) {
+        SCOPED_TRACE(c.scale);
+        StartViewer({{"QUIBEX_SCALE", c.scale}});
+        const ProcessResult found =
+            xvfb_.Xdo({"search", "--onlyvisible", "--pid", std::to_string(viewer_->pid()), "--name",
+                       "^MainWnd$"});
+        ASSERT_EQ(found.exitStatus, 0) << found.err;
+        const std::string window = found.out.substr(0, found.out.find('\n'));
+        const ProcessResult icons = RunProcess({"/usr/bin/xprop", "-id", window, "_NET_WM_ICON"},
+                                               {{"DISPLAY", xvfb_.display()}});
+        ASSERT_EQ(icons.exitStatus, 0) << icons.err;
+        EXPECT_NE(icons.out.find(c.small), std::string::npos) << icons.out.substr(0, 200);
+        EXPECT_NE(icons.out.find(c.big), std::string::npos) << icons.out.substr(0, 200);
         Close();
     }
 }
