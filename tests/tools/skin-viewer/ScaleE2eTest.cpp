@@ -115,11 +115,11 @@ protected:
 
     Box Window() { return BoxOf(Inspection()["windows"][0]["rect"]); }
 
-    // The window's place once it differs from `from` (or the time is up).
-    Box WindowMovedFrom(const Box& from) {
+    // The window's place once it is at (left, top), or when the time is up.
+    Box WindowReaching(int left, int top) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         Box now = Window();
-        while ((now.left == from.left && now.top == from.top) &&
+        while ((now.left != left || now.top != top) &&
                std::chrono::steady_clock::now() < deadline) {
             usleep(20000);
             now = Window();
@@ -281,7 +281,7 @@ TEST_F(ScaledViewerAt, TheCaptionBandIsScaledToo) {
         MoveTo(before.left + 160, before.top + band + 49);
         MoveTo(before.left + 161, before.top + band + 50);
         Xdo({"mouseup", "1"});
-        const Box moved = WindowMovedFrom(before);
+        const Box moved = WindowReaching(before.left + 101, before.top + 51);
         EXPECT_EQ(moved.left - before.left, 101);
         EXPECT_EQ(moved.top - before.top, 51);
         Close();
