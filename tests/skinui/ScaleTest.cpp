@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "SkinFixture.h"
 #include "platform/Text.h"
@@ -170,6 +171,14 @@ TEST_F(SkinAtScale, FontsAreMadeAtTheScaledSize) {
     EXPECT_EQ(font.hFont.attributes().pixelHeight, 21);
     EXPECT_EQ(RectOf(L"l").height(), font.tm.height + 12)
         << "a label without height is its font's height and 8 logical pixels";
+}
+
+TEST_F(SkinAtScale, HugeLengthsStayHugeAtAnyScale) {
+    for (const double scale : {1.5, 3.0}) {
+        EXPECT_EQ(SkinUI::ScaleLength(2000000000, scale), std::numeric_limits<int>::max());
+        EXPECT_EQ(SkinUI::ScaleLength(-2000000000, scale), std::numeric_limits<int>::min());
+        EXPECT_EQ(SkinUI::ScaleLength(7, scale), static_cast<int>(std::lround(7 * scale)));
+    }
 }
 
 TEST_F(SkinAtScale, RoundCornersCaptionAndWindowSizeAreDevicePixels) {

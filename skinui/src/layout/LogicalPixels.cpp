@@ -1,6 +1,8 @@
 #include "skinui/LogicalPixels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/ui/DisplayScale.h"
 
@@ -14,7 +16,10 @@ double GetDisplayScale() {
 }
 
 int ScaleLength(int logical, double scale) {
-    return static_cast<int>(std::lround(logical * scale));
+    // A huge length in the markup stays huge instead of wrapping round.
+    const long long scaled = std::llround(logical * scale);
+    return static_cast<int>(std::clamp<long long>(scaled, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 int ScaleLength(int logical) {
