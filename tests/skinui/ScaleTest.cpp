@@ -124,7 +124,8 @@ TEST_F(SkinAtScale, MarkupLengthsAreScaledEdgeByEdge) {
     UseArchive({});
     At(1.5);
     // Inset 3, child padding 3, fixed widths 10 and 11, a padded child and
-    // a flexible last one that reaches the inset's edge.
+    // a flexible last one that reaches the inset's edge: every edge is
+    // round(1.5 × its logical place), halves away from zero.
     Render(
         L"<Window size=\"101,40\"><HBox inset=\"3,3,3,3\" childpadding=\"3\">"
         L"<Control name=\"a\" width=\"10\" />"
@@ -132,10 +133,10 @@ TEST_F(SkinAtScale, MarkupLengthsAreScaledEdgeByEdge) {
         L"<Control name=\"c\" width=\"7\" padding=\"1,2,1,0\" />"
         L"<Control name=\"d\" /></HBox></Window>");
     const EdgeCase cases[] = {
-        {L"a", Rect{5, 5, 20, 55}},    // 3 → 4.5 → 5; width 10 → 15
-        {L"b", Rect{25, 5, 42, 35}},   // after a gap of 5; width 11 → 17, height 20 → 30
-        {L"c", Rect{49, 8, 60, 55}},   // padding 1,2 → 2,3; width 7 → 11
-        {L"d", Rect{67, 5, 147, 55}},  // the rest, up to the inset at 152 − 5
+        {L"a", Rect{5, 5, 20, 56}},    // logical 3,3,13,37
+        {L"b", Rect{24, 5, 41, 35}},   // logical 16,3,27,23: after a gap of 3
+        {L"c", Rect{47, 8, 57, 56}},   // logical 31,5,38,37: padding 1,2
+        {L"d", Rect{63, 5, 147, 56}},  // logical 42,3,98,37: the rest, up to the inset
     };
     for (const EdgeCase& c : cases) {
         const Rect r = RectOf(c.name);
@@ -155,6 +156,10 @@ TEST_F(SkinAtScale, NeighboursMeetWithoutGapsAt1Point25And1Point5) {
             L"<Control name=\"c\" bkcolor=\"#FF0000FF\" /></HBox></Window>");
         EXPECT_EQ(RectOf(L"a").right, RectOf(L"b").left) << scale;
         EXPECT_EQ(RectOf(L"b").right, RectOf(L"c").left) << scale;
+        // Each edge is its logical place scaled and rounded once, not a sum
+        // of rounded widths.
+        EXPECT_EQ(RectOf(L"a").right, static_cast<int>(std::lround(13 * scale))) << scale;
+        EXPECT_EQ(RectOf(L"b").right, static_cast<int>(std::lround(26 * scale))) << scale;
         EXPECT_EQ(RectOf(L"c").right, static_cast<int>(std::lround(39 * scale))) << scale;
     }
 }
@@ -169,7 +174,9 @@ TEST_F(SkinAtScale, FontsAreMadeAtTheScaledSize) {
     const SkinUI::TFontEntry& font = manager->GetFontInfo(0);
     EXPECT_EQ(font.iSize, 14) << "the entry keeps the size the skin writes";
     EXPECT_EQ(font.hFont.attributes().pixelHeight, 21);
-    EXPECT_EQ(RectOf(L"l").height(), font.tm.height + 12)
+    // The layout places the label's logical height, so its device height is
+    // the estimate rounded through logical pixels.
+    EXPECT_NEAR(RectOf(L"l").height(), font.tm.height + 12, 1)
         << "a label without height is its font's height and 8 logical pixels";
 }
 

@@ -16,4 +16,10 @@ platform::ui::Size ScaleSize(platform::ui::Size logical);
 platform::ui::Rect ScaleRect(const platform::ui::Rect& logical, double scale);
 platform::ui::Rect ScaleRect(const platform::ui::Rect& logical);
 
+// The logical length a device length was scaled from: round(device / scale).
+// Exact for every length ScaleLength made, since it is off by at most half a
+// device pixel; layouts work on these and scale their results once.
+int LogicalLength(int device, double scale);
+platform::ui::Rect LogicalRect(const platform::ui::Rect& device, double scale);
+
 }  // namespace SkinUI

@@ -110,8 +110,14 @@ void CContainerUI::SetInternVisible(bool visible) {
 }
 
 Rect CContainerUI::ContentRect() const {
-    return Rect{m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    // In logical pixels, scaled once: an inner edge lands where the markup's
+    // logical edge does.
+    const double scale = GetDisplayScale();
+    const Rect item = LogicalRect(m_rcItem, scale);
+    const Rect inset = LogicalRect(m_rcInset, scale);
+    return ScaleRect(Rect{item.left + inset.left, item.top + inset.top, item.right - inset.right,
+                          item.bottom - inset.bottom},
+                     scale);
 }
 
 void CContainerUI::SetPos(Rect rc, bool needInvalidate) {

@@ -40,4 +40,12 @@ Rect ScaleRect(const Rect& logical) {
     return ScaleRect(logical, GetDisplayScale());
 }
 
+int LogicalLength(int device, double scale) {
+    return ScaleLength(device, 1.0 / scale);
+}
+
+Rect LogicalRect(const Rect& device, double scale) {
+    return ScaleRect(device, 1.0 / scale);
+}
+
 }  // namespace SkinUI
