@@ -372,4 +372,40 @@ TEST_F(ScaledViewerAt, TheNativeEditSitsInItsControlWithTheScaledFont) {
     }
 }
 
+TEST(ScaledHeadlessViewer, TheHeadlessScreenStaysInDevicePixels) {
+    // A 1400x900 device-pixel screen holds the 1200x800 window of 2x centred.
+    const std::string inspect =
+        ::testing::TempDir() + "/skin-viewer-headless-" + std::to_string(getpid()) + ".json";
+    std::remove(inspect.c_str());
+    BackgroundProcess viewer(
+        {BuiltProgram("tools/skin-viewer/skin-viewer"), "--builtin", "MainWnd.xml"},
+        Env{{"QUIBEX_UI_BACKEND", "headless"},
+            {"QUIBEX_HEADLESS_SCREEN", "1400x900"},
+            {"QUIBEX_SCALE", "2"},
+            {"QUIBEX_UI_INSPECT", inspect}});
+    ASSERT_TRUE(viewer.waitForOutput("notify windowinit winCtn 0 0")) << viewer.output();
+    // The file is written before the window is placed too: wait for the place.
+    Json::Value doc;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        std::ifstream in(inspect);
+        std::stringstream text;
+        text << in.rdbuf();
+        doc = quibex::test::ParseJson(text.str());
+        if (BoxOf(doc["windows"][0]["rect"]).left == 100) {
+            break;
+        }
+        usleep(20000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_DOUBLE_EQ(doc["scale"].asDouble(), 2.0);
+    const Box window = BoxOf(doc["windows"][0]["rect"]);
+    EXPECT_EQ(window.width, 1200);
+    EXPECT_EQ(window.height, 800);
+    EXPECT_EQ(window.left, 100);
+    EXPECT_EQ(window.top, 50);
+    viewer.kill(9);
+    viewer.wait();
+    std::remove(inspect.c_str());
+}
+
 }  // namespace
