@@ -1,5 +1,6 @@
 #include "InstallerMain.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "LibraryHardening.h"
@@ -11,6 +12,7 @@
 #include "download/TransferReports.h"
 #include "platform/Process.h"
 #include "platform/StartupTrace.h"
+#include "platform/ui/DisplayScale.h"
 #include "platform/ui/FontWarmup.h"
 #include "platform/ui/Ui.h"
 #include "ui/CMainWnd.h"
@@ -50,8 +52,12 @@ int RunInstaller(ModuleInstance instance) {
     platform::TraceStartupPhase("mutex");
     if (!unattended) {
         // Fontconfig and the first page's font load meanwhile; a second
-        // installer, which leaves at once, never starts them.
-        platform::ui::StartFontWarmup({kSkinDefaultFont});
+        // installer, which leaves at once, never starts them. The size is the
+        // one the display scale named by the environment gives.
+        platform::ui::FontAttributes font = kSkinDefaultFont;
+        font.pixelHeight =
+            static_cast<int>(std::lround(font.pixelHeight * platform::ui::DisplayScale()));
+        platform::ui::StartFontWarmup({font});
     }
     QUIBEX_LOG(L"wWinMain", L"installer %s %s started\r\n", settings.ProductName,
                settings.ProductVersion);

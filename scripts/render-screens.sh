@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the installer's built-in skin into docs/screens/: the four pages of
-# the main window as the wizard shows them, and the five prompts.
+# the main window as the wizard shows them, the first page again at display
+# scale 2, and the five prompts.
 # Usage: scripts/render-screens.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,7 @@ page() {  # <png> <page> <title page> <background> [--attr ...]
     --select "titleTabLt=$title" --attr "winCtn=bkimage=res\\mainWnd\\$bg" "$@"
 }
 page main-0-install.png 0 1 bg1.png --attr backBtn=visible=false
+page main-0-install@2x.png 0 1 bg1.png --attr backBtn=visible=false --scale 2
 page main-1-custom.png 1 1 bg2.png --attr 'installDirEdit=text=C:\Program Files (x86)\Quibex'
 page main-2-progress.png 2 1 bg3.png --attr backBtn=visible=false \
   --attr closebtn=visible=false \

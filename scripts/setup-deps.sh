@@ -14,6 +14,7 @@ packages=(
   fonts-wqy-microhei fonts-dejavu-core
   p7zip-full librsvg2-bin
   googletest libgtest-dev libgmock-dev xvfb xdotool imagemagick xcompmgr openbox
+  x11-xserver-utils x11-utils
   locales
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi dbus
   curl

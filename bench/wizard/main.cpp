@@ -8,6 +8,9 @@
 //      of a large package from the local package server;
 //   3. CPU of quibex-setup while the progress page animates and the
 //      download is stalled.
+// With `--at-2x 1` it measures instead at display scale 2: the first paint
+// with QUIBEX_SCALE=2 against `zenity --progress` with GDK_SCALE=2, in
+// turns, and the peak memory through the installation at 2x.
 // Prints the figures and one `ratio <name> <value>` line per target.
 // Not a test: run it with bench/wizard/run.sh.
 
@@ -40,7 +43,8 @@ struct Options {
     fs::path build = "build";
     int runs = 9;
     int sizeMiB = 256;
-    bool paintOnly = false;  // only part 1
+    bool paintOnly = false;      // only part 1
+    bool atDoubleScale = false;  // the 2x measurements instead
 };
 
 struct Spread {
@@ -220,6 +224,75 @@ std::unique_ptr<ChildProgram> StartQuickInstall(const Options& options, const fs
     return setup;
 }
 
+// The window at display scale 2 against zenity at GDK_SCALE=2: first paint
+// in turns, then the peak memory through a whole installation at 2x.
+int RunAtDoubleScale(const Options& options, ScreenWatch& screen, const fs::path& work) {
+    // Every program started from here on draws at 2x.
+    setenv("QUIBEX_SCALE", "2", 1);
+    const std::vector<std::string> progress = {"zenity", "--progress", "--pulsate",
+                                               "--title=Quibex", "--text=正在安装中:0%，请稍候..."};
+    const Env zenityAt2x{{"GDK_SCALE", "2"}, {"GDK_DPI_SCALE", "1"}};
+    std::vector<double> oursFrame;
+    std::vector<double> oursSettled;
+    std::vector<double> zenityFrame;
+    std::vector<double> zenitySettled;
+    for (int run = 0; run < options.runs; ++run) {
+        const Timed ours =
+            FirstPaint(screen, {(options.build / "app/quibex-setup").string()},
+                       MachineEnv(work, "paint2x-" + std::to_string(run)), work / "paint2x.log");
+        const Timed zenity = FirstPaint(screen, progress, zenityAt2x, work / "zenity2x.log");
+        oursFrame.push_back(ours.paint.firstFrame);
+        oursSettled.push_back(ours.paint.settled);
+        zenityFrame.push_back(zenity.paint.firstFrame);
+        zenitySettled.push_back(zenity.paint.settled);
+    }
+    const Spread ourFrames = SpreadOf(oursFrame);
+    const Spread zenityFrames = SpreadOf(zenityFrame);
+    const Spread ourSettle = SpreadOf(oursSettled);
+    const Spread zenitySettle = SpreadOf(zenitySettled);
+    std::printf(
+        "first paint at 2x (a), first frame mapped and not one flat colour, %d runs each:\n",
+        options.runs);
+    PrintSpread("quibex-setup 2x", ourFrames);
+    PrintSpread("zenity --progress 2x", zenityFrames);
+    std::printf("first paint at 2x (b), screen settled, %d runs each:\n", options.runs);
+    PrintSpread("quibex-setup 2x", ourSettle);
+    PrintSpread("zenity --progress 2x", zenitySettle);
+
+    double peakMiB = -1.0;
+    if (!options.paintOnly) {
+        const fs::path packages = work / "packages2x";
+        if (MakePackage(options, packages)) {
+            int port = 0;
+            auto server = StartPackageServer(options, packages, {}, work / "server2x.log", port);
+            const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/software/355";
+            auto setup = StartQuickInstall(options, work, "install2x", url);
+            if (setup) {
+                if (quibex::tools::WaitForControl(work / "install2x" / "inspect.json",
+                                                  "openProduceBtn", std::chrono::minutes(10))) {
+                    peakMiB = setup->PeakMiB();
+                } else {
+                    std::cerr << "the installation at 2x did not finish\n";
+                }
+                setup->Stop();
+            }
+            server->Stop();
+        }
+        std::printf("peak resident memory through a %d MiB installation at 2x: %.1f MiB\n",
+                    options.sizeMiB, peakMiB);
+    }
+    std::printf("ratio first_frame_2x_vs_zenity_progress_2x %.3f (target <= 0.5)\n",
+                Ratio(ourFrames, zenityFrames));
+    std::printf("ratio settled_2x_vs_zenity_progress_2x %.3f (target <= 0.5)\n",
+                Ratio(ourSettle, zenitySettle));
+    if (!options.paintOnly) {
+        std::printf("ratio peak_memory_2x_mib_vs_64 %.3f (target < 1.0)\n", peakMiB / 64.0);
+    }
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +305,8 @@ int main(int argc, char** argv) {
             options.runs = std::max(1, std::atoi(argv[i + 1]));
         } else if (key == "--paint-only") {
             options.paintOnly = std::atoi(argv[i + 1]) != 0;
+        } else if (key == "--at-2x") {
+            options.atDoubleScale = std::atoi(argv[i + 1]) != 0;
         } else if (key == "--size-mib") {
             options.sizeMiB = std::max(2, std::atoi(argv[i + 1]));
         }
@@ -244,6 +319,9 @@ int main(int argc, char** argv) {
     }
     char pattern[] = "/tmp/wizard-bench-XXXXXX";
     const fs::path work = mkdtemp(pattern);
+    if (options.atDoubleScale) {
+        return RunAtDoubleScale(options, screen, work);
+    }
 
     // 1. First paint, in turns.
     const std::vector<std::string> progress = {"zenity", "--progress", "--pulsate",

@@ -2,7 +2,9 @@
 # The wizard benchmark in one command: installs zenity, builds the release
 # programs into build-bench/, starts one Xvfb of its own and runs
 # wizard-bench under it.
-#   bash bench/wizard/run.sh [--runs 9] [--size-mib 256] [--paint-only 1]
+#   bash bench/wizard/run.sh [--runs 9] [--size-mib 256] [--paint-only 1] [--at-2x 1]
+# --at-2x 1 measures at display scale 2 instead (QUIBEX_SCALE=2 against
+# zenity with GDK_SCALE=2).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

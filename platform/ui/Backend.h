@@ -85,6 +85,8 @@ public:
     virtual const char* name() const = 0;
     virtual Rect screenRect() const = 0;
     virtual Rect workArea() const = 0;
+    // The desktop's font resolution (the X resource Xft.dpi), when it has one.
+    virtual std::optional<double> resourceDpi() const = 0;
     // Whether windows with per-pixel alpha show blended over what is below
     // them; without that a layered window would show its transparent pixels
     // as black.

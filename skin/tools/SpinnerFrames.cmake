@@ -5,7 +5,8 @@
 #
 #   cmake -DRSVG=<rsvg-convert> -DSOURCE=<drawing.svg> -DOUTPUT_DIR=<dir> -DCOUNT=24
 #         -P SpinnerFrames.cmake
-# writes <dir>/000.png ... <dir>/023.png.
+# writes <dir>/000.png ... <dir>/023.png, and each frame again at every zoom
+# of -DZOOMS="1.5=@1.5x;2=@2x" (zoom=suffix) as <dir>/000@2x.png ...
 foreach(required RSVG SOURCE OUTPUT_DIR COUNT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "SpinnerFrames.cmake needs -D${required}=...")
@@ -31,8 +32,19 @@ foreach(i RANGE 0 ${last})
   file(WRITE "${frame_svg}" "${frame}")
   execute_process(COMMAND "${RSVG}" -f png -o "${OUTPUT_DIR}/${number}.png" "${frame_svg}"
                   RESULT_VARIABLE failed)
-  file(REMOVE "${frame_svg}")
   if(failed)
     message(FATAL_ERROR "rsvg-convert could not render frame ${number}")
   endif()
+  foreach(zoom_suffix ${ZOOMS})
+    string(REPLACE "=" ";" pair "${zoom_suffix}")
+    list(GET pair 0 zoom)
+    list(GET pair 1 suffix)
+    execute_process(COMMAND "${RSVG}" -f png -z ${zoom} -o "${OUTPUT_DIR}/${number}${suffix}.png"
+                            "${frame_svg}"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "rsvg-convert could not render frame ${number} at ${zoom}x")
+    endif()
+  endforeach()
+  file(REMOVE "${frame_svg}")
 endforeach()

@@ -51,8 +51,8 @@ TEST(SkinArchive, ResourcesHoldTheArchiveAndTheIcon) {
     EXPECT_EQ(ResourceBytes(L"ICON", 145), ReadWholeFile(SKIN_ICON_FILE));
     const auto icon = DecodePicture(ResourceBytes(L"ICON", 145));
     ASSERT_TRUE(icon.has_value()) << "icon 145 is not a PNG picture";
-    EXPECT_EQ(icon->width, 48);
-    EXPECT_EQ(icon->height, 48);
+    EXPECT_EQ(icon->width, 64);
+    EXPECT_EQ(icon->height, 64);
     EXPECT_EQ(icon->minAlpha, 0) << "the icon's rounded corners should be transparent";
 }
 

@@ -1,6 +1,7 @@
 // The skin's pictures: every one the markup names is in the archive (but the
 // disabled states the skin deliberately lacks), every one in the archive is
-// used, and the sizes the windows rely on hold.
+// used, the sizes the windows rely on hold, and every picture is rendered
+// again for denser displays at 1.5x and 2x.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,27 @@
 
 namespace skintest {
 namespace {
+
+struct Rendering {
+    const char* suffix;
+    double scale;
+};
+const Rendering kLargerRenderings[] = {{"@1.5x", 1.5}, {"@2x", 2.0}};
+
+// "a/b@2x.png" → "a/b.png"; a 1x name stays.
+std::string OneTimesName(std::string path) {
+    for (const Rendering& r : kLargerRenderings) {
+        const std::string tail = std::string(r.suffix) + ".png";
+        if (path.size() > tail.size() && path.ends_with(tail)) {
+            return path.substr(0, path.size() - tail.size()) + ".png";
+        }
+    }
+    return path;
+}
+
+std::string NameAt(const std::string& path, const Rendering& r) {
+    return path.substr(0, path.size() - 4) + r.suffix + ".png";
+}
 
 // Named as disabled states; not drawn because they are not shipped.
 const std::set<std::string> kNamedButAbsent = {
@@ -55,7 +77,8 @@ TEST(SkinPictures, EveryPictureInTheArchiveIsUsedAndDecodes) {
         if (file.path.rfind("res/", 0) != 0) {
             continue;
         }
-        EXPECT_EQ(named.count(file.path), 1u) << file.path << " is shipped but never named";
+        EXPECT_EQ(named.count(OneTimesName(file.path)), 1u)
+            << file.path << " is shipped but never named";
         EXPECT_TRUE(DecodePicture(file.data).has_value()) << file.path << " does not decode";
     }
 }
@@ -87,6 +110,29 @@ TEST(SkinPictures, TheAnimationHas24FramesOfOneSizeWithAlpha) {
         }
     }
     EXPECT_EQ(BuiltSkin::Get().archive().find("res/mainWnd/installBtnAnimate/024.png"), nullptr);
+}
+
+TEST(SkinPictures, EveryPictureShipsAt1Point5And2TimesItsSize) {
+    std::size_t checked = 0;
+    for (const ArchiveFile& file : BuiltSkin::Get().archive().files) {
+        if (file.path.rfind("res/", 0) != 0 || OneTimesName(file.path) != file.path) {
+            continue;
+        }
+        const auto base = DecodePicture(file.data);
+        ASSERT_TRUE(base.has_value()) << file.path;
+        for (const Rendering& r : kLargerRenderings) {
+            const std::string name = NameAt(file.path, r);
+            const ArchiveFile* larger = BuiltSkin::Get().archive().find(name);
+            ASSERT_NE(larger, nullptr) << name << " is not shipped beside " << file.path;
+            const auto info = DecodePicture(larger->data);
+            ASSERT_TRUE(info.has_value()) << name << " does not decode";
+            // rsvg-convert rounds a fractional size up.
+            EXPECT_NEAR(info->width, base->width * r.scale, 1.0) << name;
+            EXPECT_NEAR(info->height, base->height * r.scale, 1.0) << name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 60u) << "pictures and the 24 animation frames";
 }
 
 struct SizeCase {

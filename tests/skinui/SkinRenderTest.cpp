@@ -71,6 +71,18 @@ TEST_F(SkinRenderTool, SizeAndSelectedPagesChangeTheDrawing) {
     EXPECT_EQ(s.pixel(199, 29), kTitle);
 }
 
+TEST_F(SkinRenderTool, ScaleMultipliesTheLogicalSize) {
+    const fs::path out = sysroot() / "scaled.png";
+    const ProcessResult r = Run({folder.string(), "mainWnd.xml", out.string(), "--size", "200x100",
+                                 "--scale", "1.5", "--select", "pages=1"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    const platform::ui::Surface s = platform::ui::Surface::loadPng(out.string());
+    ASSERT_EQ(s.size(), (platform::ui::Size{300, 150}));
+    EXPECT_EQ(s.pixel(299, 149), 0xFF00AA00U);
+    EXPECT_EQ(s.pixel(299, 44), kTitle) << "the 30-pixel title is 45 device pixels high";
+    EXPECT_EQ(s.pixel(299, 45), 0xFF00AA00U);
+}
+
 TEST_F(SkinRenderTool, ErrorsEndWithClearCodes) {
     const fs::path out = sysroot() / "never.png";
     const struct {
@@ -86,6 +98,10 @@ TEST_F(SkinRenderTool, ErrorsEndWithClearCodes) {
         {{folder.string(), "mainWnd.xml", out.string(), "--select", "nothing=1"}, 1, "nothing"},
         {{folder.string(), "mainWnd.xml", out.string(), "--select", "pages=9"}, 1, "pages"},
         {{folder.string(), "mainWnd.xml", out.string(), "--size", "0x0"}, 1, "--size"},
+        {{folder.string(), "mainWnd.xml", out.string(), "--scale", "0.5"}, 1, "--scale"},
+        {{folder.string(), "mainWnd.xml", out.string(), "--scale", "4"}, 1, "--scale"},
+        {{folder.string(), "mainWnd.xml", out.string(), "--scale", "2x"}, 1, "--scale"},
+        {{folder.string(), "mainWnd.xml", out.string(), "--scale"}, 1, "--scale"},
         {{folder.string(), "mainWnd.xml"}, 1, "usage"},
     };
     for (const auto& c : kCases) {

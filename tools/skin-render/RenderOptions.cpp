@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/Text.h"
+#include "platform/ui/DisplayScale.h"
 
 namespace skin_render {
 namespace {
@@ -34,7 +35,7 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             options.language = platform::MultiByteToWide(args[++i], platform::kCodePageUtf8);
-        } else if (arg == "--size" || arg == "--select" || arg == "--attr") {
+        } else if (arg == "--size" || arg == "--scale" || arg == "--select" || arg == "--attr") {
             if (i + 1 >= args.size()) {
                 error = arg + " needs a value";
                 return std::nullopt;
@@ -49,6 +50,12 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
                     return std::nullopt;
                 }
                 options.size = platform::ui::Size{*w, *h};
+            } else if (arg == "--scale") {
+                options.scale = platform::ui::ParseDisplayScale(value);
+                if (!options.scale) {
+                    error = "--scale wants a number from 1 to 3, for example 1.5";
+                    return std::nullopt;
+                }
             } else if (arg == "--attr") {
                 const auto first = value.find('=');
                 const auto second =
@@ -82,7 +89,7 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
     if (positional.size() != (options.builtin ? 2U : 3U)) {
         error =
             "usage: skin-render <skin folder or .7z archive> | --builtin <markup file> <out.png> "
-            "[--size WxH] [--select <tab layout name>=<page> ...] "
+            "[--size WxH] [--scale S] [--select <tab layout name>=<page> ...] "
             "[--attr <control>=<attribute>=<value> ...] [--language <code>] [--check-fit]";
         return std::nullopt;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of skin-render:
 //   skin-render <skin folder or .7z archive> <markup file> <out.png>
-//               [--size WxH] [--select <tab layout name>=<page> ...]
+//               [--size WxH] [--scale S] [--select <tab layout name>=<page> ...]
 //               [--attr <control>=<attribute>=<value> ...]
 //               [--language <code>] [--check-fit]
 //   --language registers the texts of the archive's language table in that
@@ -29,7 +29,8 @@ struct RenderOptions {
     std::string skin;  // host path; empty with the built-in skin
     std::string markup;
     std::string output;
-    std::optional<platform::ui::Size> size;
+    std::optional<platform::ui::Size> size;  // logical pixels, as the markup's
+    std::optional<double> scale;             // 1 to 3; else the desktop's
     std::vector<std::pair<std::wstring, int>> selections;
     // Set after layout and page selection, as window code would.
     std::vector<ControlAttribute> attributes;

@@ -5,6 +5,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/DisplayScale.h"
+#include "skinui/LogicalPixels.h"
 #include "skinui/SkinBuilder.h"
 #include "skinui/TabLayoutUI.h"
 #include "skinui/TextFit.h"
@@ -59,6 +61,10 @@ std::string DescribeClippedTexts(SkinUI::CWindowUIManager& manager) {
 }  // namespace
 
 int RenderSkinWindow(const RenderOptions& options, std::string& message) {
+    if (options.scale && !platform::ui::SetDisplayScale(*options.scale)) {
+        message = "the scale must lie in 1 to 3";
+        return kMarkupError;
+    }
     const std::wstring skin = platform::FromHostPath(options.skin);
     std::string archive;
     if (options.builtin) {
@@ -106,7 +112,8 @@ int RenderSkinWindow(const RenderOptions& options, std::string& message) {
         return IsMissingFileError(error) ? kMissingFile : kMarkupError;
     }
     manager.AttachRoot(std::move(root));
-    const platform::ui::Size size = options.size.value_or(manager.GetWindowSettings().initSize);
+    const platform::ui::Size size =
+        options.size ? SkinUI::ScaleSize(*options.size) : manager.GetWindowSettings().initSize;
     if (size.width <= 0 || size.height <= 0) {
         message = "the window has no size: give --size WxH";
         return kMarkupError;

@@ -2,11 +2,12 @@
 // prints every notification it receives (see ViewerFrame.h); a click on
 // "closebtn" (or Alt+F4) closes it with exit code 0.
 //   skin-viewer <skin folder or .7z archive | --builtin> <markup file>
-//               [--select <tab layout name>=<page> ...]
+//               [--select <tab layout name>=<page> ...] [--scale S]
 // Exit codes: 0 closed, 2 a bad command line or a missing skin; a markup
 // that makes no window shows the framework's failure box and exits with 1.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/Modules.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/ui/DisplayScale.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/Ui.h"
@@ -32,12 +34,13 @@ constexpr int kBadUsage = 2;
 constexpr std::uint32_t kProgramIcon = 145;
 constexpr char kUsage[] =
     "usage: skin-viewer <skin folder or .7z archive | --builtin> <markup file> "
-    "[--select <tab layout name>=<page> ...]\n";
+    "[--select <tab layout name>=<page> ...] [--scale S]\n";
 
 struct ViewerOptions {
     std::string skin;  // "--builtin" or a host path
     std::string markup;
     std::vector<std::pair<std::wstring, int>> selections;
+    std::optional<double> scale;  // 1 to 3; else the desktop's
 };
 
 bool ParseOptions(int argc, char** argv, ViewerOptions& options) {
@@ -48,6 +51,13 @@ bool ParseOptions(int argc, char** argv, ViewerOptions& options) {
     options.markup = argv[2];
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--scale" && i + 1 < argc) {
+            options.scale = platform::ui::ParseDisplayScale(argv[++i]);
+            if (!options.scale) {
+                return false;
+            }
+            continue;
+        }
         if (arg != "--select" || i + 1 >= argc) {
             return false;
         }
@@ -110,6 +120,10 @@ int main(int argc, char** argv) {
     if (!started.ok) {
         std::fprintf(stderr, "skin-viewer: %s\n", started.message.c_str());
         return 1;
+    }
+    if (options.scale && !platform::ui::SetDisplayScale(*options.scale)) {
+        std::fputs(kUsage, stderr);
+        return kBadUsage;
     }
     std::string archive;  // the open archive reads from these bytes
     const int source = OpenSkin(options.skin, archive);

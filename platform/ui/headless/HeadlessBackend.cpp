@@ -33,6 +33,7 @@ public:
     const char* name() const override { return "headless"; }
     Rect screenRect() const override { return Rect{0, 0, screen_.width, screen_.height}; }
     Rect workArea() const override { return screenRect(); }
+    std::optional<double> resourceDpi() const override { return std::nullopt; }
     bool layeredWindowsAvailable() override { return true; }  // captures blend them
 
     NativeId createWindow(const NativeWindowOptions&) override { return ++lastId_; }

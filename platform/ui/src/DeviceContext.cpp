@@ -36,9 +36,10 @@ double Channel(std::uint8_t v) {
 }
 
 // A source pattern over `source` such that user point (x, y) samples logical
-// source point (x*sx + x0, y*sy + y0).
+// source point (x*sx + x0, y*sy + y0); sampled by nearest pixel unless
+// `smooth` asks for cairo's good filter.
 cairo_pattern_t* SourcePattern(const Surface& source, bool ignoreAlpha, double sx, double x0,
-                               double sy, double y0) {
+                               double sy, double y0, bool smooth = false) {
     cairo_surface_t* view = CairoView(source, ignoreAlpha);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(view);
     cairo_surface_destroy(view);
@@ -48,7 +49,7 @@ cairo_pattern_t* SourcePattern(const Surface& source, bool ignoreAlpha, double s
     cairo_matrix_t full;
     cairo_matrix_multiply(&full, &toLogical, &toMemory);
     cairo_pattern_set_matrix(pattern, &full);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     return pattern;
 }
@@ -87,6 +88,7 @@ struct DeviceContextState {
     Color backgroundColor = Color::rgb(255, 255, 255);
     BackgroundMode backgroundMode = BackgroundMode::Transparent;
     Font font;
+    bool smoothScaling = false;
 
     struct Saved {
         std::optional<Region> userClip;
@@ -333,6 +335,14 @@ void DeviceContext::blit(const Rect& dest, const DeviceContext& source, Point so
     blit(dest, source.surface(), Point{sourceOrigin.x + o.x, sourceOrigin.y + o.y});
 }
 
+void DeviceContext::setSmoothScaling(bool smooth) {
+    state_->smoothScaling = smooth;
+}
+
+bool DeviceContext::smoothScaling() const {
+    return state_->smoothScaling;
+}
+
 void DeviceContext::stretchBlit(const Rect& dest, const Surface& source, const Rect& sourceRect) {
     if (dest.isEmpty() || sourceRect.isEmpty() || source.isEmpty()) {
         return;
@@ -340,8 +350,9 @@ void DeviceContext::stretchBlit(const Rect& dest, const Surface& source, const R
     cairo_t* cr = state_->cr;
     double sx = double(sourceRect.width()) / dest.width();
     double sy = double(sourceRect.height()) / dest.height();
-    cairo_pattern_t* pattern = SourcePattern(source, false, sx, sourceRect.left - dest.left * sx,
-                                             sy, sourceRect.top - dest.top * sy);
+    cairo_pattern_t* pattern =
+        SourcePattern(source, false, sx, sourceRect.left - dest.left * sx, sy,
+                      sourceRect.top - dest.top * sy, state_->smoothScaling);
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     // Pixels the source does not have stay as they are.
@@ -380,7 +391,7 @@ void DeviceContext::alphaBlend(const Rect& dest, const Surface& source, const Re
     double sy = double(sourceRect.height()) / dest.height();
     cairo_pattern_t* pattern =
         SourcePattern(source, !blend.perPixelAlpha, sx, sourceRect.left - dest.left * sx, sy,
-                      sourceRect.top - dest.top * sy);
+                      sourceRect.top - dest.top * sy, state_->smoothScaling);
     Rect covered{dest.left + int((inside.left - sourceRect.left) / sx),
                  dest.top + int((inside.top - sourceRect.top) / sy),
                  dest.right - int((sourceRect.right - inside.right) / sx),

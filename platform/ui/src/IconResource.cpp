@@ -1,7 +1,9 @@
+#include <cmath>
 #include <cstdint>
 
 #include "platform/Modules.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/DisplayScale.h"
 #include "platform/ui/Icon.h"
 #include "platform/ui/PictureDecoder.h"
 #include "platform/ui/Window.h"
@@ -31,14 +33,18 @@ Surface LoadIconResource(std::uint32_t id, int size) {
     }
     Surface scaled(size, size);
     DeviceContext dc(scaled);
+    dc.setSmoothScaling(true);
     dc.alphaBlend(Rect{0, 0, size, size}, decoded, Rect{0, 0, width, height},
                   BlendFunction{255, true});
     return scaled;
 }
 
 bool SetWindowIconFromResource(WindowHandle window, std::uint32_t id) {
-    const Surface small = LoadIconResource(id, kSmallIconPixels);
-    const Surface big = LoadIconResource(id, kBigIconPixels);
+    // The desktop shows icons at its scale: 16 and 32 pixels at 1x, 32 and 64 at 2x.
+    const double scale = DisplayScale();
+    const Surface small =
+        LoadIconResource(id, static_cast<int>(std::lround(kSmallIconPixels * scale)));
+    const Surface big = LoadIconResource(id, static_cast<int>(std::lround(kBigIconPixels * scale)));
     if (small.isEmpty() || big.isEmpty() || !IsWindow(window)) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "WindowSystem.h"
 #include "platform/Text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -103,10 +104,17 @@ FontData::~FontData() {
 }
 
 void ConfigurePangoContext(PangoContext* context) {
+    // At 1x, glyphs and their advances snap to the pixel grid, which keeps
+    // small text crisp. On a denser display the advances follow the outline
+    // (text keeps its logical width at any scale), and from 2x on the glyphs
+    // need no hinting at all.
+    const double scale = detail::DisplayScaleIfChosen();
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_hint_style(
+        options, scale >= 2.0 ? CAIRO_HINT_STYLE_NONE : CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(
+        options, scale > 1.0 ? CAIRO_HINT_METRICS_OFF : CAIRO_HINT_METRICS_ON);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
     pango_cairo_context_set_resolution(context, 96.0);

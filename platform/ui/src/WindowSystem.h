@@ -158,6 +158,9 @@ using Lock = std::unique_lock<std::recursive_mutex>;
 
 // Starts the layer when it is not running; exits the process when it cannot.
 Backend& EnsureUi();
+// The display scale when it has been chosen, else 1; never starts anything,
+// safe on any thread.
+double DisplayScaleIfChosen();
 std::shared_ptr<ThreadQueue> CurrentQueue();
 
 // With the system lock held.

@@ -89,6 +89,7 @@ public:
 
     // The window manager (X11WindowManager.cpp).
     Rect workArea() const override;
+    std::optional<double> resourceDpi() const override;
     void activate(NativeId native) override;
     void restack(const std::vector<NativeId>& frontToBack) override;
     bool beginMove(NativeId native, Point screen) override;

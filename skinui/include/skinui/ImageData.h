@@ -21,6 +21,10 @@ struct TImageData {
     bool hasAlpha = false;
     std::wstring resType;
     std::uint32_t mask = 0;
+    // Device pixels per logical pixel the picture was rendered for: 1 for a
+    // plain picture, 2 for "name@2x.png". Sizes and corners the markup gives
+    // in logical pixels cover scale times as many of its pixels.
+    double scale = 1.0;
 };
 using ImagePtr = std::shared_ptr<TImageData>;
 

@@ -16,10 +16,10 @@ struct TImageDraw {
     std::wstring sResType;
     bool bResource = false;
     ImagePtr pImageInfo;
-    bool bLoaded = false;  // a load was tried; no second try after failure
-    platform::ui::Rect rcDest;
-    platform::ui::Rect rcSource;
-    platform::ui::Rect rcCorner;
+    bool bLoaded = false;         // a load was tried; no second try after failure
+    platform::ui::Rect rcDest;    // device pixels inside the control
+    platform::ui::Rect rcSource;  // the picture's own pixels once loaded
+    platform::ui::Rect rcCorner;  // logical pixels, as written
     std::uint32_t dwMask = 0;
     std::uint8_t uFade = 255;
     bool bHole = false;

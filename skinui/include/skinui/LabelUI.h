@@ -6,6 +6,9 @@
 
 namespace SkinUI {
 
+// Room a single line of text gets above its font height, in logical pixels.
+inline constexpr int kTextLeading = 8;
+
 class CLabelUI : public CControlUI {
 public:
     CLabelUI();

@@ -1,5 +1,7 @@
 #include "archive/FontTable.h"
 
+#include "skinui/LogicalPixels.h"
+
 namespace SkinUI {
 
 const TFontEntry* CFontTable::Find(int id) const {
@@ -27,7 +29,9 @@ TFontEntry MakeFontEntry(std::wstring_view face, int size, bool bold, bool under
     entry.bItalic = italic;
     platform::ui::FontAttributes attributes;
     attributes.face = entry.sFontName;
-    attributes.pixelHeight = size;
+    // The entry keeps the size as the skin writes it; the font is made at
+    // the display's scale.
+    attributes.pixelHeight = ScaleLength(size);
     attributes.bold = bold;
     attributes.underline = underline;
     attributes.italic = italic;

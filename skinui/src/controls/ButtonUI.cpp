@@ -1,4 +1,5 @@
 #include "skinui/ButtonUI.h"
+#include "skinui/LogicalPixels.h"
 
 #include "controls/AttributeTable.h"
 #include "markup/AttributeValues.h"
@@ -99,7 +100,8 @@ void CButtonUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
 
 Size CButtonUI::EstimateSize(Size) {
     if (m_cxyFixed.height == 0 && m_pManager != nullptr) {
-        return Size{m_cxyFixed.width, m_pManager->GetFontInfo(m_iFont).tm.height + 8};
+        return Size{m_cxyFixed.width,
+                    m_pManager->GetFontInfo(m_iFont).tm.height + ScaleLength(kTextLeading)};
     }
     return m_cxyFixed;
 }

@@ -1,6 +1,7 @@
 #include "controls/AttributeTable.h"
 #include "markup/AttributeValues.h"
 #include "skinui/ControlUI.h"
+#include "skinui/LogicalPixels.h"
 
 namespace SkinUI {
 
@@ -9,7 +10,7 @@ struct ControlAttributes {
     using V = std::wstring_view;
 
     static void Pos(C& c, V v) {
-        const Rect r = ParseRect(v);
+        const Rect r = ScaleRect(ParseRect(v));
         c.m_cXY = Size{r.left, r.top};
         c.SetFixedWidth(r.right - r.left);
         c.SetFixedHeight(r.bottom - r.top);
@@ -24,17 +25,24 @@ struct ControlAttributes {
     }
     static void BorderSize(C& c, V v) {
         if (v.find(L',') == V::npos) {
-            const int size = ParseInt(v);
+            const int size = ScaleLength(ParseInt(v));
             c.m_rcBorderSize = Rect{size, size, size, size};
         } else {
-            c.m_rcBorderSize = ParseRect(v);
+            c.m_rcBorderSize = ScaleRect(ParseRect(v));
         }
         c.Invalidate();
     }
 
+    // A size limit; the unlimited maximum (9999) stays a plain large number.
+    static int ScaledLimit(V v) {
+        const int logical = std::max(0, ParseInt(v));
+        return logical >= kUnlimited ? logical : ScaleLength(logical);
+    }
+    static constexpr int kUnlimited = 9999;
+
     static constexpr AttributeEntry<C> kTable[] = {
         {L"pos", &Pos},
-        {L"padding", [](C& c, V v) { c.SetPadding(ParseRect(v)); }},
+        {L"padding", [](C& c, V v) { c.SetPadding(ScaleRect(ParseRect(v))); }},
         {L"bkcolor", [](C& c, V v) { c.SetBkColor(ParseColor(v)); }},
         {L"bkcolor1", [](C& c, V v) { c.SetBkColor(ParseColor(v)); }},
         {L"bkcolor2", [](C& c, V v) { c.m_dwBackColor2 = ParseColor(v); }},
@@ -44,15 +52,15 @@ struct ControlAttributes {
         {L"colorhsl", [](C& c, V v) { c.m_bColorHSL = ParseBool(v); }},
         {L"bordersize", &BorderSize},
         {L"borderstyle", [](C& c, V v) { c.m_nBorderStyle = ParseInt(v); }},
-        {L"borderround", [](C& c, V v) { c.m_cxyBorderRound = ParseSize(v); }},
-        {L"focusround", [](C& c, V v) { c.m_cxyFocusRound = ParseSize(v); }},
+        {L"borderround", [](C& c, V v) { c.m_cxyBorderRound = ScaleSize(ParseSize(v)); }},
+        {L"focusround", [](C& c, V v) { c.m_cxyFocusRound = ScaleSize(ParseSize(v)); }},
         {L"bkimage", [](C& c, V v) { c.SetBkImage(v); }},
-        {L"width", [](C& c, V v) { c.SetFixedWidth(ParseInt(v)); }},
-        {L"height", [](C& c, V v) { c.SetFixedHeight(ParseInt(v)); }},
-        {L"minwidth", [](C& c, V v) { c.m_cxyMin.width = std::max(0, ParseInt(v)); }},
-        {L"minheight", [](C& c, V v) { c.m_cxyMin.height = std::max(0, ParseInt(v)); }},
-        {L"maxwidth", [](C& c, V v) { c.m_cxyMax.width = std::max(0, ParseInt(v)); }},
-        {L"maxheight", [](C& c, V v) { c.m_cxyMax.height = std::max(0, ParseInt(v)); }},
+        {L"width", [](C& c, V v) { c.SetFixedWidth(ScaleLength(ParseInt(v))); }},
+        {L"height", [](C& c, V v) { c.SetFixedHeight(ScaleLength(ParseInt(v))); }},
+        {L"minwidth", [](C& c, V v) { c.m_cxyMin.width = ScaledLimit(v); }},
+        {L"minheight", [](C& c, V v) { c.m_cxyMin.height = ScaledLimit(v); }},
+        {L"maxwidth", [](C& c, V v) { c.m_cxyMax.width = ScaledLimit(v); }},
+        {L"maxheight", [](C& c, V v) { c.m_cxyMax.height = ScaledLimit(v); }},
         {L"name", [](C& c, V v) { c.SetName(v); }},
         {L"text", [](C& c, V v) { c.SetText(v); }},
         {L"tooltip", [](C& c, V v) { c.m_sToolTip = v; }},

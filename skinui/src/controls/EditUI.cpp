@@ -1,4 +1,5 @@
 #include "skinui/EditUI.h"
+#include "skinui/LogicalPixels.h"
 
 #include "controls/AttributeTable.h"
 #include "markup/AttributeValues.h"
@@ -13,7 +14,7 @@ namespace SkinUI {
 namespace ui = platform::ui;
 
 CEditUI::CEditUI() {
-    m_rcTextPadding = Rect{4, 3, 4, 3};
+    m_rcTextPadding = ScaleRect(Rect{4, 3, 4, 3});
 }
 
 std::wstring_view CEditUI::GetClass() const {

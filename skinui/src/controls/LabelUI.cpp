@@ -1,4 +1,5 @@
 #include "skinui/LabelUI.h"
+#include "skinui/LogicalPixels.h"
 
 #include "controls/AttributeTable.h"
 #include "draw/TextMeasure.h"
@@ -91,7 +92,7 @@ struct LabelAttributes {
         {L"disabledtextcolor", [](L& l, V v) { l.m_dwDisabledTextColor = ParseColor(v); }},
         {L"textpadding",
          [](L& l, V v) {
-             l.m_rcTextPadding = ParseRect(v);
+             l.m_rcTextPadding = ScaleRect(ParseRect(v));
              l.m_bNeedEstimateSize = true;
          }},
         {L"multiline", &MultiLine},
@@ -134,7 +135,7 @@ Size CLabelUI::EstimateSize(Size available) {
         const int padY = m_rcTextPadding.top + m_rcTextPadding.bottom;
         if (singleLine) {
             if (estimate.height == 0) {
-                estimate.height = font.tm.height + 8 + padY;
+                estimate.height = font.tm.height + ScaleLength(kTextLeading) + padY;
             }
             if (estimate.width == 0) {
                 estimate.width = MeasureText(font.hFont, text, 9999, m_uTextStyle).width + padX;

@@ -1,4 +1,5 @@
 #include "skinui/ProgressUI.h"
+#include "skinui/LogicalPixels.h"
 
 #include <limits>
 
@@ -13,7 +14,7 @@ namespace ui = platform::ui;
 
 CProgressUI::CProgressUI() {
     m_uTextStyle = ui::kTextCenter | ui::kTextVCenter | ui::kTextSingleLine;
-    SetFixedHeight(12);
+    SetFixedHeight(ScaleLength(12));
 }
 
 std::wstring_view CProgressUI::GetClass() const {

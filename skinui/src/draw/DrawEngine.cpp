@@ -4,6 +4,7 @@
 
 #include "draw/NineGrid.h"
 #include "draw/RenderClip.h"
+#include "skinui/LogicalPixels.h"
 #include "skinui/WindowUIManager.h"
 
 namespace SkinUI {
@@ -70,25 +71,36 @@ void CDrawEngine::DrawImage(ui::DeviceContext& dc, const TImageData& image,
     CRenderClip clip(dc, params.rcPaint);
     const bool blend = params.bAlpha || params.uFade < 255;
     const ui::BlendFunction function{params.uFade, params.bAlpha};
+    const double displayScale = GetDisplayScale();
+    // A picture rendered for another density is resampled smoothly; one made
+    // for this density keeps its pixels.
+    const bool otherDensity = image.scale != displayScale;
+    const bool smoothBefore = dc.smoothScaling();
+    dc.setSmoothScaling(otherDensity);
+    const ui::Rect destCorners = ScaleRect(params.rcCorner, displayScale);
+    const ui::Rect sourceCorners = ScaleRect(params.rcCorner, image.scale);
     const ui::Rect& c = params.rcCorner;
     const bool noCorners = c.left <= 0 && c.top <= 0 && c.right <= 0 && c.bottom <= 0;
-    if (noCorners && params.rcDest.size() == source.size() && !params.bHole) {
+    if (noCorners && !params.bHole && !params.bTiledX && !params.bTiledY) {
         DrawCell(dc, image, GridCell{params.rcDest, source, true}, blend, function);
+        dc.setSmoothScaling(smoothBefore);
         return;
     }
-    for (const GridCell& cell : NineGridCells(params.rcDest, source, c, params.bHole)) {
+    for (const GridCell& cell : NineGridCells(params.rcDest, source, destCorners, sourceCorners,
+                                              image.scale / displayScale, params.bHole)) {
         if (!cell.dest.intersects(params.rcPaint)) {
             continue;
         }
         if (cell.middle && (params.bTiledX || params.bTiledY)) {
-            for (const GridCell& tile :
-                 TileCells(cell.dest, cell.source, params.bTiledX, params.bTiledY)) {
+            for (const GridCell& tile : TileCells(cell.dest, cell.source, params.bTiledX,
+                                                  params.bTiledY, image.scale / displayScale)) {
                 DrawCell(dc, image, tile, blend, function);
             }
         } else {
             DrawCell(dc, image, cell, blend, function);
         }
     }
+    dc.setSmoothScaling(smoothBefore);
 }
 
 bool CDrawEngine::DrawImageString(ui::DeviceContext& dc, CWindowUIManager& manager,
@@ -105,6 +117,8 @@ bool CDrawEngine::DrawImageString(ui::DeviceContext& dc, CWindowUIManager& manag
             ui::Rect& s = draw.rcSource;
             if (s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0) {
                 s = ui::Rect{0, 0, draw.pImageInfo->width, draw.pImageInfo->height};
+            } else {
+                s = ScaleRect(s, draw.pImageInfo->scale);  // written for the 1x picture
             }
             s.right = std::min(s.right, draw.pImageInfo->width);
             s.bottom = std::min(s.bottom, draw.pImageInfo->height);

@@ -1,23 +1,32 @@
 #include "draw/FocusRing.h"
 
+#include "skinui/LogicalPixels.h"
+
 namespace SkinUI {
 
 namespace ui = platform::ui;
 
 namespace {
-constexpr int kOutset = kFocusRingGap + kFocusRingWidth;
+
+// The ring's distance outside the control, at the display's scale.
+int Outset() {
+    return ScaleLength(kFocusRingGap + kFocusRingWidth);
+}
+
 }  // namespace
 
 ui::Rect FocusRingRect(const ui::Rect& item) {
-    return ui::Rect{item.left - kOutset, item.top - kOutset, item.right + kOutset,
-                    item.bottom + kOutset};
+    const int outset = Outset();
+    return ui::Rect{item.left - outset, item.top - outset, item.right + outset,
+                    item.bottom + outset};
 }
 
 ui::Size FocusRingRound(ui::Size round) {
     if (round.width <= 0 || round.height <= 0) {
         return {0, 0};
     }
-    return {round.width + 2 * kOutset, round.height + 2 * kOutset};
+    const int outset = Outset();
+    return {round.width + 2 * outset, round.height + 2 * outset};
 }
 
 void PaintFocusRing(ui::DeviceContext& dc, const ui::Rect& item, ui::Size round,
@@ -26,8 +35,8 @@ void PaintFocusRing(ui::DeviceContext& dc, const ui::Rect& item, ui::Size round,
         return;
     }
     // Smooth, like the rounded pictures of the buttons it surrounds.
-    dc.strokeSmoothRoundRect(FocusRingRect(item), FocusRingRound(round), kFocusRingWidth,
-                             ui::Color::fromArgb(argb));
+    dc.strokeSmoothRoundRect(FocusRingRect(item), FocusRingRound(round),
+                             ScaleLength(kFocusRingWidth), ui::Color::fromArgb(argb));
 }
 
 }  // namespace SkinUI

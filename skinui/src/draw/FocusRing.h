@@ -1,6 +1,6 @@
 #pragma once
-// The keyboard focus ring: a ring of kFocusRingWidth pixels in the window's
-// accent colour, kFocusRingGap pixels outside the control, whose corners
+// The keyboard focus ring: a ring of kFocusRingWidth logical pixels in the window's
+// accent colour, kFocusRingGap outside the control, whose corners
 // follow the control's own rounding ("borderround"). Pure geometry and one
 // drawing step; the manager decides when it shows.
 #include <cstdint>

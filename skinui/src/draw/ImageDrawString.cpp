@@ -3,6 +3,7 @@
 
 #include "markup/AttributeValues.h"
 #include "skinui/ImageDraw.h"
+#include "skinui/LogicalPixels.h"
 
 namespace SkinUI {
 namespace {
@@ -24,7 +25,7 @@ void ApplyImageKey(std::wstring_view key, std::wstring_view value, TImageDraw& d
         draw.sResType = kColorImageType;
         draw.sImageName = value;
     } else if (key == L"dest") {
-        draw.rcDest = ParseRect(value);
+        draw.rcDest = ScaleRect(ParseRect(value));
     } else if (key == L"source") {
         draw.rcSource = ParseRect(value);
     } else if (key == L"corner" || key == L"scale9") {

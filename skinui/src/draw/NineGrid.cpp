@@ -1,6 +1,7 @@
 #include "draw/NineGrid.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace SkinUI {
 
@@ -33,11 +34,24 @@ Rect FitCorners(const Rect& corners, const Rect& dest, const Rect& source) {
 
 std::vector<GridCell> NineGridCells(const Rect& dest, const Rect& source, const Rect& corners,
                                     bool hole) {
-    const Rect c = FitCorners(corners, dest, source);
+    return NineGridCells(dest, source, corners, corners, 1.0, hole);
+}
+
+std::vector<GridCell> NineGridCells(const Rect& dest, const Rect& source, const Rect& destCorners,
+                                    const Rect& sourceCorners, double sourcePerDest, bool hole) {
+    const auto across = [](int length, double factor) {
+        return static_cast<int>(std::lround(length * factor));
+    };
+    const Rect sourceInDest = Rect::fromSize(0, 0, across(source.width(), 1.0 / sourcePerDest),
+                                             across(source.height(), 1.0 / sourcePerDest));
+    const Rect destInSource = Rect::fromSize(0, 0, across(dest.width(), sourcePerDest),
+                                             across(dest.height(), sourcePerDest));
+    const Rect c = FitCorners(destCorners, dest, sourceInDest);
+    const Rect k = FitCorners(sourceCorners, destInSource, source);
     const int dx[4] = {dest.left, dest.left + c.left, dest.right - c.right, dest.right};
     const int dy[4] = {dest.top, dest.top + c.top, dest.bottom - c.bottom, dest.bottom};
-    const int sx[4] = {source.left, source.left + c.left, source.right - c.right, source.right};
-    const int sy[4] = {source.top, source.top + c.top, source.bottom - c.bottom, source.bottom};
+    const int sx[4] = {source.left, source.left + k.left, source.right - k.right, source.right};
+    const int sy[4] = {source.top, source.top + k.top, source.bottom - k.bottom, source.bottom};
     std::vector<GridCell> cells;
     const auto add = [&](int col, int row) {
         GridCell cell{Rect{dx[col], dy[row], dx[col + 1], dy[row + 1]},
@@ -59,19 +73,27 @@ std::vector<GridCell> NineGridCells(const Rect& dest, const Rect& source, const 
     return cells;
 }
 
-std::vector<GridCell> TileCells(const Rect& dest, const Rect& source, bool tiledX, bool tiledY) {
+std::vector<GridCell> TileCells(const Rect& dest, const Rect& source, bool tiledX, bool tiledY,
+                                double sourcePerDest) {
     std::vector<GridCell> tiles;
-    if (dest.isEmpty() || source.isEmpty()) {
+    const auto across = [sourcePerDest](int length) {
+        return static_cast<int>(std::lround(length / sourcePerDest));
+    };
+    const auto back = [sourcePerDest](int length) {
+        return static_cast<int>(std::lround(length * sourcePerDest));
+    };
+    // A tile covers the whole source, in destination pixels.
+    const int stepX = tiledX ? across(source.width()) : dest.width();
+    const int stepY = tiledY ? across(source.height()) : dest.height();
+    if (dest.isEmpty() || source.isEmpty() || stepX <= 0 || stepY <= 0) {
         return tiles;  // a tile of no size would never advance
     }
-    const int stepX = tiledX ? source.width() : dest.width();
-    const int stepY = tiledY ? source.height() : dest.height();
     for (int y = dest.top; y < dest.bottom; y += stepY) {
         const int h = std::min(stepY, dest.bottom - y);
-        const int sh = tiledY ? h : source.height();
+        const int sh = tiledY ? std::min(source.height(), back(h)) : source.height();
         for (int x = dest.left; x < dest.right; x += stepX) {
             const int w = std::min(stepX, dest.right - x);
-            const int sw = tiledX ? w : source.width();
+            const int sw = tiledX ? std::min(source.width(), back(w)) : source.width();
             tiles.push_back(GridCell{Rect::fromSize(x, y, w, h),
                                      Rect::fromSize(source.left, source.top, sw, sh), true});
         }

@@ -1,5 +1,7 @@
 #include "inspect/InspectionJson.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -7,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "skinui/ControlFacts.h"
 #include "skinui/ControlUI.h"
+#include "skinui/LogicalPixels.h"
 #include "skinui/WindowUIManager.h"
 
 namespace SkinUI {
@@ -99,7 +102,12 @@ private:
 
 std::string DescribeWindows(std::uint64_t serial, const std::vector<CWindowUIManager*>& managers,
                             const WindowVisibility& visibility) {
-    std::string out = "{\"serial\": " + std::to_string(serial) + ", \"windows\": [";
+    // Rectangles are in device pixels; the scale tells readers the logical size.
+    std::array<char, 32> scale{};
+    const auto written =
+        std::to_chars(scale.data(), scale.data() + scale.size(), GetDisplayScale());
+    std::string out = "{\"scale\": " + std::string(scale.data(), written.ptr) +
+                      ", \"serial\": " + std::to_string(serial) + ", \"windows\": [";
     bool firstWindow = true;
     for (const CWindowUIManager* manager : managers) {
         const ui::WindowHandle window = manager->GetPaintWindow();

@@ -1,4 +1,5 @@
 #include "skinui/ContainerUI.h"
+#include "skinui/LogicalPixels.h"
 
 #include "controls/AttributeTable.h"
 #include "draw/RenderClip.h"
@@ -109,8 +110,14 @@ void CContainerUI::SetInternVisible(bool visible) {
 }
 
 Rect CContainerUI::ContentRect() const {
-    return Rect{m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    // In logical pixels, scaled once: an inner edge lands where the markup's
+    // logical edge does.
+    const double scale = GetDisplayScale();
+    const Rect item = LogicalRect(m_rcItem, scale);
+    const Rect inset = LogicalRect(m_rcInset, scale);
+    return ScaleRect(Rect{item.left + inset.left, item.top + inset.top, item.right - inset.right,
+                          item.bottom - inset.bottom},
+                     scale);
 }
 
 void CContainerUI::SetPos(Rect rc, bool needInvalidate) {
@@ -175,13 +182,13 @@ struct ContainerAttributes {
     static constexpr AttributeEntry<C> kTable[] = {
         {L"inset",
          [](C& c, V v) {
-             c.m_rcInset = ParseRect(v);
+             c.m_rcInset = ScaleRect(ParseRect(v));
              c.NeedUpdate();
          }},
         {L"mousechild", [](C& c, V v) { c.m_bMouseChildEnabled = ParseBool(v); }},
         {L"childpadding",
          [](C& c, V v) {
-             c.m_iChildPadding = ParseInt(v);
+             c.m_iChildPadding = ScaleLength(ParseInt(v));
              c.NeedUpdate();
          }},
         {L"childalign", &Align},

@@ -2,13 +2,24 @@
 
 #include <algorithm>
 
+#include "skinui/LogicalPixels.h"
+
 namespace SkinUI {
 
 namespace {
 
-// A control's sizes and paddings seen along one axis.
+// A control's sizes and paddings seen along one axis, in logical pixels:
+// the line is arranged in the markup's own units and each edge is scaled
+// once at the end, so neighbours meet and every edge is where scale times
+// its logical place puts it.
 struct AxisView {
     StackAxis axis;
+    double scale;
+
+    int L(int device) const { return LogicalLength(device, scale); }
+    Size ToDevice(Size logical) const {
+        return Size{ScaleLength(logical.width, scale), ScaleLength(logical.height, scale)};
+    }
 
     bool horizontal() const { return axis == StackAxis::Horizontal; }
     int Length(const Rect& r) const { return horizontal() ? r.width() : r.height(); }
@@ -16,32 +27,36 @@ struct AxisView {
     int Start(const Rect& r) const { return horizontal() ? r.left : r.top; }
     int CrossStart(const Rect& r) const { return horizontal() ? r.top : r.left; }
     int CrossEnd(const Rect& r) const { return horizontal() ? r.bottom : r.right; }
-    int Of(Size s) const { return horizontal() ? s.width : s.height; }
-    int CrossOf(Size s) const { return horizontal() ? s.height : s.width; }
+    // A device size a control estimated, along the axis.
+    int Of(Size s) const { return L(horizontal() ? s.width : s.height); }
 
     int Fixed(const CControlUI& c) const {
-        return horizontal() ? c.GetFixedWidth() : c.GetFixedHeight();
+        return L(horizontal() ? c.GetFixedWidth() : c.GetFixedHeight());
     }
-    int Min(const CControlUI& c) const { return horizontal() ? c.GetMinWidth() : c.GetMinHeight(); }
-    int Max(const CControlUI& c) const { return horizontal() ? c.GetMaxWidth() : c.GetMaxHeight(); }
+    int Min(const CControlUI& c) const {
+        return L(horizontal() ? c.GetMinWidth() : c.GetMinHeight());
+    }
+    int Max(const CControlUI& c) const {
+        return L(horizontal() ? c.GetMaxWidth() : c.GetMaxHeight());
+    }
     int CrossFixed(const CControlUI& c) const {
-        return horizontal() ? c.GetFixedHeight() : c.GetFixedWidth();
+        return L(horizontal() ? c.GetFixedHeight() : c.GetFixedWidth());
     }
     int CrossMin(const CControlUI& c) const {
-        return horizontal() ? c.GetMinHeight() : c.GetMinWidth();
+        return L(horizontal() ? c.GetMinHeight() : c.GetMinWidth());
     }
     int CrossMax(const CControlUI& c) const {
-        return horizontal() ? c.GetMaxHeight() : c.GetMaxWidth();
+        return L(horizontal() ? c.GetMaxHeight() : c.GetMaxWidth());
     }
     int Cap(const CControlUI& c) const { return Fixed(c) > 0 ? Fixed(c) : Max(c); }
     int CrossCap(const CControlUI& c) const {
         return CrossFixed(c) > 0 ? CrossFixed(c) : CrossMax(c);
     }
 
-    int PadBefore(const Rect& p) const { return horizontal() ? p.left : p.top; }
-    int PadAfter(const Rect& p) const { return horizontal() ? p.right : p.bottom; }
-    int CrossPadBefore(const Rect& p) const { return horizontal() ? p.top : p.left; }
-    int CrossPadAfter(const Rect& p) const { return horizontal() ? p.bottom : p.right; }
+    int PadBefore(const Rect& p) const { return L(horizontal() ? p.left : p.top); }
+    int PadAfter(const Rect& p) const { return L(horizontal() ? p.right : p.bottom); }
+    int CrossPadBefore(const Rect& p) const { return L(horizontal() ? p.top : p.left); }
+    int CrossPadAfter(const Rect& p) const { return L(horizontal() ? p.bottom : p.right); }
 
     Size MakeSize(int main, int cross) const {
         return horizontal() ? Size{main, cross} : Size{cross, main};
@@ -54,9 +69,13 @@ struct AxisView {
 
 }  // namespace
 
-void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const Rect& content,
-                   int childPadding, StackAxis axis, CrossPlacement placement, bool estimateAll) {
-    const AxisView a{axis};
+void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const Rect& deviceContent,
+                   int deviceChildPadding, StackAxis axis, CrossPlacement placement,
+                   bool estimateAll) {
+    const double scale = GetDisplayScale();
+    const AxisView a{axis, scale};
+    const Rect content = LogicalRect(deviceContent, scale);
+    const int childPadding = a.L(deviceChildPadding);
     const int length = a.Length(content);
     const int crossLength = a.CrossLength(content);
 
@@ -80,7 +99,7 @@ void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const 
                        std::min(crossLength - a.CrossPadBefore(pad) - a.CrossPadAfter(pad),
                                 a.CrossCap(child)));
         const bool asked = estimateAll || a.Fixed(child) != 0;
-        const int size = asked ? a.Of(child.EstimateSize(available)) : 0;
+        const int size = asked ? a.Of(child.EstimateSize(a.ToDevice(available))) : 0;
         if (size == 0) {
             ++flexibleCount;
         } else {
@@ -121,7 +140,8 @@ void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const 
         } else if (placement == CrossPlacement::End) {
             crossAt = a.CrossEnd(content) - a.CrossPadAfter(pad) - cross;
         }
-        child.SetPos(a.MakeRect(position + a.PadBefore(pad), crossAt, size, cross), false);
+        child.SetPos(
+            ScaleRect(a.MakeRect(position + a.PadBefore(pad), crossAt, size, cross), scale), false);
         position += size + a.PadBefore(pad) + a.PadAfter(pad) + childPadding;
         remaining -= size + a.PadAfter(pad) + childPadding;
     }

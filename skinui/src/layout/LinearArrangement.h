@@ -17,7 +17,8 @@ enum class CrossPlacement { Start, Center, End };
 // a size take it (clamped to their limits), the others share what is left,
 // the last of them taking the remainder so the line is filled exactly.
 // `estimateAll`: ask every child for its size, not only those with a fixed
-// main-axis size.
+// main-axis size. `content` and `childPadding` are device pixels; the line
+// is arranged in logical pixels and each child's edges are scaled once.
 void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const Rect& content,
                    int childPadding, StackAxis axis, CrossPlacement placement, bool estimateAll);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "markup/AttributeValues.h"
+#include "skinui/LogicalPixels.h"
 
 namespace SkinUI {
 
@@ -17,6 +18,18 @@ bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
                       std::towlower(static_cast<wint_t>(y));
            });
 }
+
+// A shadow length at the display's scale. A length the shadow accepts at 1x
+// stays accepted: the scaled one is held to the shadow's limit, so a large
+// scale still draws the skin's shadow instead of the default one.
+int ScaledShadowLength(int logical, int limit) {
+    if (logical < -limit || logical > limit) {
+        return logical;  // out of range as written: the setter refuses it
+    }
+    return std::clamp(ScaleLength(logical), -limit, limit);
+}
+
+constexpr int kShadowLengthLimit = 20;
 
 }  // namespace
 
@@ -36,17 +49,20 @@ void SetUpShadowFromAttributes(CWndShadow& shadow, platform::ui::WindowHandle wi
                         hole != nullptr ? ParseRect(*hole) : platform::ui::Rect{});
     }
     if (const std::wstring* size = attribute(L"shadowsize")) {
-        shadow.SetSize(ParseInt(*size));
+        shadow.SetSize(ScaledShadowLength(ParseInt(*size), kShadowLengthLimit));
     }
     if (const std::wstring* sharpness = attribute(L"shadowsharpness")) {
-        shadow.SetSharpness(ParseInt(*sharpness));
+        const int logical = ParseInt(*sharpness);
+        shadow.SetSharpness(logical < 0 ? logical
+                                        : ScaledShadowLength(logical, kShadowLengthLimit));
     }
     if (const std::wstring* darkness = attribute(L"shadowdarkness")) {
         shadow.SetDarkness(ParseInt(*darkness));
     }
     if (const std::wstring* position = attribute(L"shadowposition")) {
         const platform::ui::Size offset = ParseSize(*position);
-        shadow.SetPosition(offset.width, offset.height);
+        shadow.SetPosition(ScaledShadowLength(offset.width, kShadowLengthLimit),
+                           ScaledShadowLength(offset.height, kShadowLengthLimit));
     }
     if (const std::wstring* color = attribute(L"shadowcolor")) {
         shadow.SetColor(ParseColor(*color));

@@ -3,10 +3,12 @@
 
 #include "archive/FontTable.h"
 #include "archive/ImageTable.h"
+#include "archive/PictureScales.h"
 #include "archive/SkinFiles.h"
 #include "markup/AttributeValues.h"
 #include "platform/Files.h"
 #include "platform/Modules.h"
+#include "skinui/LogicalPixels.h"
 #include "skinui/WindowUIManager.h"
 
 namespace SkinUI {
@@ -34,14 +36,16 @@ ImagePtr CWindowUIManager::LoadImage(std::wstring_view name, std::wstring_view t
         return MakeColorImage(name);
     }
     std::optional<std::vector<std::byte>> bytes;
+    double pictureScale = 1.0;
     if (!type.empty()) {
         const int id = ParseInt(name);
         const auto resource = platform::FindResource(type, static_cast<std::uint32_t>(id));
         if (!resource.empty()) {
             bytes.emplace(resource.begin(), resource.end());
         }
-    } else {
-        bytes = ReadSkinPicture(name);
+    } else if (auto rendering = ReadSkinPictureForScale(name, GetDisplayScale())) {
+        bytes = std::move(rendering->bytes);
+        pictureScale = rendering->scale;
     }
     // The last resort reads the name as a file of its own, but only when it is
     // absolute: a relative name would be looked up in whatever folder the
@@ -56,7 +60,11 @@ ImagePtr CWindowUIManager::LoadImage(std::wstring_view name, std::wstring_view t
     if (!bytes || bytes->empty()) {
         return nullptr;
     }
-    return DecodeImage(AsBytes(*bytes), mask);
+    ImagePtr image = DecodeImage(AsBytes(*bytes), mask);
+    if (image) {
+        image->scale = pictureScale;
+    }
+    return image;
 }
 
 ImagePtr CWindowUIManager::AddImage(std::wstring_view name, std::wstring_view type,

@@ -5,6 +5,7 @@
 
 #include "markup/AttributeValues.h"
 #include "platform/Text.h"
+#include "skinui/LogicalPixels.h"
 
 namespace SkinUI {
 namespace {
@@ -20,12 +21,18 @@ struct WindowAttribute {
 };
 
 const WindowAttribute kWindowAttributes[] = {
-    {L"size", [](CWindowSettings& s, std::wstring_view v) { s.initSize = ParseSize(v); }},
-    {L"sizebox", [](CWindowSettings& s, std::wstring_view v) { s.sizeBox = ParseRect(v); }},
-    {L"caption", [](CWindowSettings& s, std::wstring_view v) { s.caption = ParseRect(v); }},
-    {L"roundcorner", [](CWindowSettings& s, std::wstring_view v) { s.roundCorner = ParseSize(v); }},
-    {L"mininfo", [](CWindowSettings& s, std::wstring_view v) { s.minInfo = ParseSize(v); }},
-    {L"maxinfo", [](CWindowSettings& s, std::wstring_view v) { s.maxInfo = ParseSize(v); }},
+    {L"size",
+     [](CWindowSettings& s, std::wstring_view v) { s.initSize = ScaleSize(ParseSize(v)); }},
+    {L"sizebox",
+     [](CWindowSettings& s, std::wstring_view v) { s.sizeBox = ScaleRect(ParseRect(v)); }},
+    {L"caption",
+     [](CWindowSettings& s, std::wstring_view v) { s.caption = ScaleRect(ParseRect(v)); }},
+    {L"roundcorner",
+     [](CWindowSettings& s, std::wstring_view v) { s.roundCorner = ScaleSize(ParseSize(v)); }},
+    {L"mininfo",
+     [](CWindowSettings& s, std::wstring_view v) { s.minInfo = ScaleSize(ParseSize(v)); }},
+    {L"maxinfo",
+     [](CWindowSettings& s, std::wstring_view v) { s.maxInfo = ScaleSize(ParseSize(v)); }},
     {L"showdirty", [](CWindowSettings& s, std::wstring_view v) { s.showDirty = WindowBool(v); }},
     {L"noactivate", [](CWindowSettings& s, std::wstring_view v) { s.noActivate = WindowBool(v); }},
     {L"opacity", [](CWindowSettings& s, std::wstring_view v) { s.opacity = ParseInt(v); }},

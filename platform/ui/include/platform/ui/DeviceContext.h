@@ -109,7 +109,12 @@ public:
     // Copies pixels (alpha included) from `source` at `sourceOrigin`.
     void blit(const Rect& dest, const Surface& source, Point sourceOrigin);
     void blit(const Rect& dest, const DeviceContext& source, Point sourceOrigin);
-    // Nearest-neighbour scaling copy.
+    // Scaling in stretchBlit and alphaBlend samples the nearest pixel, or with
+    // smooth scaling on, filters (cairo's good filter): a picture drawn at
+    // another density than it was rendered for stays smooth.
+    void setSmoothScaling(bool smooth);
+    bool smoothScaling() const;
+    // Scaling copy (see setSmoothScaling).
     void stretchBlit(const Rect& dest, const Surface& source, const Rect& sourceRect);
     void stretchBlit(const Rect& dest, const DeviceContext& source, const Rect& sourceRect);
     // Source-over blending, scaled when the sizes differ: each colour channel
