@@ -18,8 +18,9 @@ void RegisterShadowWindowClass(ModuleInstance instance) {
 }
 
 std::unique_ptr<CMainWnd> CreateMainWindow() {
-    // Loaded only when a screen reader's bus is there; the skin's texts are Chinese.
-    static_cast<void>(SkinUI::Access::PublishWindows(AccessibleTextsFor(L"zh-CN")));
+    // Loaded only when a screen reader's bus is there, after the first
+    // frame; the skin's texts are Chinese.
+    SkinUI::Access::PublishWindowsAfterFirstPaint(AccessibleTextsFor(L"zh-CN"));
     auto window = std::make_unique<CMainWnd>();
     if (window->Create(platform::ui::WindowHandle::None, kMainWindowTitle, kMainWindowStyle,
                        kMainWindowExStyle, kUseDefaultPosition, kUseDefaultPosition,

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/DebugOutput.h"
+#include "platform/StartupTrace.h"
 #include "platform/TransferLibrary.h"
 
 namespace platform {
@@ -102,6 +103,7 @@ private:
             initResult_ = e.globalInit(flags);
         }
         e.loaded = true;
+        TraceStartupPhase("transfer library");
     }
 
     std::once_flag once_;
