@@ -42,7 +42,7 @@ int RunInstaller(ModuleInstance instance) {
     SetTaskReportFunction(&ReportTask);
 
     // Released last of all that transfers: after the window and its workers.
-    // It loads meanwhile; whether it is ready is known before any download.
+    // It loads when first used; whether it is ready is known before any download.
     TransferLibrary transferLibrary;
 
     Utils::ProcessMutex singleInstance(kInstallerMutexName);
@@ -96,7 +96,8 @@ int RunInstaller(ModuleInstance instance) {
         // The main window runs the installation from here until it closes.
         mainWindow = CreateMainWindow();
         platform::TraceStartupPhase("window created");
-        // No download starts before the first frame: the user has not clicked yet.
+        // No download starts before the first frame: the user has not
+        // clicked yet. Loading it then costs the window nothing.
         platform::ui::RunAfterFirstPaint(
             [&transferLibrary] { NoteTransferLibraryReadiness(transferLibrary); });
         RunMainWindowModal(*mainWindow);

@@ -7,7 +7,7 @@
 #include "utils/Log.h"
 
 TransferLibrary::TransferLibrary() {
-    platform::StartLoadingTransferLibrary(CURL_GLOBAL_ALL);
+    platform::SetTransferLibraryInitFlags(CURL_GLOBAL_ALL);
 }
 
 bool TransferLibrary::ready() const {

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "platform/DebugOutput.h"
 #include "platform/StartupTrace.h"
@@ -34,39 +32,18 @@ public:
         return entries_;
     }
 
-    void startLoading(long flags) {
-        std::lock_guard lock(threadMutex_);
-        if (started_) {
-            return;
-        }
-        started_ = true;
-        initFlags_.store(flags);
-        try {
-            loader_ = std::thread([this] { entryPoints(); });
-        } catch (const std::system_error&) {
-            entryPoints();  // no thread: loaded here instead
-        }
-    }
+    void setInitFlags(long flags) { initFlags_.store(flags); }
 
-    bool ready() {
-        waitForLoader();
-        return entryPoints().loaded && initResult_ == CURLE_OK;
-    }
+    bool ready() { return entryPoints().loaded && initResult_ == CURLE_OK; }
 
+    // Loading it only to clean it up would gain nothing.
     void release() {
-        if (ready()) {
+        if (initialised_.load()) {
             entries_.globalCleanup();
         }
     }
 
 private:
-    void waitForLoader() {
-        std::lock_guard lock(threadMutex_);
-        if (loader_.joinable()) {
-            loader_.join();
-        }
-    }
-
     template <typename Function>
     bool resolve(void* handle, const char* name, Function& function) {
         function = reinterpret_cast<Function>(dlsym(handle, name));
@@ -103,17 +80,17 @@ private:
             initResult_ = e.globalInit(flags);
         }
         e.loaded = true;
+        initialised_.store(initResult_ == CURLE_OK);
         TraceStartupPhase("transfer library");
     }
 
     std::once_flag once_;
     CurlEntryPoints entries_;
     CURLcode initResult_ = CURLE_FAILED_INIT;
-    std::mutex threadMutex_;
-    bool started_ = false;
-    // Set before the loading thread starts, which is before any other call.
+    // Loaded and globally initialised: what needs the clean-up.
+    std::atomic<bool> initialised_{false};
+    // Set on the main thread before any thread that may transfer starts.
     std::atomic<long> initFlags_{kNoGlobalInit};
-    std::thread loader_;
 };
 
 }  // namespace
@@ -124,8 +101,8 @@ const CurlEntryPoints& Curl() {
 
 }  // namespace detail
 
-void StartLoadingTransferLibrary(long flags) {
-    detail::CurlLibrary::Instance().startLoading(flags);
+void SetTransferLibraryInitFlags(long flags) {
+    detail::CurlLibrary::Instance().setInitFlags(flags);
 }
 
 bool TransferLibraryReady() {

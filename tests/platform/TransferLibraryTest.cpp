@@ -1,6 +1,7 @@
 // libcurl loaded on first use: nothing of it is mapped before, every kind of
-// option and information reaches the real library, and a call made while
-// the loading thread still works waits for it.
+// option and information reaches the real library, initialised with the
+// flags chosen at the start, and calls from two threads at once both wait
+// for the one loading.
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -42,9 +43,10 @@ TEST(TransferLibrary, LoadsOnFirstUseAndForwardsEveryKindOfArgument) {
     });
     ASSERT_GT(http.start(), 0);
 
-    platform::StartLoadingTransferLibrary(CURL_GLOBAL_ALL);
-    // A transfer from another thread waits for the loading and the global
-    // initialisation instead of racing them.
+    platform::SetTransferLibraryInitFlags(CURL_GLOBAL_ALL);
+    ASSERT_FALSE(Mapped("libcurl")) << "choosing the flags loads nothing";
+    // Two threads call in at once: one loads, the other waits for it.
+    auto ready = std::async(std::launch::async, [] { return platform::TransferLibraryReady(); });
     auto transfer = std::async(std::launch::async, [&http] {
         std::string received;
         CURL* handle = curl_easy_init();
@@ -70,7 +72,7 @@ TEST(TransferLibrary, LoadsOnFirstUseAndForwardsEveryKindOfArgument) {
                std::to_string(length) + " " + received;
     });
     EXPECT_EQ(transfer.get(), std::string(curl_easy_strerror(CURLE_OK)) + " 206 6 abcdef");
-    EXPECT_TRUE(platform::TransferLibraryReady());
+    EXPECT_TRUE(ready.get());
     EXPECT_TRUE(Mapped("libcurl"));
     platform::ReleaseTransferLibrary();
 }
