@@ -8,7 +8,9 @@
 //      of a large package from the local package server;
 //   3. CPU of quibex-setup while the progress page animates and the
 //      download is stalled.
-// Prints the figures and one `ratio <name> <value>` line per target.
+// Prints the figures and one `ratio <name> <value>` line per target; with
+// --configuration <name> (say, a11y_bus when run under an accessibility
+// bus) the first-paint ratios carry the name as a suffix.
 // Not a test: run it with bench/wizard/run.sh.
 
 #include <unistd.h>
@@ -40,7 +42,8 @@ struct Options {
     fs::path build = "build";
     int runs = 9;
     int sizeMiB = 256;
-    bool paintOnly = false;  // only part 1
+    bool paintOnly = false;     // only part 1
+    std::string configuration;  // empty: the plain desktop
 };
 
 struct Spread {
@@ -124,16 +127,17 @@ double Ratio(const Spread& ours, const Spread& peer) {
     return ours.median > 0 && peer.median > 0 ? ours.median / peer.median : -1.0;
 }
 
-void PrintPaintRatios(const Spread& oursFrame, const Spread& progressFrame,
-                      const Spread& questionFrame, const Spread& oursSettled,
-                      const Spread& progressSettled, const Spread& questionSettled) {
-    std::printf("ratio first_frame_vs_zenity_progress %.3f (target <= 0.4)\n",
+void PrintPaintRatios(const std::string& suffix, const Spread& oursFrame,
+                      const Spread& progressFrame, const Spread& questionFrame,
+                      const Spread& oursSettled, const Spread& progressSettled,
+                      const Spread& questionSettled) {
+    std::printf("ratio first_frame_vs_zenity_progress%s %.3f (target <= 0.4)\n", suffix.c_str(),
                 Ratio(oursFrame, progressFrame));
-    std::printf("ratio first_frame_vs_zenity_question %.3f (target <= 0.4)\n",
+    std::printf("ratio first_frame_vs_zenity_question%s %.3f (target <= 0.4)\n", suffix.c_str(),
                 Ratio(oursFrame, questionFrame));
-    std::printf("ratio settled_vs_zenity_progress %.3f (target <= 0.4)\n",
+    std::printf("ratio settled_vs_zenity_progress%s %.3f (target <= 0.4)\n", suffix.c_str(),
                 Ratio(oursSettled, progressSettled));
-    std::printf("ratio settled_vs_zenity_question %.3f (target <= 0.4)\n",
+    std::printf("ratio settled_vs_zenity_question%s %.3f (target <= 0.4)\n", suffix.c_str(),
                 Ratio(oursSettled, questionSettled));
 }
 
@@ -232,6 +236,8 @@ int main(int argc, char** argv) {
             options.runs = std::max(1, std::atoi(argv[i + 1]));
         } else if (key == "--paint-only") {
             options.paintOnly = std::atoi(argv[i + 1]) != 0;
+        } else if (key == "--configuration") {
+            options.configuration = argv[i + 1];
         } else if (key == "--size-mib") {
             options.sizeMiB = std::max(2, std::atoi(argv[i + 1]));
         }
@@ -244,6 +250,11 @@ int main(int argc, char** argv) {
     }
     char pattern[] = "/tmp/wizard-bench-XXXXXX";
     const fs::path work = mkdtemp(pattern);
+
+    const std::string suffix = options.configuration.empty() ? "" : "_" + options.configuration;
+    if (!options.configuration.empty()) {
+        std::printf("configuration: %s\n", options.configuration.c_str());
+    }
 
     // 1. First paint, in turns.
     const std::vector<std::string> progress = {"zenity", "--progress", "--pulsate",
@@ -302,8 +313,8 @@ int main(int argc, char** argv) {
     PrintTrace(work / ("trace-" + std::to_string(medianRun)), ours[medianRun].startedAt);
 
     if (options.paintOnly) {
-        PrintPaintRatios(oursFrame, progressFrame, questionFrame, oursSettled, progressSettled,
-                         questionSettled);
+        PrintPaintRatios(suffix, oursFrame, progressFrame, questionFrame, oursSettled,
+                         progressSettled, questionSettled);
         std::error_code ignored;
         fs::remove_all(work, ignored);
         return 0;
@@ -357,7 +368,7 @@ int main(int argc, char** argv) {
     std::printf("CPU while the progress page animates, download stalled: %.2f %% of a core\n",
                 cpuShare);
 
-    PrintPaintRatios(oursFrame, progressFrame, questionFrame, oursSettled, progressSettled,
+    PrintPaintRatios(suffix, oursFrame, progressFrame, questionFrame, oursSettled, progressSettled,
                      questionSettled);
     std::printf("ratio peak_memory_mib_vs_40 %.3f (target < 1.0)\n", peakMiB / 40.0);
     std::printf("ratio animation_cpu_percent_vs_3 %.3f (target < 1.0)\n", cpuShare / 3.0);
