@@ -13,12 +13,24 @@
 #include "platform/Process.h"
 #include "platform/StartupTrace.h"
 #include "platform/ui/DisplayScale.h"
+#include "platform/ui/FirstPaint.h"
 #include "platform/ui/FontWarmup.h"
 #include "platform/ui/Ui.h"
 #include "ui/CMainWnd.h"
 #include "utils/Folders.h"
 #include "utils/Log.h"
 #include "utils/ProcessMutex.h"
+
+namespace {
+
+// The libcurl-based downloaders refuse to run without libcurl.
+void NoteTransferLibraryReadiness(const TransferLibrary& transferLibrary) {
+    if (!transferLibrary.ready()) {
+        InstallerSettings::Instance().CurlReady = false;
+    }
+}
+
+}  // namespace
 
 int RunInstaller(ModuleInstance instance) {
     const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
@@ -32,12 +44,8 @@ int RunInstaller(ModuleInstance instance) {
     SetTaskReportFunction(&ReportTask);
 
     // Released last of all that transfers: after the window and its workers.
+    // It loads when first used; whether it is ready is known before any download.
     TransferLibrary transferLibrary;
-    if (!transferLibrary.ready()) {
-        settings.CurlReady = false;
-        // Analytics is not started yet: this report goes nowhere.
-        ReportTask(L"libcurl初始化失败", L"", 0.0f, {{kAbPropertyKey, kInstallerAbGroup}});
-    }
 
     Utils::ProcessMutex singleInstance(kInstallerMutexName);
     if (!singleInstance.Acquire()) {
@@ -80,6 +88,7 @@ int RunInstaller(ModuleInstance instance) {
     std::unique_ptr<CMainWnd> mainWindow;
     if (unattended) {
         // Silent deployment: the installation the window would make, without it.
+        NoteTransferLibraryReadiness(transferLibrary);
         exitCode = RunUnattended(options);
     } else if (!ui.ok) {
         // Nobody could see or answer the wizard: say so instead of waiting.
@@ -93,6 +102,10 @@ int RunInstaller(ModuleInstance instance) {
         // The main window runs the installation from here until it closes.
         mainWindow = CreateMainWindow();
         platform::TraceStartupPhase("window created");
+        // No download starts before the first frame: the user has not
+        // clicked yet. Loading it then costs the window nothing.
+        platform::ui::RunAfterFirstPaint(
+            [&transferLibrary] { NoteTransferLibraryReadiness(transferLibrary); });
         RunMainWindowModal(*mainWindow);
     }
 

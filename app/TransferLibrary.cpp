@@ -3,15 +3,22 @@
 #include <curl/curl.h>
 
 #include "analytics/sdk/Dispatch.h"
+#include "platform/TransferLibrary.h"
 #include "utils/Log.h"
 
-TransferLibrary::TransferLibrary() : ready_(curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK) {}
+TransferLibrary::TransferLibrary() {
+    platform::SetTransferLibraryInitFlags(CURL_GLOBAL_ALL);
+}
+
+bool TransferLibrary::ready() const {
+    return platform::TransferLibraryReady();
+}
 
 TransferLibrary::~TransferLibrary() {
     // Every worker of the window and the orchestrator is joined by now; an
     // upload still on a thread of its own must end before libcurl goes.
     usage_analytics::WaitForDispatchThreads();
-    curl_global_cleanup();
+    platform::ReleaseTransferLibrary();
     if (!silent_) {
         QUIBEX_LOG(L"wWinMain", L"transfer library released\r\n");
     }

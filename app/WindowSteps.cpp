@@ -18,9 +18,10 @@ void RegisterShadowWindowClass(ModuleInstance instance) {
 }
 
 std::unique_ptr<CMainWnd> CreateMainWindow() {
-    // Loaded only when a screen reader's bus is there. The language is
-    // chosen once the skin is open; until then the skin's own, Chinese.
-    static_cast<void>(SkinUI::Access::PublishWindows(RegisteredAccessibleTexts()));
+    // Loaded only when a screen reader's bus is there, after the first
+    // frame. The language is chosen once the skin is open; until then the
+    // skin's own, Chinese.
+    SkinUI::Access::PublishWindowsAfterFirstPaint(RegisteredAccessibleTexts());
     auto window = std::make_unique<CMainWnd>();
     if (window->Create(platform::ui::WindowHandle::None, kMainWindowTitle, kMainWindowStyle,
                        kMainWindowExStyle, kUseDefaultPosition, kUseDefaultPosition,

@@ -11,7 +11,9 @@
 // With `--at-2x 1` it measures instead at display scale 2: the first paint
 // with QUIBEX_SCALE=2 against `zenity --progress` with GDK_SCALE=2, in
 // turns, and the peak memory through the installation at 2x.
-// Prints the figures and one `ratio <name> <value>` line per target.
+// Prints the figures and one `ratio <name> <value>` line per target; with
+// --configuration <name> (say, a11y_bus when run under an accessibility
+// bus) the first-paint ratios carry the name as a suffix.
 // Not a test: run it with bench/wizard/run.sh.
 
 #include <unistd.h>
@@ -45,6 +47,7 @@ struct Options {
     int sizeMiB = 256;
     bool paintOnly = false;      // only part 1
     bool atDoubleScale = false;  // the 2x measurements instead
+    std::string configuration;   // empty: the plain desktop
 };
 
 struct Spread {
@@ -128,16 +131,17 @@ double Ratio(const Spread& ours, const Spread& peer) {
     return ours.median > 0 && peer.median > 0 ? ours.median / peer.median : -1.0;
 }
 
-void PrintPaintRatios(const Spread& oursFrame, const Spread& progressFrame,
-                      const Spread& questionFrame, const Spread& oursSettled,
-                      const Spread& progressSettled, const Spread& questionSettled) {
-    std::printf("ratio first_frame_vs_zenity_progress %.3f (target <= 0.4)\n",
+void PrintPaintRatios(const std::string& suffix, const Spread& oursFrame,
+                      const Spread& progressFrame, const Spread& questionFrame,
+                      const Spread& oursSettled, const Spread& progressSettled,
+                      const Spread& questionSettled) {
+    std::printf("ratio first_frame_vs_zenity_progress%s %.3f (target <= 0.4)\n", suffix.c_str(),
                 Ratio(oursFrame, progressFrame));
-    std::printf("ratio first_frame_vs_zenity_question %.3f (target <= 0.4)\n",
+    std::printf("ratio first_frame_vs_zenity_question%s %.3f (target <= 0.4)\n", suffix.c_str(),
                 Ratio(oursFrame, questionFrame));
-    std::printf("ratio settled_vs_zenity_progress %.3f (target <= 0.4)\n",
+    std::printf("ratio settled_vs_zenity_progress%s %.3f (target <= 0.4)\n", suffix.c_str(),
                 Ratio(oursSettled, progressSettled));
-    std::printf("ratio settled_vs_zenity_question %.3f (target <= 0.4)\n",
+    std::printf("ratio settled_vs_zenity_question%s %.3f (target <= 0.4)\n", suffix.c_str(),
                 Ratio(oursSettled, questionSettled));
 }
 
@@ -307,6 +311,8 @@ int main(int argc, char** argv) {
             options.paintOnly = std::atoi(argv[i + 1]) != 0;
         } else if (key == "--at-2x") {
             options.atDoubleScale = std::atoi(argv[i + 1]) != 0;
+        } else if (key == "--configuration") {
+            options.configuration = argv[i + 1];
         } else if (key == "--size-mib") {
             options.sizeMiB = std::max(2, std::atoi(argv[i + 1]));
         }
@@ -321,6 +327,11 @@ int main(int argc, char** argv) {
     const fs::path work = mkdtemp(pattern);
     if (options.atDoubleScale) {
         return RunAtDoubleScale(options, screen, work);
+    }
+
+    const std::string suffix = options.configuration.empty() ? "" : "_" + options.configuration;
+    if (!options.configuration.empty()) {
+        std::printf("configuration: %s\n", options.configuration.c_str());
     }
 
     // 1. First paint, in turns.
@@ -380,8 +391,8 @@ int main(int argc, char** argv) {
     PrintTrace(work / ("trace-" + std::to_string(medianRun)), ours[medianRun].startedAt);
 
     if (options.paintOnly) {
-        PrintPaintRatios(oursFrame, progressFrame, questionFrame, oursSettled, progressSettled,
-                         questionSettled);
+        PrintPaintRatios(suffix, oursFrame, progressFrame, questionFrame, oursSettled,
+                         progressSettled, questionSettled);
         std::error_code ignored;
         fs::remove_all(work, ignored);
         return 0;
@@ -435,7 +446,7 @@ int main(int argc, char** argv) {
     std::printf("CPU while the progress page animates, download stalled: %.2f %% of a core\n",
                 cpuShare);
 
-    PrintPaintRatios(oursFrame, progressFrame, questionFrame, oursSettled, progressSettled,
+    PrintPaintRatios(suffix, oursFrame, progressFrame, questionFrame, oursSettled, progressSettled,
                      questionSettled);
     std::printf("ratio peak_memory_mib_vs_40 %.3f (target < 1.0)\n", peakMiB / 40.0);
     std::printf("ratio animation_cpu_percent_vs_3 %.3f (target < 1.0)\n", cpuShare / 3.0);

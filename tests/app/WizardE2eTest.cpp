@@ -665,15 +665,75 @@ std::map<std::string, TracedPhase> ReadTrace(const fs::path& file,
 // QUIBEX_TRACE_STARTUP names every phase of the start once, with times that
 // follow the order in which the main thread passes them; the fonts are
 // ready before the markup that needs them is built.
+// Whether the installer's process has a library of that name mapped.
+bool MapsLibrary(int pid, const std::string& library) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(library) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(WizardE2e, WithoutAnAccessibilityBusNothingOfItLoadsAndTheWizardWorks) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::optional<std::string>> env;
+        bool toolkitLoads;
+    };
+    const std::vector<Case> cases = {
+        {"no session bus and no accessibility bus",
+         {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+          {"AT_SPI_BUS_ADDRESS", std::nullopt},
+          {"QUIBEX_A11Y", std::nullopt},
+          {"NO_AT_BRIDGE", std::nullopt}},
+         false},
+        {"a bus named, but switched off",
+         {{"AT_SPI_BUS_ADDRESS", "unix:path=" + (sysroot() / "no-bus").string()},
+          {"QUIBEX_A11Y", "0"}},
+         false},
+        // The check itself: a bus named and nothing switched off loads the
+        // toolkit (the bridge then finds no bus at that address).
+        {"a bus named",
+         {{"AT_SPI_BUS_ADDRESS", "unix:path=" + (sysroot() / "no-bus").string()},
+          {"QUIBEX_A11Y", std::nullopt},
+          {"NO_AT_BRIDGE", std::nullopt}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(inspect_);
+        Start(c.env);
+        ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
+        ASSERT_TRUE(Mapped(kWizardTitle));
+        // The close button's prompt: the wizard answers, and its first frame
+        // is long on the screen, so whatever follows it has happened.
+        ASSERT_TRUE(ClickUntil("closebtn", [&] { return ShowsWindow("ExitTipWnd", 0ms); }));
+        ASSERT_TRUE(Mapped(kPromptTitle));
+        const int pid = setup_->pid();
+        EXPECT_EQ(
+            Eventually([&] { return MapsLibrary(pid, "libatk-1.0"); }, c.toolkitLoads ? 10s : 0ms),
+            c.toolkitLoads);
+        if (!c.toolkitLoads) {
+            EXPECT_FALSE(MapsLibrary(pid, "libatk-bridge")) << "the bridge stays unloaded";
+        }
+        ClickOn("okBtn");
+        EXPECT_EQ(setup_->wait(20s), 0) << "是 closes";
+        setup_.reset();
+    }
+}
+
 TEST_F(WizardE2e, TheStartUpTraceNamesEachPhaseOnceInTheOrderOfTheStart) {
     const fs::path trace = sysroot() / "startup.trace";
     Start({{"QUIBEX_TRACE_STARTUP", trace.string()}});
     ASSERT_TRUE(Shows("defaultInstallBtn")) << setup_->output();
     ASSERT_TRUE(Mapped(kWizardTitle));
-    const std::vector<std::string> all = {"libraries",      "settings",        "mutex",
-                                          "X connection",   "analytics start", "skin open",
-                                          "fonts ready",    "markup built",    "mapped",
-                                          "window created", "first paint",     "analytics ready"};
+    const std::vector<std::string> all = {
+        "libraries",       "settings",    "mutex",          "transfer library", "X connection",
+        "analytics start", "skin open",   "fonts ready",    "markup built",     "mapped",
+        "window created",  "first paint", "analytics ready"};
     std::vector<std::string> order;
     std::map<std::string, TracedPhase> phases;
     for (int i = 0; i < 200 && phases.size() < all.size(); ++i) {
@@ -695,6 +755,8 @@ TEST_F(WizardE2e, TheStartUpTraceNamesEachPhaseOnceInTheOrderOfTheStart) {
     EXPECT_LE(phases["fonts ready"].monotonic, phases["markup built"].monotonic);
     EXPECT_LE(phases["mapped"].monotonic, phases["first paint"].monotonic);
     EXPECT_LE(phases["analytics start"].monotonic, phases["analytics ready"].monotonic);
+    // Nothing transfers before the first frame, so libcurl need not load before it.
+    EXPECT_LE(phases["first paint"].monotonic, phases["transfer library"].monotonic);
     EXPECT_GE(phases["libraries"].sinceExecMs, 0.0);
     EXPECT_LE(phases["libraries"].sinceExecMs, phases["first paint"].sinceExecMs);
 }

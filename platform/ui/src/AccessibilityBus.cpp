@@ -17,12 +17,14 @@ namespace platform::ui {
 namespace {
 
 constexpr char kBridgeLibrary[] = "libatk-bridge-2.0.so.0";
+constexpr char kToolkitLibrary[] = "libatk-1.0.so.0";
 constexpr char kBusLauncherName[] = "org.a11y.Bus";
 // A session bus that answers is local and quick; one that does not is no
 // reason to hold the installer's first window.
 constexpr int kSessionBusAnswerMs = 1000;
 
 bool bridgeRunning = false;
+void* toolkit = nullptr;
 
 std::optional<bool> Switch() {
     const char* ours = std::getenv("QUIBEX_A11Y");
@@ -101,6 +103,27 @@ bool Detect() {
 bool AccessibilityBusPresent() {
     static const bool present = Detect();
     return present;
+}
+
+bool LoadAccessibilityToolkit() {
+    if (toolkit != nullptr) {
+        return true;
+    }
+    if (!AccessibilityBusPresent()) {
+        return false;
+    }
+    // The bridge links the same library, so both see one set of types.
+    toolkit = dlopen(kToolkitLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (toolkit == nullptr) {
+        platform::OutputDebugTextNarrow(std::string("accessibility toolkit not loaded: ") +
+                                        dlerror() + "\n");
+        return false;
+    }
+    return true;
+}
+
+void* AccessibilityToolkitFunction(const char* name) {
+    return toolkit != nullptr ? dlsym(toolkit, name) : nullptr;
 }
 
 bool AccessibilityBridgeRunning() {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
+#include "FirstPaintTasks.h"
 #include "WindowSystem.h"
-#include "platform/StartupTrace.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace platform::ui {
@@ -152,7 +152,7 @@ void PresentDirty(std::thread::id thread) {
         }
         if (r->native != 0 && r->visible()) {
             s.backend->present(r->native, r->surface, r->dirty);
-            platform::TraceStartupPhase("first paint");
+            NoteFramePresented();
         }
         r->dirty = Rect{};
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AccessibilityLoop.h"
+#include "FirstPaintTasks.h"
 #include "WindowSystem.h"
 #include "platform/ui/MessageLoop.h"
 
@@ -219,6 +220,9 @@ int Retrieve(Message& out, WindowHandle filter, MessageId first, MessageId last,
             }
         }
         PresentDirty(q->thread);
+        if (ui) {
+            RunFirstPaintTasks();
+        }
         Clock::time_point nextDue = Clock::time_point::max();
         if (TakeTimer(q, out, filter, first, last, remove, nextDue)) {
             q->lastMessageTime = out.time;

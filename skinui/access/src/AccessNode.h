@@ -4,7 +4,7 @@
 // it on the bus. Owned by the tree; the object points back at it until the
 // thing it stands for goes, and is then defunct.
 
-#include <atk/atk.h>
+#include "AtkImports.h"
 
 #include <chrono>
 #include <string>

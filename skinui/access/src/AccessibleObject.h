@@ -4,7 +4,7 @@
 // action, a text, an editable text, a value), all answering from their
 // AccessNode. User-interface thread only.
 
-#include <atk/atk.h>
+#include "AtkImports.h"
 
 #include "AccessNode.h"
 

@@ -78,6 +78,19 @@ void CAccessibleTree::Start(const AccessibleTexts& texts) {
     util->get_toolkit_name = [] { return "SkinUI"; };
     util->get_toolkit_version = [] { return "1.0"; };
     SetWindowObserver(this);
+    // The windows that opened before: in the order they opened, as they look now.
+    for (CWindowUIManager* manager : CWindowUIManager::GetLiveManagers()) {
+        const ui::WindowHandle handle = manager->GetPaintWindow();
+        if (handle == ui::WindowHandle::None) {
+            continue;
+        }
+        WindowOpened(*manager);
+        AccessNode* window = WindowNode(*manager);
+        window->active = handle == ui::GetActiveWindow();
+        if (manager->HasPainted()) {
+            Sync(*window);
+        }
+    }
 }
 
 void CAccessibleTree::SetTexts(const AccessibleTexts& texts) {

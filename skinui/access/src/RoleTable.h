@@ -2,7 +2,7 @@
 // Which accessible object each kind of control becomes: its role, the
 // interfaces it carries and its action. One table for every control class.
 
-#include <atk/atk.h>
+#include "AtkImports.h"
 
 #include <string_view>
 

@@ -22,6 +22,12 @@ bool AccessibilityBusPresent();
 // output) when there is no bus or the bridge cannot be loaded; true when it
 // already runs.
 bool StartAccessibilityBridge();
+// The accessibility toolkit (libatk), whose objects the bridge publishes:
+// loaded only when a bus is present, before the objects are made; false
+// when there is no bus or no library.
+bool LoadAccessibilityToolkit();
+// A function of the loaded toolkit by name; null when it has none.
+void* AccessibilityToolkitFunction(const char* name);
 bool AccessibilityBridgeRunning();
 
 // Runs `task` from the message loop soon, outside the bridge's callbacks:

@@ -21,10 +21,13 @@ struct AccessibleTexts {
     std::set<std::wstring> defaultButtons;
 };
 
-// Call before the first window opens; false when no bus is there. The
-// texts may be replaced later (the language changed); a new application
-// name is announced.
+// Publishes the windows open now and every later one; false when no bus is
+// there. The texts may be replaced later (the language changed); a new
+// application name is announced.
 bool PublishWindows(const AccessibleTexts& texts);
+// The same once the first frame is on the screen: finding the bus and
+// loading the bridge never delay it. The latest texts given by then are used.
+void PublishWindowsAfterFirstPaint(const AccessibleTexts& texts);
 void SetAccessibleTexts(const AccessibleTexts& texts);
 
 }  // namespace SkinUI::Access
