@@ -5,7 +5,9 @@
 # reachable) the wizard opens there and waits for you; without one the demo
 # starts its own Xvfb, clicks through the quick path by the controls' names
 # in the inspection file, and saves a screenshot of each page and of the
-# prompt a second run shows. Then it shows what the installation left: the
+# prompt a second run shows, all in Chinese (LANG=zh_CN.UTF-8), and of the
+# wizard on another fresh machine at display scale 2 in English
+# (LANG=en_US.UTF-8, QUIBEX_SCALE=2). Then it shows what the installation left: the
 # files, the registry record, "set.ini", the product's trace and the usage
 # reports. Last, the same installation silently (-unattended=true) on
 # another fresh machine. Exits with the wizard's status.
@@ -83,9 +85,9 @@ echo "serving $(stat -c %s "$work/packages/QuibexSetup.exe") bytes of QuibexSetu
 
 ui_find() { "$build/tools/ui-find/ui-find" "$@"; }
 # A screenshot of the screen, cut to the rectangle "left top right bottom"
-# grown by the drop shadow's margin.
+# grown by the drop shadow's margin (device pixels: twice as wide at 2x).
 shoot() {
-  local png=$1 rect=$2 margin=12 l t r b
+  local png=$1 rect=$2 margin=${3:-12} l t r b
   read -r l t r b <<<"$rect"
   l=$((l > margin ? l - margin : 0)); t=$((t > margin ? t - margin : 0))
   import -window root "$work/screen.png"
@@ -115,16 +117,18 @@ else
   for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
   export QUIBEX_UI_INSPECT="$work/inspect.json"
   mkdir -p "$screens"
-  "$build/app/quibex-setup" "-downloadurl=$url" >"$work/setup.out" 2>"$work/setup.err" </dev/null &
+  # The screenshots show the wizard as a Chinese desktop gets it.
+  env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 \
+    "$build/app/quibex-setup" "-downloadurl=$url" >"$work/setup.out" 2>"$work/setup.err" </dev/null &
   setup_pid=$!
   window() { ui_find "$QUIBEX_UI_INSPECT" --window MainWnd --wait 30; }
   ui_find "$QUIBEX_UI_INSPECT" defaultInstallBtn --wait 30 >/dev/null
   # Described in the inspection file is not yet mapped on the screen.
-  timeout 20 xdotool search --sync --onlyvisible --name '^Quibex 安装程序' >/dev/null || true
+  timeout 20 xdotool search --sync --onlyvisible --name '^Quibex ' >/dev/null || true
   echo "page 0, the start page:"
   shoot main-0-install.png "$(window)"
   # After a key the focused 立即安装 wears the accent ring; a click hides it.
-  xdotool search --onlyvisible --pid "$setup_pid" --name '^Quibex 安装程序' windowfocus --sync \
+  xdotool search --onlyvisible --pid "$setup_pid" --name '^Quibex ' windowfocus --sync \
     key --delay 50 Tab shift+Tab
   sleep 1
   echo "page 0 after Tab and Shift+Tab, the focus ring:"
@@ -140,6 +144,7 @@ else
   echo "page 2, installing (立即安装):"
   shoot main-2-progress.png "$(window)"
   ui_find "$QUIBEX_UI_INSPECT" openProduceBtn --wait 120 >/dev/null
+  sleep 1
   echo "page 3, installed:"
   shoot main-3-done.png "$(window)"
   ui_find "$QUIBEX_UI_INSPECT" openProduceBtn --click >/dev/null
@@ -211,15 +216,37 @@ fi
 
 if [ -n "$xvfb_pid" ]; then
   section "a second run finds the installation"
-  "$build/app/quibex-setup" "-downloadurl=$url" >"$work/second.out" 2>&1 </dev/null &
+  env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 \
+    "$build/app/quibex-setup" "-downloadurl=$url" >"$work/second.out" 2>&1 </dev/null &
   setup_pid=$!
   ui_find "$QUIBEX_UI_INSPECT" okBtn --wait 30 >/dev/null
-  timeout 20 xdotool search --sync --onlyvisible --name '^消息框$' >/dev/null || true
   echo "the installed-path prompt (检测到计算机中已存在此软件):"
   shoot InstalledPathTipWnd.png "$(ui_find "$QUIBEX_UI_INSPECT" --window InstalledPathTipWnd --wait 10)"
   ui_find "$QUIBEX_UI_INSPECT" closebtn --click >/dev/null
   wait "$setup_pid" || true
   setup_pid=""
+
+  section "the wizard in English at display scale 2, on another fresh machine"
+  (
+    fresh_machine "$work/english-sysroot"
+    # A file of its own: the last run's description must not answer for it.
+    export QUIBEX_UI_INSPECT="$work/inspect-en.json"
+    env -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 QUIBEX_SCALE=2 \
+      "$build/app/quibex-setup" "-downloadurl=$url" >"$work/english.out" 2>&1 </dev/null &
+    english_pid=$!
+    ui_find "$QUIBEX_UI_INSPECT" defaultInstallBtn --wait 30 >/dev/null
+    timeout 20 xdotool search --sync --onlyvisible --name '^Quibex Setup' >/dev/null || true
+    echo "page 0 at 2x (LANG=en_US.UTF-8, QUIBEX_SCALE=2):"
+    shoot main-0-install-en@2x.png "$(window)" 24
+    ui_find "$QUIBEX_UI_INSPECT" defaultInstallBtn --click >/dev/null
+    ui_find "$QUIBEX_UI_INSPECT" openProduceBtn --wait 120 >/dev/null
+    # The description changes before the page is painted.
+    sleep 1
+    echo "page 3 at 2x, installed:"
+    shoot main-3-done-en@2x.png "$(window)" 24
+    ui_find "$QUIBEX_UI_INSPECT" closebtn --click >/dev/null
+    wait "$english_pid" || true
+  )
   echo "screenshots are in $screens"
 fi
 
