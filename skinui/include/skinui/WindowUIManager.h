@@ -35,6 +35,8 @@ class CFontTable;
 class CTimerTable;
 class CNotifyQueue;
 class CTooltipWindow;
+class ControlNameTable;
+class DeferredDeletion;
 
 // The deferred-work message: drains queued notifications and deletes
 // controls waiting for deletion.
@@ -209,11 +211,9 @@ public:
                    platform::ui::LParam lParam = 0, char16_t key = 0);
 
 private:
-    void RegisterNames(CControlUI* control);
     void DeliverQueuedNotifications();
     void DeliverNotify(TNotifyMsg& msg);
     void PostDeferredWork(bool needed);
-    void DeleteDelayedControls();
     void ForgetRoot();
     // Offers a message to `filters` in order (a copy: a filter may remove
     // itself); true, with `result` its answer, when one handled it.
@@ -267,23 +267,21 @@ private:
     bool focusCues_ = false;
     bool painted_ = false;
     bool painting_ = false;
-    bool offscreenPaint_ = true;
     std::vector<IMessageFilterUI*> preMessageFilters_;
     std::vector<IMessageFilterUI*> messageFilters_;
     std::vector<ITranslateAccelerator*> translators_;
     std::vector<CControlUI*> mouseLeaveNeeded_;
     std::unique_ptr<CTimerTable> timers_;
     std::unique_ptr<CNotifyQueue> queue_;
-    std::vector<std::unique_ptr<CControlUI>> delayedCleanup_;
+    std::unique_ptr<DeferredDeletion> deferredDeletion_;
 
     std::unique_ptr<CImageTable> images_;
     std::unique_ptr<CFontTable> fonts_;
     std::map<std::wstring, std::wstring, std::less<>> defaultAttributes_;
     CWindowSettings settings_;
     // Before the root: options leave their group while the tree is destroyed.
-    std::map<std::wstring, std::vector<CControlUI*>, std::less<>> optionGroups_;
+    std::unique_ptr<ControlNameTable> names_;
     std::unique_ptr<CControlUI> root_;
-    std::map<std::wstring, CControlUI*, std::less<>> names_;
     std::vector<INotifyUI*> notifiers_;
     bool forceShared_ = false;
     bool layoutNeeded_ = true;

@@ -11,6 +11,7 @@
 #include "skinui/UiInspection.h"
 #include "skinui/WindowObserver.h"
 #include "skinui/WindowUIManager.h"
+#include "window/DeferredDeletion.h"
 #include "window/TimerTable.h"
 #include "window/TooltipWindow.h"
 
@@ -102,7 +103,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     switch (uMsg) {
         case WM_APP_DEFERRED_WORK:
             DeliverQueuedNotifications();
-            DeleteDelayedControls();
+            deferredDeletion_->DeleteAll();
             result = 0;
             return true;
         case ui::kMsgGetMinMaxInfo:

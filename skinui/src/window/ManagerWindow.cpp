@@ -7,6 +7,8 @@
 #include "skinui/UiInspection.h"
 #include "skinui/WindowObserver.h"
 #include "skinui/WindowUIManager.h"
+#include "window/ControlNameTable.h"
+#include "window/DeferredDeletion.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
@@ -118,18 +120,8 @@ bool CWindowUIManager::RemoveMouseLeaveNeeded(CControlUI* control) {
 }
 
 void CWindowUIManager::AddDelayedCleanup(std::unique_ptr<CControlUI> control) {
-    if (!control) {
-        return;
-    }
-    delayedCleanup_.push_back(std::move(control));
-    PostDeferredWork(queue_->RequestPost());
-}
-
-void CWindowUIManager::DeleteDelayedControls() {
-    // Deleting may queue more.
-    while (!delayedCleanup_.empty()) {
-        std::vector<std::unique_ptr<CControlUI>> doomed = std::move(delayedCleanup_);
-        delayedCleanup_.clear();
+    if (deferredDeletion_->Add(std::move(control))) {
+        PostDeferredWork(queue_->RequestPost());
     }
 }
 
@@ -157,11 +149,7 @@ void CWindowUIManager::ReapObjects(CControlUI* control) {
     }
     std::erase(mouseLeaveNeeded_, control);
     KillTimer(control);
-    std::erase_if(names_, [control](const auto& entry) { return entry.second == control; });
-    for (auto it = optionGroups_.begin(); it != optionGroups_.end();) {
-        std::erase(it->second, control);
-        it = it->second.empty() ? optionGroups_.erase(it) : std::next(it);
-    }
+    names_->Forget(control);
     queue_->ForgetSender(control);
 }
 

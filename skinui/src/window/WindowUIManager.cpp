@@ -12,6 +12,8 @@
 #include "skinui/DrawEngine.h"
 #include "skinui/UiInspection.h"
 #include "skinui/WindowObserver.h"
+#include "window/ControlNameTable.h"
+#include "window/DeferredDeletion.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
@@ -28,8 +30,10 @@ constexpr std::uint32_t kDirtyOutlineColor = 0xFFFF0000;
 CWindowUIManager::CWindowUIManager()
     : timers_(std::make_unique<CTimerTable>()),
       queue_(std::make_unique<CNotifyQueue>()),
+      deferredDeletion_(std::make_unique<DeferredDeletion>()),
       images_(std::make_unique<CImageTable>()),
-      fonts_(std::make_unique<CFontTable>()) {
+      fonts_(std::make_unique<CFontTable>()),
+      names_(std::make_unique<ControlNameTable>()) {
     RegisterLiveManager(this);
 }
 
@@ -41,7 +45,7 @@ CWindowUIManager::~CWindowUIManager() {
     UnregisterLiveManager(this);
     // Controls may ask the manager for fonts while they go, and tell it to
     // forget them.
-    DeleteDelayedControls();
+    deferredDeletion_->DeleteAll();
     root_.reset();
     RemoveAllTimers();
     queue_->Clear();
@@ -58,9 +62,9 @@ void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
     pressed_ = nullptr;
     keyDown_ = nullptr;
     if (root_) {
-        DeleteDelayedControls();
+        deferredDeletion_->DeleteAll();
         queue_->Clear();
-        names_.clear();
+        names_->ClearNames();
         mouseLeaveNeeded_.clear();
         RemoveAllTimers();
         std::unique_ptr<CControlUI> old = std::move(root_);
@@ -74,28 +78,13 @@ void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
     // itself would take Return and Space, and the windows' Return does nothing.
     if (root_) {
         root_->SetManager(this, nullptr, true);
-        RegisterNames(root_.get());
+        names_->RegisterTree(root_.get());
     }
     NeedUpdate();
 }
 
-void CWindowUIManager::RegisterNames(CControlUI* control) {
-    if (!control->GetName().empty()) {
-        names_.insert_or_assign(control->GetName(), control);
-    }
-    if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"))) {
-        for (int i = 0; i < container->GetCount(); ++i) {
-            RegisterNames(container->GetItemAt(i));
-        }
-    }
-    if (control->GetCover() != nullptr) {
-        RegisterNames(control->GetCover());
-    }
-}
-
 CControlUI* CWindowUIManager::FindControl(std::wstring_view name) const {
-    const auto it = names_.find(name);
-    return it == names_.end() ? nullptr : it->second;
+    return names_->Find(name);
 }
 
 CControlUI* CWindowUIManager::FindControl(platform::ui::Point point) const {
