@@ -1,13 +1,13 @@
 // The manager's keyboard half: keys and characters to the focused control,
 // and before translation Tab, system keys and Alt shortcuts.
 #include <cwctype>
-#include <utility>
 
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
 #include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
+#include "window/InputState.h"
 
 namespace SkinUI {
 
@@ -40,18 +40,18 @@ CControlUI* FindShortcut(CControlUI* control, wchar_t wanted) {
 bool CWindowUIManager::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
     const auto key = static_cast<char16_t>(wParam);
     if (uMsg == ui::kMsgKeyUp) {
-        // Key-up goes where the key went down, even when the focus moved.
-        SendEvent(std::exchange(keyDown_, nullptr), UIEVENT_KEYUP, wParam, lParam, key);
+        SendEvent(input_->TakeKeyDown(), UIEVENT_KEYUP, wParam, lParam, key);
         return false;
     }
-    if (focus_ == nullptr) {
+    CControlUI* focus = input_->Focus();
+    if (focus == nullptr) {
         return false;
     }
     if (uMsg == ui::kMsgKeyDown) {
-        keyDown_ = focus_;
-        SendEvent(focus_, UIEVENT_KEYDOWN, wParam, lParam, key);
+        input_->SetKeyDown(focus);
+        SendEvent(focus, UIEVENT_KEYDOWN, wParam, lParam, key);
     } else {
-        SendEvent(focus_, UIEVENT_CHAR, wParam, lParam, key);
+        SendEvent(focus, UIEVENT_CHAR, wParam, lParam, key);
     }
     return false;
 }
@@ -72,8 +72,8 @@ bool CWindowUIManager::PreHandleMessage(ui::WindowHandle, ui::MessageId uMsg, ui
             }
             return false;
         case ui::kMsgSysKeyDown:
-            if (focus_ != nullptr) {
-                SendEvent(focus_, UIEVENT_SYSKEY, wParam, lParam, static_cast<char16_t>(wParam));
+            if (CControlUI* focus = input_->Focus()) {
+                SendEvent(focus, UIEVENT_SYSKEY, wParam, lParam, static_cast<char16_t>(wParam));
             }
             return false;
         case ui::kMsgSysChar: {

@@ -9,6 +9,7 @@
 #include "skinui/WindowUIManager.h"
 #include "window/ControlNameTable.h"
 #include "window/DeferredDeletion.h"
+#include "window/InputState.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
@@ -88,10 +89,10 @@ void CWindowUIManager::Invalidate(const ui::Rect& rect) {
 }
 
 void CWindowUIManager::ReleaseCapture() {
-    if (mouseCapture_) {
+    if (input_->IsCaptured()) {
         ui::ReleaseCapture();
     }
-    mouseCapture_ = false;
+    input_->SetCaptured(false);
 }
 
 bool CWindowUIManager::AddPreMessageFilter(IMessageFilterUI* filter) {
@@ -113,10 +114,10 @@ bool CWindowUIManager::RemoveTranslateAccelerator(ITranslateAccelerator* transla
     return RemoveFrom(translators_, translator);
 }
 bool CWindowUIManager::AddMouseLeaveNeeded(CControlUI* control) {
-    return AddOnce(mouseLeaveNeeded_, control);
+    return input_->AddMouseLeaveNeeded(control);
 }
 bool CWindowUIManager::RemoveMouseLeaveNeeded(CControlUI* control) {
-    return RemoveFrom(mouseLeaveNeeded_, control);
+    return input_->RemoveMouseLeaveNeeded(control);
 }
 
 void CWindowUIManager::AddDelayedCleanup(std::unique_ptr<CControlUI> control) {
@@ -132,22 +133,7 @@ void CWindowUIManager::ReapObjects(CControlUI* control) {
     if (IWindowObserver* observer = GetWindowObserver()) {
         observer->ControlDeleted(*this, *control);
     }
-    if (focus_ == control) {
-        focus_ = nullptr;
-    }
-    if (hover_ == control) {
-        hover_ = nullptr;
-    }
-    if (pressed_ == control) {
-        pressed_ = nullptr;
-    }
-    if (keyDown_ == control) {
-        keyDown_ = nullptr;
-    }
-    if (focusAfterPaint_ == control) {
-        focusAfterPaint_ = nullptr;
-    }
-    std::erase(mouseLeaveNeeded_, control);
+    input_->Forget(control);
     KillTimer(control);
     names_->Forget(control);
     queue_->ForgetSender(control);

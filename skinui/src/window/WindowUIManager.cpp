@@ -14,10 +14,10 @@
 #include "skinui/WindowObserver.h"
 #include "window/ControlNameTable.h"
 #include "window/DeferredDeletion.h"
+#include "window/InputState.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
-#include "window/TooltipWindow.h"
 
 namespace SkinUI {
 
@@ -28,7 +28,8 @@ constexpr std::uint32_t kDirtyOutlineColor = 0xFFFF0000;
 }  // namespace
 
 CWindowUIManager::CWindowUIManager()
-    : timers_(std::make_unique<CTimerTable>()),
+    : input_(std::make_unique<InputState>()),
+      timers_(std::make_unique<CTimerTable>()),
       queue_(std::make_unique<CNotifyQueue>()),
       deferredDeletion_(std::make_unique<DeferredDeletion>()),
       images_(std::make_unique<CImageTable>()),
@@ -52,20 +53,17 @@ CWindowUIManager::~CWindowUIManager() {
 }
 
 void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
-    if (focus_ != nullptr) {
-        CControlUI* old = focus_;
-        focus_ = nullptr;
+    if (CControlUI* old = input_->Focus()) {
+        input_->SetFocus(nullptr);
         SendEvent(old, UIEVENT_KILLFOCUS);
         SendNotify(old, L"killfocus");
     }
-    hover_ = nullptr;
-    pressed_ = nullptr;
-    keyDown_ = nullptr;
+    input_->ForgetPointedControls();
     if (root_) {
         deferredDeletion_->DeleteAll();
         queue_->Clear();
         names_->ClearNames();
-        mouseLeaveNeeded_.clear();
+        input_->ClearMouseLeaveNeeded();
         RemoveAllTimers();
         std::unique_ptr<CControlUI> old = std::move(root_);
         old->SetManager(nullptr, nullptr, false);
@@ -139,9 +137,7 @@ void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui
         // "showdirty": outlines what this paint redrew, to see what repaints.
         CDrawEngine::DrawRect(dc, area, 1, kDirtyOutlineColor);
     }
-    if (focusAfterPaint_ != nullptr) {
-        CControlUI* control = focusAfterPaint_;
-        focusAfterPaint_ = nullptr;
+    if (CControlUI* control = input_->TakeFocusAfterPaint()) {
         SetFocus(control, false);
     }
 }
