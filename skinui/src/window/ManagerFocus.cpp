@@ -1,37 +1,15 @@
 // Focus among a window's controls: set, kill, Tab and Shift+Tab.
-#include <algorithm>
-#include <vector>
-
 #include "draw/FocusRing.h"
 #include "markup/AttributeValues.h"
 #include "platform/ui/Window.h"
-#include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
+#include "window/FocusNavigation.h"
 #include "window/InputState.h"
 
 namespace SkinUI {
 
 namespace ui = platform::ui;
-
-namespace {
-
-// Visible, enabled, keyboard-enabled tab stops in tree order.
-void CollectTabStops(CControlUI* control, std::vector<CControlUI*>& out) {
-    if (control == nullptr || !control->IsVisible() || !control->IsEnabled()) {
-        return;
-    }
-    if (control->IsKeyboardEnabled() && (control->GetControlFlags() & UIFLAG_TABSTOP) != 0) {
-        out.push_back(control);
-    }
-    if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"))) {
-        for (int i = 0; i < container->GetCount(); ++i) {
-            CollectTabStops(container->GetItemAt(i), out);
-        }
-    }
-}
-
-}  // namespace
 
 void CWindowUIManager::SetFocus(CControlUI* control, bool focusWindow) {
     if (focusWindow && hWndPaint_ != ui::WindowHandle::None && ui::GetFocus() != hWndPaint_ &&
@@ -76,9 +54,7 @@ bool CWindowUIManager::IsCaptured() const {
 }
 
 CControlUI* CWindowUIManager::FindFirstTabStop(CControlUI* control) const {
-    std::vector<CControlUI*> stops;
-    CollectTabStops(control, stops);
-    return stops.empty() ? nullptr : stops.front();
+    return FirstTabStop(control);
 }
 
 void CWindowUIManager::ShowFocusCues(bool show) {
@@ -115,19 +91,9 @@ void CWindowUIManager::SetFocusNeeded(CControlUI* control) {
 }
 
 bool CWindowUIManager::SetNextTabControl(bool forward) {
-    std::vector<CControlUI*> stops;
-    CollectTabStops(root_.get(), stops);
-    if (stops.empty()) {
+    CControlUI* next = NextTabStop(root_.get(), input_->Focus(), forward);
+    if (next == nullptr) {
         return false;
-    }
-    const auto current = std::find(stops.begin(), stops.end(), input_->Focus());
-    CControlUI* next = nullptr;
-    if (current == stops.end()) {
-        next = forward ? stops.front() : stops.back();
-    } else if (forward) {
-        next = std::next(current) == stops.end() ? stops.front() : *std::next(current);
-    } else {
-        next = current == stops.begin() ? stops.back() : *std::prev(current);
     }
     SetFocus(next, true);
     return true;

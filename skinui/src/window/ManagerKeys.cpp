@@ -4,38 +4,14 @@
 
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
-#include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
+#include "window/FocusNavigation.h"
 #include "window/InputState.h"
 
 namespace SkinUI {
 
 namespace ui = platform::ui;
-
-namespace {
-
-// The first visible, enabled control whose shortcut is `wanted`.
-CControlUI* FindShortcut(CControlUI* control, wchar_t wanted) {
-    if (control == nullptr || !control->IsVisible() || !control->IsEnabled()) {
-        return nullptr;
-    }
-    if (control->GetShortcut() != 0 &&
-        static_cast<wchar_t>(std::towupper(static_cast<wint_t>(control->GetShortcut()))) ==
-            wanted) {
-        return control;
-    }
-    if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"))) {
-        for (int i = 0; i < container->GetCount(); ++i) {
-            if (CControlUI* found = FindShortcut(container->GetItemAt(i), wanted)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 bool CWindowUIManager::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
     const auto key = static_cast<char16_t>(wParam);
