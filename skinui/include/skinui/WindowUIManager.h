@@ -9,7 +9,6 @@
 // the user-interface thread only, except SendNotify with the queued flag,
 // which any thread may call. The process-wide settings are unsynchronised
 // and belong to that thread too.
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,7 +33,9 @@ class CImageTable;
 class CFontTable;
 class CTimerTable;
 class CNotifyQueue;
-class CTooltipWindow;
+class InputState;
+class ControlNameTable;
+class DeferredDeletion;
 
 // The deferred-work message: drains queued notifications and deletes
 // controls waiting for deletion.
@@ -128,7 +129,7 @@ public:
     // Focus: the old control gets kill-focus and "killfocus", the new one
     // (visible, enabled, of this manager) set-focus and "setfocus".
     void SetFocus(CControlUI* control, bool focusWindow = true);
-    CControlUI* GetFocus() const { return focus_; }
+    CControlUI* GetFocus() const;
     // Tab and Shift+Tab: the next or previous control that is a tab stop.
     bool SetNextTabControl(bool forward = true);
     // The first visible, enabled tab stop at or under `control`; null when none.
@@ -136,16 +137,16 @@ public:
     // The focus ring shows only once the window was used with the keyboard,
     // and hides again at the next mouse click, as desktops do.
     void ShowFocusCues(bool show);
-    bool AreFocusCuesShown() const { return focusCues_; }
+    bool AreFocusCuesShown() const;
     // The skin's accent colour (window attribute "accentcolor"), the focus ring's colour.
     std::uint32_t GetAccentColor() const;
     // Drops the focus now and gives it back to `control` at the next paint
     // (an edit whose window was resized while it was editing).
     void SetFocusNeeded(CControlUI* control);
-    CControlUI* GetHover() const { return hover_; }
-    CControlUI* GetPressed() const { return pressed_; }
-    platform::ui::Point GetMousePos() const { return lastMouse_; }
-    bool IsCaptured() const { return mouseCapture_; }
+    CControlUI* GetHover() const;
+    CControlUI* GetPressed() const;
+    platform::ui::Point GetMousePos() const;
+    bool IsCaptured() const;
     void ReleaseCapture();
     bool IsNoActivate() const { return settings_.noActivate; }
     // The tooltip window while one has been shown; none otherwise.
@@ -209,11 +210,9 @@ public:
                    platform::ui::LParam lParam = 0, char16_t key = 0);
 
 private:
-    void RegisterNames(CControlUI* control);
     void DeliverQueuedNotifications();
     void DeliverNotify(TNotifyMsg& msg);
     void PostDeferredWork(bool needed);
-    void DeleteDelayedControls();
     void ForgetRoot();
     // Offers a message to `filters` in order (a copy: a filter may remove
     // itself); true, with `result` its answer, when one handled it.
@@ -236,7 +235,6 @@ private:
     bool RouteSetCursor(platform::ui::WParam wParam, platform::ui::LParam lParam,
                         platform::ui::MessageResult& result);
     void RouteClose();
-    void HideTooltip();
     bool PaintWindow();
     void InvalidateFocusRing();
     void PaintFocusRing(platform::ui::DeviceContext& dc);
@@ -247,43 +245,26 @@ private:
     CControlUI* FocusWindowAndFindControl(platform::ui::Point point);
     void CaptureMouse();
     std::uint16_t KeyState() const;
-    void RememberMousePosition(platform::ui::Point point);
 
     platform::ui::WindowHandle hWndPaint_ = platform::ui::WindowHandle::None;
-    std::unique_ptr<CTooltipWindow> tooltip_;
-    std::uint32_t hoverTime_ = 400;
-    CControlUI* focus_ = nullptr;
-    CControlUI* hover_ = nullptr;
-    CControlUI* pressed_ = nullptr;
-    CControlUI* keyDown_ = nullptr;
-    CControlUI* focusAfterPaint_ = nullptr;
-    platform::ui::Point lastMouse_;
-    // The same position for queued notifications made on other threads.
-    std::atomic<std::uint64_t> lastMouseShared_{0};
-    std::uint32_t lastMessageTime_ = 0;
-    bool mouseTracking_ = false;
-    bool mouseCapture_ = false;
+    std::unique_ptr<InputState> input_;
     bool firstLayout_ = false;
-    bool focusCues_ = false;
     bool painted_ = false;
     bool painting_ = false;
-    bool offscreenPaint_ = true;
     std::vector<IMessageFilterUI*> preMessageFilters_;
     std::vector<IMessageFilterUI*> messageFilters_;
     std::vector<ITranslateAccelerator*> translators_;
-    std::vector<CControlUI*> mouseLeaveNeeded_;
     std::unique_ptr<CTimerTable> timers_;
     std::unique_ptr<CNotifyQueue> queue_;
-    std::vector<std::unique_ptr<CControlUI>> delayedCleanup_;
+    std::unique_ptr<DeferredDeletion> deferredDeletion_;
 
     std::unique_ptr<CImageTable> images_;
     std::unique_ptr<CFontTable> fonts_;
     std::map<std::wstring, std::wstring, std::less<>> defaultAttributes_;
     CWindowSettings settings_;
     // Before the root: options leave their group while the tree is destroyed.
-    std::map<std::wstring, std::vector<CControlUI*>, std::less<>> optionGroups_;
+    std::unique_ptr<ControlNameTable> names_;
     std::unique_ptr<CControlUI> root_;
-    std::map<std::wstring, CControlUI*, std::less<>> names_;
     std::vector<INotifyUI*> notifiers_;
     bool forceShared_ = false;
     bool layoutNeeded_ = true;

@@ -17,7 +17,7 @@ struct ResourceSettings {
     std::unique_ptr<CSkinArchive> archive;
 };
 
-ResourceSettings& Resources();
+const ResourceSettings& Resources();
 
 inline constexpr wchar_t kMemoryArchiveName[] = L"membuffer";
 

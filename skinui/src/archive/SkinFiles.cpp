@@ -14,7 +14,7 @@ struct ArchiveInUse {
 };
 
 ArchiveInUse TakeArchive() {
-    ResourceSettings& settings = Resources();
+    const ResourceSettings& settings = Resources();
     ArchiveInUse use;
     if (settings.archiveKeptOpen) {
         use.archive = settings.archive.get();

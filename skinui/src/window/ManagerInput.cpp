@@ -2,8 +2,6 @@
 // each message to its handler. Mouse and keys have files of their own; the
 // window-wide messages (deferred work, size limits, painting, timers,
 // closing, reflection to child windows) are handled here.
-#include <utility>
-
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -11,8 +9,9 @@
 #include "skinui/UiInspection.h"
 #include "skinui/WindowObserver.h"
 #include "skinui/WindowUIManager.h"
+#include "window/DeferredDeletion.h"
+#include "window/InputState.h"
 #include "window/TimerTable.h"
-#include "window/TooltipWindow.h"
 
 namespace SkinUI {
 
@@ -62,7 +61,7 @@ void CWindowUIManager::SendEvent(CControlUI* control, int type, ui::WParam wPara
     event.Type = type;
     event.pSender = control;
     event.dwTimestamp = ui::GetTickCount();
-    event.ptMouse = lastMouse_;
+    event.ptMouse = input_->MousePosition();
     event.chKey = key;
     event.wKeyState = KeyState();
     event.wParam = wParam;
@@ -94,7 +93,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
         observer->WindowMessage(*this, uMsg, wParam);
     }
     if (IsMouseMessage(uMsg)) {
-        RememberMousePosition(ui::PointFromLParam(lParam));
+        input_->RememberMousePosition(ui::PointFromLParam(lParam));
     }
     if (RunMessageFilters(messageFilters_, uMsg, wParam, lParam, result)) {
         return true;
@@ -102,7 +101,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     switch (uMsg) {
         case WM_APP_DEFERRED_WORK:
             DeliverQueuedNotifications();
-            DeleteDelayedControls();
+            deferredDeletion_->DeleteAll();
             result = 0;
             return true;
         case ui::kMsgGetMinMaxInfo:
@@ -118,9 +117,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
             result = 0;
             return true;
         case ui::kMsgSize:
-            if (focus_ != nullptr) {
-                SendEvent(focus_, UIEVENT_WINDOWSIZE);
-            }
+            SendEvent(input_->Focus(), UIEVENT_WINDOWSIZE);
             if (root_) {
                 root_->NeedUpdate();
             }
@@ -191,8 +188,8 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
 }
 
 void CWindowUIManager::RouteClose() {
-    SendEvent(std::exchange(hover_, nullptr), UIEVENT_MOUSELEAVE);
-    SendEvent(std::exchange(pressed_, nullptr), UIEVENT_BUTTONUP);
+    SendEvent(input_->TakeHover(), UIEVENT_MOUSELEAVE);
+    SendEvent(input_->TakePressed(), UIEVENT_BUTTONUP);
     SetFocus(nullptr, false);
     if (ui::GetActiveWindow() == hWndPaint_) {
         const bool child = (ui::GetWindowStyle(hWndPaint_) & ui::kStyleChild) != 0;
@@ -202,7 +199,7 @@ void CWindowUIManager::RouteClose() {
             ui::SetFocus(next);
         }
     }
-    tooltip_.reset();
+    input_->DestroyTooltip();
 }
 
 bool CWindowUIManager::PaintWindow() {

@@ -1,57 +1,33 @@
 // The manager's keyboard half: keys and characters to the focused control,
 // and before translation Tab, system keys and Alt shortcuts.
 #include <cwctype>
-#include <utility>
 
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
-#include "skinui/ContainerUI.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
+#include "window/FocusNavigation.h"
+#include "window/InputState.h"
 
 namespace SkinUI {
 
 namespace ui = platform::ui;
 
-namespace {
-
-// The first visible, enabled control whose shortcut is `wanted`.
-CControlUI* FindShortcut(CControlUI* control, wchar_t wanted) {
-    if (control == nullptr || !control->IsVisible() || !control->IsEnabled()) {
-        return nullptr;
-    }
-    if (control->GetShortcut() != 0 &&
-        static_cast<wchar_t>(std::towupper(static_cast<wint_t>(control->GetShortcut()))) ==
-            wanted) {
-        return control;
-    }
-    if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"))) {
-        for (int i = 0; i < container->GetCount(); ++i) {
-            if (CControlUI* found = FindShortcut(container->GetItemAt(i), wanted)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 bool CWindowUIManager::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
     const auto key = static_cast<char16_t>(wParam);
     if (uMsg == ui::kMsgKeyUp) {
-        // Key-up goes where the key went down, even when the focus moved.
-        SendEvent(std::exchange(keyDown_, nullptr), UIEVENT_KEYUP, wParam, lParam, key);
+        SendEvent(input_->TakeKeyDown(), UIEVENT_KEYUP, wParam, lParam, key);
         return false;
     }
-    if (focus_ == nullptr) {
+    CControlUI* focus = input_->Focus();
+    if (focus == nullptr) {
         return false;
     }
     if (uMsg == ui::kMsgKeyDown) {
-        keyDown_ = focus_;
-        SendEvent(focus_, UIEVENT_KEYDOWN, wParam, lParam, key);
+        input_->SetKeyDown(focus);
+        SendEvent(focus, UIEVENT_KEYDOWN, wParam, lParam, key);
     } else {
-        SendEvent(focus_, UIEVENT_CHAR, wParam, lParam, key);
+        SendEvent(focus, UIEVENT_CHAR, wParam, lParam, key);
     }
     return false;
 }
@@ -72,8 +48,8 @@ bool CWindowUIManager::PreHandleMessage(ui::WindowHandle, ui::MessageId uMsg, ui
             }
             return false;
         case ui::kMsgSysKeyDown:
-            if (focus_ != nullptr) {
-                SendEvent(focus_, UIEVENT_SYSKEY, wParam, lParam, static_cast<char16_t>(wParam));
+            if (CControlUI* focus = input_->Focus()) {
+                SendEvent(focus, UIEVENT_SYSKEY, wParam, lParam, static_cast<char16_t>(wParam));
             }
             return false;
         case ui::kMsgSysChar: {

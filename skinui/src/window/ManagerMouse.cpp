@@ -2,15 +2,13 @@
 // letting go with capture, the wheel and the cursor, each routed to the
 // control of this manager under the pointer.
 #include <cstdint>
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
-#include "window/TooltipWindow.h"
+#include "window/InputState.h"
 
 namespace SkinUI {
 
@@ -30,38 +28,37 @@ CControlUI* CWindowUIManager::FocusWindowAndFindControl(ui::Point point) {
 
 void CWindowUIManager::CaptureMouse() {
     ui::SetCapture(hWndPaint_);
-    mouseCapture_ = true;
+    input_->SetCaptured(true);
 }
 
 bool CWindowUIManager::RouteMouseMove(ui::LParam lParam, ui::WParam, ui::MessageResult&) {
-    if (!mouseTracking_) {
-        ui::TrackMouseEvent(hWndPaint_, ui::kTrackHover | ui::kTrackLeave, hoverTime_);
-        mouseTracking_ = true;
+    if (!input_->IsTracking()) {
+        ui::TrackMouseEvent(hWndPaint_, ui::kTrackHover | ui::kTrackLeave, input_->HoverTime());
+        input_->SetTracking(true);
     }
     const ui::Point point = ui::PointFromLParam(lParam);
-    RememberMousePosition(point);
+    input_->RememberMousePosition(point);
     CControlUI* under = FindControl(point);
     if (under != nullptr && under->GetManager() != this) {
         return false;
     }
-    if (!mouseCapture_ && under != hover_) {
-        const std::vector<CControlUI*> leaving = mouseLeaveNeeded_;
-        for (CControlUI* control : leaving) {
+    if (!input_->IsCaptured() && under != input_->Hover()) {
+        for (CControlUI* control : input_->MouseLeaveNeeded()) {
             SendEvent(control, UIEVENT_MOUSELEAVE);
         }
-        if (CControlUI* old = std::exchange(hover_, nullptr)) {
-            HideTooltip();
+        if (CControlUI* old = input_->TakeHover()) {
+            input_->HideTooltip();
             SendEvent(old, UIEVENT_MOUSELEAVE);
         }
         // The leave handlers may have deleted the control under the pointer.
         under = FindControl(point);
         if (under != nullptr && under->GetManager() == this) {
-            hover_ = under;
+            input_->SetHover(under);
             SendEvent(under, UIEVENT_MOUSEENTER);
         }
     }
-    if (pressed_ != nullptr) {
-        SendEvent(pressed_, UIEVENT_MOUSEMOVE);
+    if (CControlUI* pressed = input_->Pressed()) {
+        SendEvent(pressed, UIEVENT_MOUSEMOVE);
     } else if (under != nullptr && under == FindControl(point)) {
         SendEvent(under, UIEVENT_MOUSEMOVE);
     }
@@ -69,27 +66,24 @@ bool CWindowUIManager::RouteMouseMove(ui::LParam lParam, ui::WParam, ui::Message
 }
 
 bool CWindowUIManager::RouteMouseHover(ui::WParam wParam, ui::LParam lParam) {
-    mouseTracking_ = false;
-    CControlUI* control = hover_;
+    input_->SetTracking(false);
+    CControlUI* control = input_->Hover();
     if (control == nullptr) {
         return false;
     }
     SendEvent(control, UIEVENT_MOUSEHOVER, wParam, lParam);
     // The hover handler may have moved the hover elsewhere.
-    if (hover_ == control && !control->GetToolTip().empty()) {
-        if (!tooltip_) {
-            tooltip_ = std::make_unique<CTooltipWindow>();
-        }
-        tooltip_->Show(hWndPaint_, ui::ClientToScreen(hWndPaint_, lastMouse_),
-                       control->GetToolTip(), control->GetToolTipWidth(),
-                       GetDefaultFontInfo().hFont);
+    if (input_->Hover() == control && !control->GetToolTip().empty()) {
+        input_->ShowTooltip(hWndPaint_, ui::ClientToScreen(hWndPaint_, input_->MousePosition()),
+                            control->GetToolTip(), control->GetToolTipWidth(),
+                            GetDefaultFontInfo().hFont);
     }
     return false;
 }
 
 bool CWindowUIManager::RouteMouseLeave() {
-    HideTooltip();
-    if (mouseTracking_) {
+    input_->HideTooltip();
+    if (input_->IsTracking()) {
         ui::Point point{-1, -1};
         if (ui::GetActiveWindow() == hWndPaint_) {
             const ui::Point cursor = ui::ScreenToClient(hWndPaint_, ui::GetCursorPos());
@@ -100,7 +94,7 @@ bool CWindowUIManager::RouteMouseLeave() {
         }
         ui::SendMessage(hWndPaint_, ui::kMsgMouseMove, 0, ui::LParamFromPoint(point));
     }
-    mouseTracking_ = false;
+    input_->SetTracking(false);
     return false;
 }
 
@@ -112,9 +106,9 @@ bool CWindowUIManager::RouteButton(ui::MessageId uMsg, ui::WParam wParam, ui::LP
             if (control == nullptr) {
                 return false;
             }
-            pressed_ = control;
+            input_->SetPressed(control);
             control->SetFocus();
-            if (pressed_ != control) {
+            if (input_->Pressed() != control) {
                 return false;
             }
             CaptureMouse();
@@ -127,7 +121,7 @@ bool CWindowUIManager::RouteButton(ui::MessageId uMsg, ui::WParam wParam, ui::LP
                 return false;
             }
             CaptureMouse();
-            pressed_ = control;
+            input_->SetPressed(control);
             SendEvent(control, UIEVENT_DBLCLICK, wParam, lParam);
             return false;
         }
@@ -140,7 +134,7 @@ bool CWindowUIManager::RouteButton(ui::MessageId uMsg, ui::WParam wParam, ui::LP
                 return false;
             }
             control->SetFocus();
-            pressed_ = control;
+            input_->SetPressed(control);
             SendEvent(control, UIEVENT_RBUTTONDOWN, wParam, lParam);
             return false;
         }
@@ -153,24 +147,24 @@ bool CWindowUIManager::RouteButton(ui::MessageId uMsg, ui::WParam wParam, ui::LP
 }
 
 void CWindowUIManager::ReleasePressed(int type, ui::WParam wParam, ui::LParam lParam) {
-    if (pressed_ == nullptr) {
+    if (input_->Pressed() == nullptr) {
         return;
     }
     ReleaseCapture();
     // Forgotten before the event: its handler may press or delete controls.
-    CControlUI* control = std::exchange(pressed_, nullptr);
+    CControlUI* control = input_->TakePressed();
     SendEvent(control, type, wParam, lParam);
 }
 
 bool CWindowUIManager::RouteMouseWheel(ui::WParam wParam, ui::LParam lParam) {
     const ui::Point point = ui::ScreenToClient(hWndPaint_, ui::PointFromLParam(lParam));
-    RememberMousePosition(point);
+    input_->RememberMousePosition(point);
     const auto delta = static_cast<std::int16_t>(ui::HighWord(wParam));
     if (CControlUI* control = OwnControlAt(point)) {
         SendEvent(control, UIEVENT_SCROLLWHEEL, delta < 0 ? 1 : 0, lParam);
     }
     // Scrolling may have moved controls under the pointer.
-    ui::SendMessage(hWndPaint_, ui::kMsgMouseMove, 0, ui::LParamFromPoint(lastMouse_));
+    ui::SendMessage(hWndPaint_, ui::kMsgMouseMove, 0, ui::LParamFromPoint(input_->MousePosition()));
     return false;
 }
 
@@ -178,7 +172,7 @@ bool CWindowUIManager::RouteSetCursor(ui::WParam, ui::LParam lParam, ui::Message
     if (ui::LowWord(static_cast<std::uintptr_t>(lParam)) != ui::kHitClient) {
         return false;
     }
-    if (mouseCapture_) {
+    if (input_->IsCaptured()) {
         result = 1;
         return true;
     }
@@ -192,14 +186,8 @@ bool CWindowUIManager::RouteSetCursor(ui::WParam, ui::LParam lParam, ui::Message
     return true;
 }
 
-void CWindowUIManager::HideTooltip() {
-    if (tooltip_) {
-        tooltip_->Hide();
-    }
-}
-
 ui::WindowHandle CWindowUIManager::GetTooltipWindow() const {
-    return tooltip_ ? tooltip_->GetHWND() : ui::WindowHandle::None;
+    return input_->TooltipWindow();
 }
 
 }  // namespace SkinUI

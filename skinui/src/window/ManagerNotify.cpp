@@ -6,25 +6,12 @@
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
+#include "window/InputState.h"
 #include "window/NotifyQueue.h"
 
 namespace SkinUI {
 
 namespace ui = platform::ui;
-
-namespace {
-
-std::uint64_t PackPoint(ui::Point p) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) |
-           static_cast<std::uint32_t>(p.y);
-}
-
-ui::Point UnpackPoint(std::uint64_t v) {
-    return ui::Point{static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)),
-                     static_cast<std::int32_t>(static_cast<std::uint32_t>(v))};
-}
-
-}  // namespace
 
 void CWindowUIManager::SendNotify(CControlUI* sender, std::wstring_view type, std::uintptr_t wParam,
                                   std::intptr_t lParam, bool async, bool enableRepeat) {
@@ -39,11 +26,11 @@ void CWindowUIManager::SendNotify(CControlUI* sender, std::wstring_view type, st
 void CWindowUIManager::SendNotify(TNotifyMsg& msg, bool async, bool enableRepeat) {
     msg.dwTimestamp = ui::GetTickCount();
     if (async) {
-        msg.ptMouse = UnpackPoint(lastMouseShared_.load());
+        msg.ptMouse = input_->SharedMousePosition();
         PostDeferredWork(queue_->Push(msg, enableRepeat));
         return;
     }
-    msg.ptMouse = lastMouse_;
+    msg.ptMouse = input_->MousePosition();
     DeliverNotify(msg);
 }
 
@@ -83,11 +70,6 @@ void CWindowUIManager::DeliverQueuedNotifications() {
     while (auto msg = queue_->PopFront()) {
         DeliverNotify(*msg);
     }
-}
-
-void CWindowUIManager::RememberMousePosition(ui::Point point) {
-    lastMouse_ = point;
-    lastMouseShared_.store(PackPoint(point));
 }
 
 }  // namespace SkinUI

@@ -7,6 +7,9 @@
 #include "skinui/UiInspection.h"
 #include "skinui/WindowObserver.h"
 #include "skinui/WindowUIManager.h"
+#include "window/ControlNameTable.h"
+#include "window/DeferredDeletion.h"
+#include "window/InputState.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
@@ -86,10 +89,10 @@ void CWindowUIManager::Invalidate(const ui::Rect& rect) {
 }
 
 void CWindowUIManager::ReleaseCapture() {
-    if (mouseCapture_) {
+    if (input_->IsCaptured()) {
         ui::ReleaseCapture();
     }
-    mouseCapture_ = false;
+    input_->SetCaptured(false);
 }
 
 bool CWindowUIManager::AddPreMessageFilter(IMessageFilterUI* filter) {
@@ -111,25 +114,15 @@ bool CWindowUIManager::RemoveTranslateAccelerator(ITranslateAccelerator* transla
     return RemoveFrom(translators_, translator);
 }
 bool CWindowUIManager::AddMouseLeaveNeeded(CControlUI* control) {
-    return AddOnce(mouseLeaveNeeded_, control);
+    return input_->AddMouseLeaveNeeded(control);
 }
 bool CWindowUIManager::RemoveMouseLeaveNeeded(CControlUI* control) {
-    return RemoveFrom(mouseLeaveNeeded_, control);
+    return input_->RemoveMouseLeaveNeeded(control);
 }
 
 void CWindowUIManager::AddDelayedCleanup(std::unique_ptr<CControlUI> control) {
-    if (!control) {
-        return;
-    }
-    delayedCleanup_.push_back(std::move(control));
-    PostDeferredWork(queue_->RequestPost());
-}
-
-void CWindowUIManager::DeleteDelayedControls() {
-    // Deleting may queue more.
-    while (!delayedCleanup_.empty()) {
-        std::vector<std::unique_ptr<CControlUI>> doomed = std::move(delayedCleanup_);
-        delayedCleanup_.clear();
+    if (deferredDeletion_->Add(std::move(control))) {
+        PostDeferredWork(queue_->RequestPost());
     }
 }
 
@@ -140,28 +133,9 @@ void CWindowUIManager::ReapObjects(CControlUI* control) {
     if (IWindowObserver* observer = GetWindowObserver()) {
         observer->ControlDeleted(*this, *control);
     }
-    if (focus_ == control) {
-        focus_ = nullptr;
-    }
-    if (hover_ == control) {
-        hover_ = nullptr;
-    }
-    if (pressed_ == control) {
-        pressed_ = nullptr;
-    }
-    if (keyDown_ == control) {
-        keyDown_ = nullptr;
-    }
-    if (focusAfterPaint_ == control) {
-        focusAfterPaint_ = nullptr;
-    }
-    std::erase(mouseLeaveNeeded_, control);
+    input_->Forget(control);
     KillTimer(control);
-    std::erase_if(names_, [control](const auto& entry) { return entry.second == control; });
-    for (auto it = optionGroups_.begin(); it != optionGroups_.end();) {
-        std::erase(it->second, control);
-        it = it->second.empty() ? optionGroups_.erase(it) : std::next(it);
-    }
+    names_->Forget(control);
     queue_->ForgetSender(control);
 }
 

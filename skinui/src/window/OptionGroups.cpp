@@ -1,35 +1,19 @@
-#include <algorithm>
-
+// The manager's option groups: forwards to its name table.
 #include "skinui/WindowUIManager.h"
+#include "window/ControlNameTable.h"
 
 namespace SkinUI {
 
 void CWindowUIManager::AddOptionGroup(std::wstring_view group, CControlUI* option) {
-    auto it = optionGroups_.find(group);
-    if (it == optionGroups_.end()) {
-        it = optionGroups_.emplace(std::wstring(group), std::vector<CControlUI*>{}).first;
-    }
-    std::vector<CControlUI*>& members = it->second;
-    if (std::find(members.begin(), members.end(), option) == members.end()) {
-        members.push_back(option);
-    }
+    names_->AddToGroup(group, option);
 }
 
 const std::vector<CControlUI*>& CWindowUIManager::GetOptionGroup(std::wstring_view group) const {
-    static const std::vector<CControlUI*> kNone;
-    const auto it = optionGroups_.find(group);
-    return it == optionGroups_.end() ? kNone : it->second;
+    return names_->Group(group);
 }
 
 void CWindowUIManager::RemoveOptionGroup(std::wstring_view group, CControlUI* option) {
-    const auto it = optionGroups_.find(group);
-    if (it == optionGroups_.end()) {
-        return;
-    }
-    std::erase(it->second, option);
-    if (it->second.empty()) {
-        optionGroups_.erase(it);
-    }
+    names_->RemoveFromGroup(group, option);
 }
 
 }  // namespace SkinUI

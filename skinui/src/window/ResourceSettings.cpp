@@ -1,88 +1,61 @@
+// The manager's process-wide resource operations: forwards to the process's
+// skin resources.
 #include "archive/ResourceSettings.h"
 
-#include "platform/Paths.h"
 #include "skinui/WindowUIManager.h"
+#include "window/SkinResources.h"
 
 namespace SkinUI {
 
-ResourceSettings& Resources() {
-    static ResourceSettings settings;
-    return settings;
+const ResourceSettings& Resources() {
+    return SkinResources::Process().Source();
 }
 
 void CWindowUIManager::SetInstance(std::uintptr_t instance) {
-    Resources().instance = instance;
+    SkinResources::Process().SetInstance(instance);
 }
 std::uintptr_t CWindowUIManager::GetInstance() {
-    return Resources().instance;
+    return SkinResources::Process().Instance();
 }
-
 std::uintptr_t CWindowUIManager::GetResourceInstance() {
-    const ResourceSettings& settings = Resources();
-    return settings.resourceInstance != 0 ? settings.resourceInstance : settings.instance;
+    return SkinResources::Process().ResourceInstance();
 }
-
 std::wstring CWindowUIManager::GetInstancePath() {
-    if (Resources().instance == 0) {
-        return {};
-    }
-    std::wstring path = platform::ExecutablePath();
-    const std::size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    return SkinResources::Process().InstancePath();
 }
-
 void CWindowUIManager::SetResourcePath(std::wstring_view path) {
-    std::wstring& stored = Resources().resourcePath;
-    stored = path;
-    if (!stored.empty() && stored.back() != L'\\' && stored.back() != L'/') {
-        stored += L'\\';
-    }
+    SkinResources::Process().SetResourcePath(path);
 }
-
 const std::wstring& CWindowUIManager::GetResourcePath() {
-    return Resources().resourcePath;
+    return SkinResources::Process().ResourcePath();
 }
-
 void CWindowUIManager::SetResourceArchive(const void* bytes, std::size_t length) {
-    ResourceSettings& settings = Resources();
-    if (settings.archiveName == kMemoryArchiveName) {
-        return;
-    }
-    settings.archive.reset();
-    settings.archiveName = kMemoryArchiveName;
-    settings.archiveKeptOpen = true;
-    settings.archive = CSkinArchive::OpenFromMemory(bytes, length);
+    SkinResources::Process().SetArchive(bytes, length);
 }
-
 void CWindowUIManager::SetResourceArchive(std::wstring_view name, bool keepOpen) {
-    ResourceSettings& settings = Resources();
-    if (settings.archiveName == name && settings.archiveKeptOpen == keepOpen) {
-        return;
-    }
-    settings.archive.reset();
-    settings.archiveName = name;
-    settings.archiveKeptOpen = keepOpen;
-    if (keepOpen) {
-        settings.archive = CSkinArchive::OpenFromFile(settings.resourcePath + settings.archiveName);
-    }
+    SkinResources::Process().SetArchive(name, keepOpen);
 }
-
 const std::wstring& CWindowUIManager::GetResourceArchiveName() {
-    return Resources().archiveName;
+    return SkinResources::Process().ArchiveName();
 }
 bool CWindowUIManager::IsArchiveKeptOpen() {
-    return Resources().archiveKeptOpen;
+    return SkinResources::Process().IsArchiveKeptOpen();
 }
 CSkinArchive* CWindowUIManager::GetArchiveHandle() {
-    return Resources().archive.get();
+    return SkinResources::Process().Archive();
+}
+void CWindowUIManager::ResetResourcesForTesting() {
+    SkinResources::Process().ForgetSource();
 }
 
-void CWindowUIManager::ResetResourcesForTesting() {
-    ResourceSettings& settings = Resources();
-    settings.archive.reset();
-    settings.archiveName.clear();
-    settings.archiveKeptOpen = true;
-    settings.resourcePath.clear();
+void CWindowUIManager::AddMultiLanguageString(int id, std::wstring_view text) {
+    SkinResources::Process().AddLanguageString(id, text);
+}
+const std::wstring* CWindowUIManager::GetMultiLanguageString(int id) {
+    return SkinResources::Process().LanguageString(id);
+}
+void CWindowUIManager::RemoveAllMultiLanguageStrings() {
+    SkinResources::Process().RemoveAllLanguageStrings();
 }
 
 }  // namespace SkinUI

@@ -10,19 +10,10 @@
 #include "platform/Modules.h"
 #include "skinui/LogicalPixels.h"
 #include "skinui/WindowUIManager.h"
+#include "window/SkinResources.h"
 
 namespace SkinUI {
 namespace {
-
-std::map<std::wstring, std::wstring, std::less<>>& SharedDefaultAttributes() {
-    static std::map<std::wstring, std::wstring, std::less<>> lists;
-    return lists;
-}
-
-std::map<int, std::wstring>& LanguageStrings() {
-    static std::map<int, std::wstring> strings;
-    return strings;
-}
 
 std::span<const std::byte> AsBytes(const std::vector<std::byte>& bytes) {
     return bytes;
@@ -134,31 +125,18 @@ const TFontEntry& CWindowUIManager::GetFontInfo(int id) const {
 
 void CWindowUIManager::AddDefaultAttributeList(std::wstring_view control, std::wstring_view list,
                                                bool shared) {
-    auto& lists = shared || forceShared_ ? SharedDefaultAttributes() : defaultAttributes_;
-    lists.insert_or_assign(std::wstring(control), std::wstring(list));
+    if (shared || forceShared_) {
+        SkinResources::Process().AddSharedDefaultList(control, list);
+    } else {
+        defaultAttributes_.insert_or_assign(std::wstring(control), std::wstring(list));
+    }
 }
 
 const std::wstring* CWindowUIManager::GetDefaultAttributeList(std::wstring_view control) const {
     if (const auto own = defaultAttributes_.find(control); own != defaultAttributes_.end()) {
         return &own->second;
     }
-    const auto& shared = SharedDefaultAttributes();
-    const auto it = shared.find(control);
-    return it == shared.end() ? nullptr : &it->second;
-}
-
-void CWindowUIManager::AddMultiLanguageString(int id, std::wstring_view text) {
-    LanguageStrings().insert_or_assign(id, std::wstring(text));
-}
-
-const std::wstring* CWindowUIManager::GetMultiLanguageString(int id) {
-    const auto& strings = LanguageStrings();
-    const auto it = strings.find(id);
-    return it == strings.end() ? nullptr : &it->second;
-}
-
-void CWindowUIManager::RemoveAllMultiLanguageStrings() {
-    LanguageStrings().clear();
+    return SkinResources::Process().SharedDefaultList(control);
 }
 
 void CWindowUIManager::SetWindowAttribute(std::wstring_view name, std::wstring_view value) {

@@ -12,10 +12,12 @@
 #include "skinui/DrawEngine.h"
 #include "skinui/UiInspection.h"
 #include "skinui/WindowObserver.h"
+#include "window/ControlNameTable.h"
+#include "window/DeferredDeletion.h"
+#include "window/InputState.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
-#include "window/TooltipWindow.h"
 
 namespace SkinUI {
 
@@ -26,10 +28,13 @@ constexpr std::uint32_t kDirtyOutlineColor = 0xFFFF0000;
 }  // namespace
 
 CWindowUIManager::CWindowUIManager()
-    : timers_(std::make_unique<CTimerTable>()),
+    : input_(std::make_unique<InputState>()),
+      timers_(std::make_unique<CTimerTable>()),
       queue_(std::make_unique<CNotifyQueue>()),
+      deferredDeletion_(std::make_unique<DeferredDeletion>()),
       images_(std::make_unique<CImageTable>()),
-      fonts_(std::make_unique<CFontTable>()) {
+      fonts_(std::make_unique<CFontTable>()),
+      names_(std::make_unique<ControlNameTable>()) {
     RegisterLiveManager(this);
 }
 
@@ -41,27 +46,24 @@ CWindowUIManager::~CWindowUIManager() {
     UnregisterLiveManager(this);
     // Controls may ask the manager for fonts while they go, and tell it to
     // forget them.
-    DeleteDelayedControls();
+    deferredDeletion_->DeleteAll();
     root_.reset();
     RemoveAllTimers();
     queue_->Clear();
 }
 
 void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
-    if (focus_ != nullptr) {
-        CControlUI* old = focus_;
-        focus_ = nullptr;
+    if (CControlUI* old = input_->Focus()) {
+        input_->SetFocus(nullptr);
         SendEvent(old, UIEVENT_KILLFOCUS);
         SendNotify(old, L"killfocus");
     }
-    hover_ = nullptr;
-    pressed_ = nullptr;
-    keyDown_ = nullptr;
+    input_->ForgetPointedControls();
     if (root_) {
-        DeleteDelayedControls();
+        deferredDeletion_->DeleteAll();
         queue_->Clear();
-        names_.clear();
-        mouseLeaveNeeded_.clear();
+        names_->ClearNames();
+        input_->ClearMouseLeaveNeeded();
         RemoveAllTimers();
         std::unique_ptr<CControlUI> old = std::move(root_);
         old->SetManager(nullptr, nullptr, false);
@@ -74,28 +76,13 @@ void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
     // itself would take Return and Space, and the windows' Return does nothing.
     if (root_) {
         root_->SetManager(this, nullptr, true);
-        RegisterNames(root_.get());
+        names_->RegisterTree(root_.get());
     }
     NeedUpdate();
 }
 
-void CWindowUIManager::RegisterNames(CControlUI* control) {
-    if (!control->GetName().empty()) {
-        names_.insert_or_assign(control->GetName(), control);
-    }
-    if (auto* container = static_cast<IContainerUI*>(control->GetInterface(L"IContainer"))) {
-        for (int i = 0; i < container->GetCount(); ++i) {
-            RegisterNames(container->GetItemAt(i));
-        }
-    }
-    if (control->GetCover() != nullptr) {
-        RegisterNames(control->GetCover());
-    }
-}
-
 CControlUI* CWindowUIManager::FindControl(std::wstring_view name) const {
-    const auto it = names_.find(name);
-    return it == names_.end() ? nullptr : it->second;
+    return names_->Find(name);
 }
 
 CControlUI* CWindowUIManager::FindControl(platform::ui::Point point) const {
@@ -150,9 +137,7 @@ void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui
         // "showdirty": outlines what this paint redrew, to see what repaints.
         CDrawEngine::DrawRect(dc, area, 1, kDirtyOutlineColor);
     }
-    if (focusAfterPaint_ != nullptr) {
-        CControlUI* control = focusAfterPaint_;
-        focusAfterPaint_ = nullptr;
+    if (CControlUI* control = input_->TakeFocusAfterPaint()) {
         SetFocus(control, false);
     }
 }
