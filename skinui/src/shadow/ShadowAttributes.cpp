@@ -1,24 +1,12 @@
 #include "shadow/ShadowAttributes.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <string>
 
 #include "markup/AttributeValues.h"
+#include "platform/Text.h"
 
 namespace SkinUI {
-
-namespace {
-
-bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(static_cast<wint_t>(x)) ==
-                      std::towlower(static_cast<wint_t>(y));
-           });
-}
-
-}  // namespace
 
 void SetUpShadowFromAttributes(CWndShadow& shadow, platform::ui::WindowHandle window,
                                const CWindowUIManager& manager) {
@@ -26,7 +14,7 @@ void SetUpShadowFromAttributes(CWndShadow& shadow, platform::ui::WindowHandle wi
         return manager.GetWindowCustomAttribute(name);
     };
     if (const std::wstring* show = attribute(L"showshadow");
-        show != nullptr && EqualsIgnoringCase(*show, L"true")) {
+        show != nullptr && platform::EqualsIgnoreCase(*show, L"true")) {
         shadow.Create(window);
     }
     if (const std::wstring* image = attribute(L"shadowimage")) {
