@@ -68,6 +68,33 @@ TEST(ControlLook, FollowSetsFocusAndDisabledAndKeepsThePointersBits) {
     }
 }
 
+TEST(ControlLook, APictureIsReplacedUnlessTheSameOneIsLoaded) {
+    const auto loaded = [](const wchar_t* text) {
+        SkinUI::TImageDraw draw(text);
+        draw.pImageInfo = std::make_shared<SkinUI::TImageData>();
+        draw.rcSource = platform::ui::Rect{0, 0, 10, 10};
+        return draw;
+    };
+    const struct {
+        const char* what;
+        SkinUI::TImageDraw draw;
+        const wchar_t* image;
+        bool replaced;
+    } kCases[] = {
+        {"same string, loaded", loaded(L"a.png"), L"a.png", false},
+        {"same string, never loaded", SkinUI::TImageDraw(L"a.png"), L"a.png", true},
+        {"another string", loaded(L"a.png"), L"b.png", true},
+        {"cleared", loaded(L"a.png"), L"", true},
+    };
+    for (const auto& c : kCases) {
+        SkinUI::TImageDraw draw = c.draw;
+        EXPECT_EQ(SkinUI::ReplacePicture(draw, c.image), c.replaced) << c.what;
+        EXPECT_EQ(draw.sDrawString, c.image) << c.what;
+        // A kept record keeps its cut; a replaced one starts afresh.
+        EXPECT_EQ(draw.rcSource.right, c.replaced ? 0 : 10) << c.what;
+    }
+}
+
 TEST(ControlLook, TextColourIsTheControlsOwnElseTheWindows) {
     SkinUI::CWindowSettings window;
     window.defaultFontColor = 0xFF101010;

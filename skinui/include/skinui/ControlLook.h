@@ -4,6 +4,7 @@
 // The text colour and the padded text rectangle are worked out the same way
 // by every control that draws text.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/ui/Geometry.h"
 #include "skinui/ImageDraw.h"
@@ -37,6 +38,11 @@ struct ControlLook {
     // enabled.
     void Follow(bool hasFocus, bool enabled);
 };
+
+// Gives `draw` the picture string `image`; false when it already holds
+// that string with its picture loaded, so the record and its cut stay and
+// nothing needs repainting.
+bool ReplacePicture(TImageDraw& draw, std::wstring_view image);
 
 // A control's text colour: its own colour for enabled or disabled text,
 // else the window's default of the same kind.

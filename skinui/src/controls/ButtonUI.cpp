@@ -44,11 +44,9 @@ void CButtonUI::SetHotTextColor(std::uint32_t color) {
 }
 
 void CButtonUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
-    if (draw.sDrawString == image && draw.pImageInfo) {
-        return;
+    if (ReplacePicture(draw, image)) {
+        Invalidate();
     }
-    draw.Reset(image);
-    Invalidate();
 }
 
 struct ButtonAttributes {

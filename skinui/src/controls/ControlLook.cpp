@@ -16,6 +16,14 @@ void ControlLook::Follow(bool hasFocus, bool enabled) {
     Set(UISTATE_DISABLED, !enabled);
 }
 
+bool ReplacePicture(TImageDraw& draw, std::wstring_view image) {
+    if (draw.sDrawString == image && draw.pImageInfo) {
+        return false;
+    }
+    draw.Reset(image);
+    return true;
+}
+
 std::uint32_t TextColorOf(bool enabled, std::uint32_t own, std::uint32_t ownDisabled,
                           const CWindowSettings& window) {
     if (!enabled) {

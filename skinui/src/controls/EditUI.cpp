@@ -75,11 +75,9 @@ void CEditUI::SetTipValue(std::wstring_view tip) {
 }
 
 void CEditUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
-    if (draw.sDrawString == image && draw.pImageInfo) {
-        return;
+    if (ReplacePicture(draw, image)) {
+        Invalidate();
     }
-    draw.Reset(image);
-    Invalidate();
 }
 
 struct EditAttributes {
