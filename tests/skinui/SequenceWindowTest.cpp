@@ -1,5 +1,5 @@
 // Frame-sequence controls on a live window: the 2100 timer steps through
-// the frames, autostart, StartSequence, and sequences that cannot go on stop
+// the frames, autostart, StartSequence, StopSequence, and sequences that cannot go on stop
 // their timer.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "SkinWindow.h"
 #include "platform/Text.h"
+#include "skinui/OptionUI.h"
 #include "skinui/SequenceLabelUI.h"
 
 namespace quibex::test {
@@ -113,6 +114,38 @@ TEST_F(Sequences, StartSequenceStartsFromTheFirstFrame) {
     EXPECT_EQ(shown[0], L"") << "a frame was shown before the first step";
     EXPECT_EQ(shown[1], L"f0");
     EXPECT_EQ(shown[2], L"f1");
+}
+
+TEST_F(Sequences, StopSequenceEndsTheStepsAndKeepsTheFrameShown) {
+    UseFolder({{"Test.xml", Markup(R"(sequencebkimage="f%d" sequencecount="4" )"
+                                   R"(sequencespan="5" autostart="true")")}});
+    auto frame = Open(L"Test.xml");
+    auto* label = static_cast<SkinUI::CSequenceLabelUI*>(
+        frame->Find(L"progressAnLb")->GetInterface(L"SequenceLabel"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return TimerSteps(*frame) >= 2; }, 10000));
+    label->StopSequence();
+    const int stepsWhenStopped = TimerSteps(*frame);
+    const std::wstring shown = label->GetBkImage();
+    PumpFor(60);
+    EXPECT_EQ(TimerSteps(*frame), stepsWhenStopped) << "the label stepped after it stopped";
+    EXPECT_EQ(label->GetBkImage(), shown);
+    EXPECT_FALSE(shown.empty());
+    label->StartSequence();
+    EXPECT_TRUE(PumpUntil([&] { return TimerSteps(*frame) > stepsWhenStopped; }, 10000))
+        << "a stopped sequence did not start again";
+}
+
+TEST_F(Sequences, ATypedFindGivesTheControlOnlyAsItsOwnKind) {
+    UseFolder({{"Test.xml", Markup(R"(sequencebkimage="f%d" sequencecount="3")")}});
+    auto frame = Open(L"Test.xml");
+    SkinUI::CControlUI* any = frame->FindControl(L"progressAnLb");
+    ASSERT_NE(any, nullptr);
+    EXPECT_EQ(frame->FindControl<SkinUI::CSequenceLabelUI>(L"progressAnLb"), any);
+    EXPECT_EQ(frame->FindControl<SkinUI::CLabelUI>(L"progressAnLb"), any) << "a base kind";
+    EXPECT_EQ(frame->FindControl<SkinUI::COptionUI>(L"progressAnLb"), nullptr)
+        << "a control of another kind was handed out";
+    EXPECT_EQ(frame->FindControl<SkinUI::CSequenceLabelUI>(L"noSuchControl"), nullptr);
 }
 
 TEST_F(Sequences, SequencesThatCannotGoOnStopTheirTimer) {

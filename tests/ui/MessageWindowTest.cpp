@@ -123,7 +123,7 @@ protected:
         SkinUI::CWindowUIManager::ResetResourcesForTesting();
         // The skin opened and its texts registered in Chinese, as the main
         // window does before any prompt.
-        const auto skin = platform::FindResource(L"ZIPRES", 147);
+        const auto skin = platform::FindResource(L"ZIPRES", kInstallerSkinResourceId);
         SkinUI::CWindowUIManager::SetResourceArchive(skin.data(), skin.size());
         ASSERT_EQ(LoadLanguage(0, L"zh-CN"), 1);
         RegisterRecordingClass(L"PromptOwner");
@@ -158,6 +158,26 @@ protected:
 
     ui::WindowHandle owner = ui::WindowHandle::None;
 };
+
+TEST(InstallerSkin, AWindowsRecordNamesTheSkinResourceAndItsClass) {
+    const struct {
+        const wchar_t* markup;
+        const wchar_t* className;
+    } kCases[] = {
+        {kMainWndSkin, L"MainWnd"},
+        {kExitTipSkin, L"ExitTipWnd"},
+        {L"Two.dots.xml", L"Two"},
+        {L"NoDot", L"NoDot"},
+    };
+    for (const auto& c : kCases) {
+        const SkinUI::TSkinFrameRecord record = MakeSkinFrameRecord(c.markup);
+        EXPECT_EQ(record.SkinSource, SkinUI::kSkinSourceArchiveResource) << c.markup;
+        EXPECT_EQ(record.nResourceId, 147) << c.markup;
+        EXPECT_EQ(record.sSkinMarkupName, c.markup);
+        EXPECT_EQ(record.sWindowClassName, c.className) << c.markup;
+        EXPECT_TRUE(record.sSkinFolder.empty()) << c.markup;
+    }
+}
 
 struct ButtonCase {
     const wchar_t* markup;

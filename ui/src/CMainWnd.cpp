@@ -1,25 +1,22 @@
 // The main window's life: construction, initialisation, messages, destruction.
 #include "ui/CMainWnd.h"
 
-#include <algorithm>
-#include <cwctype>
-
 #include "app/settings/InstallRecords.h"
 #include "app/settings/InstallerSettings.h"
 #include "install/InstallRefusals.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
 #include "skinui/DrawEngine.h"
 #include "skinui/EditUI.h"
 #include "skinui/OptionUI.h"
 #include "skinui/ProgressUI.h"
-#include "skinui/SequenceButtonUI.h"
 #include "skinui/SequenceLabelUI.h"
+#include "skinui/SkinBuilder.h"
 #include "skinui/TabLayoutUI.h"
 #include "skinui/WindowUIManager.h"
+#include "ui/InstallerSkin.h"
 #include "ui/Language.h"
 #include "ui/WizardTexts.h"
 
@@ -27,32 +24,11 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr int kSkinFromResource = 4;
-constexpr int kSkinResourceId = 147;
-constexpr int kIconResourceId = 145;
-constexpr std::uint32_t kCaptionAndMaximizeBox = 0x00C10000;
-constexpr std::uint32_t kClipChildrenAndSiblings = 0x06000000;
-constexpr std::uint32_t kExStyleTopmostBit = 0x8;
 constexpr WParam kSysCommandMask = 0xFFF0;
-
-bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(static_cast<wint_t>(x)) ==
-                      std::towlower(static_cast<wint_t>(y));
-           });
-}
-
-template <typename T>
-T* Find(SkinUI::CWindowUIManager& manager, const wchar_t* name) {
-    return dynamic_cast<T*>(manager.FindControl(name));
-}
 
 }  // namespace
 
-CMainWnd::CMainWnd()
-    : SkinUI::CSkinFrame(SkinUI::TSkinFrameRecord{kSkinFromResource, kSkinResourceId, L"",
-                                                  L"MainWnd.xml", L"MainWnd"}) {}
+CMainWnd::CMainWnd() : SkinUI::CSkinFrame(MakeSkinFrameRecord(kMainWndSkin)) {}
 
 CMainWnd::~CMainWnd() {
     // The orchestrator's workers end first; whatever they posted meanwhile
@@ -70,12 +46,8 @@ CMainWnd::~CMainWnd() {
 void CMainWnd::OnInitWindow() {
     SkinUI::CSkinFrame::OnInitWindow();
     const WindowHandle hwnd = GetHWND();
-    platform::ui::SetWindowStyle(
-        hwnd,
-        (platform::ui::GetWindowStyle(hwnd) & ~kCaptionAndMaximizeBox) | kClipChildrenAndSiblings);
-    platform::ui::SetWindowExStyle(hwnd,
-                                   platform::ui::GetWindowExStyle(hwnd) & ~kExStyleTopmostBit);
-    SetIcon(kIconResourceId);
+    ApplyInstallerWindowStyles(hwnd);
+    SetIcon(kInstallerIconResourceId);
     FindControls();
     if (softNameLbl_ != nullptr) {
         softNameLbl_->SetText(L"Quibex");
@@ -117,39 +89,33 @@ void CMainWnd::ChooseLanguage() {
 }
 
 void CMainWnd::FindControls() {
-    winCtn_ = m_PaintManager.FindControl(L"winCtn");
-    titleTabLt_ = Find<SkinUI::CTabLayoutUI>(m_PaintManager, L"titleTabLt");
-    mainTabLt_ = Find<SkinUI::CTabLayoutUI>(m_PaintManager, L"mainTabLt");
-    defaultInstallBtn_ = m_PaintManager.FindControl(L"defaultInstallBtn");
-    customeBtn_ = m_PaintManager.FindControl(L"customeBtn");
-    treatyCb_ = Find<SkinUI::COptionUI>(m_PaintManager, L"treatyCb");
-    treatyBtn_ = Find<SkinUI::COptionUI>(m_PaintManager, L"treatyBtn");
-    serviceCb_ = Find<SkinUI::COptionUI>(m_PaintManager, L"serviceCb");
-    tipLbl_ = m_PaintManager.FindControl(L"tipLbl");
-    backBtn_ = m_PaintManager.FindControl(L"backBtn");
-    installDirEdit_ = m_PaintManager.FindControl(L"installDirEdit");
-    createDSCb_ = Find<SkinUI::COptionUI>(m_PaintManager, L"createDSCb");
-    createQSCb_ = Find<SkinUI::COptionUI>(m_PaintManager, L"createQSCb");
-    customeInstallBtn_ = m_PaintManager.FindControl(L"customeInstallBtn");
-    progressAnLb_ = m_PaintManager.FindControl(L"progressAnLb");
-    progressLb_ = m_PaintManager.FindControl(L"progressLb");
-    installPrg_ = Find<SkinUI::CProgressUI>(m_PaintManager, L"installPrg");
-    openProduceBtn_ = m_PaintManager.FindControl(L"openProduceBtn");
-    titleGrpCtn_ = m_PaintManager.FindControl(L"titleGrpCtn");
-    closebtn_ = m_PaintManager.FindControl(L"closebtn");
-    softNameLbl_ = m_PaintManager.FindControl(L"softNameLbl");
-    installLogo_ = m_PaintManager.FindControl(L"installLogo");
-    finishedLbl_ = m_PaintManager.FindControl(L"finishedLbl");
+    winCtn_ = FindControl(L"winCtn");
+    titleTabLt_ = FindControl<SkinUI::CTabLayoutUI>(L"titleTabLt");
+    mainTabLt_ = FindControl<SkinUI::CTabLayoutUI>(L"mainTabLt");
+    defaultInstallBtn_ = FindControl(L"defaultInstallBtn");
+    customeBtn_ = FindControl(L"customeBtn");
+    treatyCb_ = FindControl<SkinUI::COptionUI>(L"treatyCb");
+    treatyBtn_ = FindControl<SkinUI::COptionUI>(L"treatyBtn");
+    serviceCb_ = FindControl<SkinUI::COptionUI>(L"serviceCb");
+    tipLbl_ = FindControl(L"tipLbl");
+    backBtn_ = FindControl(L"backBtn");
+    installDirEdit_ = FindControl(L"installDirEdit");
+    createDSCb_ = FindControl<SkinUI::COptionUI>(L"createDSCb");
+    createQSCb_ = FindControl<SkinUI::COptionUI>(L"createQSCb");
+    customeInstallBtn_ = FindControl(L"customeInstallBtn");
+    progressAnLb_ = FindControl<SkinUI::CSequenceLabelUI>(L"progressAnLb");
+    progressLb_ = FindControl(L"progressLb");
+    installPrg_ = FindControl<SkinUI::CProgressUI>(L"installPrg");
+    openProduceBtn_ = FindControl(L"openProduceBtn");
+    titleGrpCtn_ = FindControl(L"titleGrpCtn");
+    closebtn_ = FindControl(L"closebtn");
+    softNameLbl_ = FindControl(L"softNameLbl");
+    installLogo_ = FindControl(L"installLogo");
+    finishedLbl_ = FindControl<SkinUI::CSequenceLabelUI>(L"finishedLbl");
 }
 
 std::unique_ptr<SkinUI::CControlUI> CMainWnd::CreateCustomControl(std::wstring_view className) {
-    if (EqualsIgnoringCase(className, L"SequenceButton")) {
-        return std::make_unique<SkinUI::CSequenceButtonUI>();
-    }
-    if (EqualsIgnoringCase(className, L"SequenceLabel")) {
-        return std::make_unique<SkinUI::CSequenceLabelUI>();
-    }
-    return nullptr;
+    return SkinUI::CreateSequenceControl(className);
 }
 
 MessageResult CMainWnd::HandleMessage(MessageId message, WParam wParam, LParam lParam) {

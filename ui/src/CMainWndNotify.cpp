@@ -16,8 +16,6 @@ namespace {
 
 constexpr platform::ui::WParam kBringToFrontTimer = 10;
 constexpr platform::ui::WParam kCloseTimer = 11;
-// The animation's own timer on the progress page.
-constexpr platform::ui::WParam kSequenceTimer = 2100;
 constexpr wchar_t kFolderBrowserTitle[] = L"选择一个文件夹";
 constexpr wchar_t kNoFolderChooserText[] = L"没有可用的文件夹选择器，请在输入框中直接填写安装位置";
 // The user agreement, opened by the agreement link (hidden in this skin).
@@ -45,13 +43,6 @@ PageLook LookOfPage(int page) {
 
 bool IsSelected(const SkinUI::COptionUI* option, bool whenAbsent) {
     return option != nullptr ? option->IsSelected() : whenAbsent;
-}
-
-SkinUI::CSequenceLabelUI* AsSequenceLabel(SkinUI::CControlUI* control) {
-    if (control == nullptr || control->GetClass() != L"SequenceLabel") {
-        return nullptr;
-    }
-    return static_cast<SkinUI::CSequenceLabelUI*>(control);
 }
 
 }  // namespace
@@ -123,15 +114,15 @@ void CMainWnd::OnTabSelect() {
         titleTabLt_->SelectItem(look.titlePage);
     }
     if (page == quibex::kProgressPage) {
-        if (auto* animation = AsSequenceLabel(progressAnLb_)) {
-            animation->StartSequence();
+        if (progressAnLb_ != nullptr) {
+            progressAnLb_->StartSequence();
         }
     } else if (page == quibex::kFinishedPage) {
-        if (progressAnLb_ != nullptr && AsSequenceLabel(progressAnLb_) != nullptr) {
-            m_PaintManager.KillTimer(progressAnLb_, kSequenceTimer);
+        if (progressAnLb_ != nullptr) {
+            progressAnLb_->StopSequence();
         }
-        if (auto* finished = AsSequenceLabel(finishedLbl_)) {
-            finished->StartSequence();
+        if (finishedLbl_ != nullptr) {
+            finishedLbl_->StartSequence();
         }
     }
     const bool installing = page == quibex::kProgressPage;

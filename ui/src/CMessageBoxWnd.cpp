@@ -1,15 +1,13 @@
 #include "ui/CMessageBoxWnd.h"
 
 #include "platform/ui/Keys.h"
-#include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
+#include "ui/InstallerSkin.h"
 
 namespace ui = platform::ui;
 
 namespace {
 
-constexpr std::uint32_t kNoCaptionNorMaximizeBox = ui::kStyleCaption | ui::kStyleMaximizeBox;
-constexpr std::uint32_t kClipSiblingsAndChildren = ui::kStyleClipSiblings | ui::kStyleClipChildren;
 constexpr SkinUI::WParam kSysCommandMask = 0xFFF0;
 
 }  // namespace
@@ -56,22 +54,24 @@ SkinUI::MessageResult CMessageBoxWnd::FilterMessage(SkinUI::MessageId uMsg, Skin
     return SkinUI::CSkinFrame::FilterMessage(uMsg, wParam, lParam, handled);
 }
 
+std::unique_ptr<SkinUI::CControlUI> CMessageBoxWnd::CreateCustomControl(
+    std::wstring_view className) {
+    return SkinUI::CreateSequenceControl(className);
+}
+
 void CMessageBoxWnd::OnNotify(SkinUI::TNotifyMsg& msg) {
     SkinUI::CSkinFrame::OnNotify(msg);
 }
 
 void CMessageBoxWnd::OnInitWindow() {
     SkinUI::CSkinFrame::OnInitWindow();
-    ui::SetWindowStyle(m_hWnd, (ui::GetWindowStyle(m_hWnd) & ~kNoCaptionNorMaximizeBox) |
-                                   kClipSiblingsAndChildren);
-    ui::SetWindowExStyle(m_hWnd, ui::GetWindowExStyle(m_hWnd) & ~ui::kExStyleTopmost);
-    m_pOkBtn = m_PaintManager.FindControl(L"okBtn");
-    m_pCancelBtn = m_PaintManager.FindControl(L"cancelBtn");
-    m_pTextLbl = m_PaintManager.FindControl(L"textLbl");
-    m_pCaptionLbl = m_PaintManager.FindControl(L"captionLbl");
+    ApplyInstallerWindowStyles(m_hWnd);
+    m_pOkBtn = FindControl(L"okBtn");
+    m_pCancelBtn = FindControl(L"cancelBtn");
+    m_pTextLbl = FindControl(L"textLbl");
+    m_pCaptionLbl = FindControl(L"captionLbl");
     // Return answers with the main button; a notice has only its close button.
-    SkinUI::CControlUI* main =
-        m_pOkBtn != nullptr ? m_pOkBtn : m_PaintManager.FindControl(L"closebtn");
+    SkinUI::CControlUI* main = m_pOkBtn != nullptr ? m_pOkBtn : FindControl(L"closebtn");
     if (main != nullptr) {
         m_PaintManager.SetFocus(main, false);
     }

@@ -11,22 +11,12 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int kSkinResourceId = 147;
 constexpr wchar_t kMessageWindowTitle[] = L"消息框";
 constexpr std::uint32_t kMessageWindowStyle = ui::kStyleVisible | ui::kStyleOverlappedWindow;
 constexpr wchar_t kPromptFailedText[] = L"安装程序无法显示提示窗口，请重新下载安装程序后再试。";
 constexpr wchar_t kPromptFailedCaption[] = L"Quibex 安装程序";  // the wizard's title
 
 }  // namespace
-
-SkinUI::TSkinFrameRecord MakeSkinFrameRecord(std::wstring_view markupName) {
-    SkinUI::TSkinFrameRecord record;
-    record.SkinSource = SkinUI::kSkinSourceArchiveResource;
-    record.nResourceId = kSkinResourceId;
-    record.sSkinMarkupName = markupName;
-    record.sWindowClassName = markupName.substr(0, markupName.find(L'.'));
-    return record;
-}
 
 int ShowMessageWnd(ui::WindowHandle owner, const SkinUI::TSkinFrameRecord& record,
                    const wchar_t* text, const wchar_t* caption) {

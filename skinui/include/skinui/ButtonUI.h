@@ -2,17 +2,10 @@
 // A label that reacts to the pointer: state pictures for normal, hot,
 // pushed, focused and disabled, state background and text colours, and
 // pictures drawn over the state picture (fore pictures).
+#include "skinui/ControlLook.h"
 #include "skinui/LabelUI.h"
 
 namespace SkinUI {
-
-// State bits of buttons, options and edits.
-inline constexpr unsigned UISTATE_FOCUSED = 0x01;
-inline constexpr unsigned UISTATE_SELECTED = 0x02;
-inline constexpr unsigned UISTATE_DISABLED = 0x04;
-inline constexpr unsigned UISTATE_HOT = 0x08;
-inline constexpr unsigned UISTATE_PUSHED = 0x10;
-inline constexpr unsigned UISTATE_CAPTURED = 0x40;
 
 class CButtonUI : public CLabelUI {
 public:
@@ -31,18 +24,18 @@ public:
     void PaintText(DeviceContext& dc) override;
 
     // State changes the pointer will drive; each repaints when it changes.
-    unsigned GetButtonState() const { return m_uButtonState; }
+    unsigned GetButtonState() const { return m_look.state; }
     void SetHot(bool hot);
     void SetPushed(bool pushed);
-    bool IsHot() const { return (m_uButtonState & UISTATE_HOT) != 0; }
-    bool IsPushed() const { return (m_uButtonState & UISTATE_PUSHED) != 0; }
+    bool IsHot() const { return m_look.Has(UISTATE_HOT); }
+    bool IsPushed() const { return m_look.Has(UISTATE_PUSHED); }
 
-    void SetNormalImage(std::wstring_view image) { SetPicture(m_diNormal, image); }
-    const std::wstring& GetNormalImage() const { return m_diNormal.sDrawString; }
-    void SetHotImage(std::wstring_view image) { SetPicture(m_diHot, image); }
-    void SetPushedImage(std::wstring_view image) { SetPicture(m_diPushed, image); }
-    void SetFocusedImage(std::wstring_view image) { SetPicture(m_diFocused, image); }
-    void SetDisabledImage(std::wstring_view image) { SetPicture(m_diDisabled, image); }
+    void SetNormalImage(std::wstring_view image) { SetPicture(m_look.normal, image); }
+    const std::wstring& GetNormalImage() const { return m_look.normal.sDrawString; }
+    void SetHotImage(std::wstring_view image) { SetPicture(m_look.hot, image); }
+    void SetPushedImage(std::wstring_view image) { SetPicture(m_look.pushed, image); }
+    void SetFocusedImage(std::wstring_view image) { SetPicture(m_look.focused, image); }
+    void SetDisabledImage(std::wstring_view image) { SetPicture(m_look.disabled, image); }
     void SetForeImage(std::wstring_view image) { SetPicture(m_diFore, image); }
     void SetHotForeImage(std::wstring_view image) { SetPicture(m_diHotFore, image); }
     void SetPushedForeImage(std::wstring_view image) { SetPicture(m_diPushedFore, image); }
@@ -65,7 +58,7 @@ protected:
     bool StepFade();
     void StartFade();
 
-    unsigned m_uButtonState = 0;
+    ControlLook m_look;
     std::uint32_t m_dwHotBkColor = 0;
     std::uint32_t m_dwPushedBkColor = 0;
     std::uint32_t m_dwDisabledBkColor = 0;
@@ -77,13 +70,8 @@ protected:
     // The fade timer runs.
     bool m_bFading = false;
     std::wstring m_sFiveStatusImage;
-    TImageDraw m_diNormal;
-    TImageDraw m_diHot;
     TImageDraw m_diHotFore;
-    TImageDraw m_diPushed;
     TImageDraw m_diPushedFore;
-    TImageDraw m_diFocused;
-    TImageDraw m_diDisabled;
     TImageDraw m_diFore;
 
     friend struct ButtonAttributes;

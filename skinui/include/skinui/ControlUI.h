@@ -159,6 +159,11 @@ public:
     bool DrawImage(DeviceContext& dc, TImageDraw& image);
 
 protected:
+    // A control whose mouse is disabled hands mouse events to its parent
+    // (or, without one, to the base reaction); true when it did, and the
+    // control must not react to the event itself.
+    bool PassMouseEventUp(TEventMsg& event);
+
     CWindowUIManager* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
     std::unique_ptr<CControlUI> m_pCover;

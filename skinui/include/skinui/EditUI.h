@@ -28,7 +28,7 @@ public:
     void PaintStatusImage(DeviceContext& dc) override;
     void PaintText(DeviceContext& dc) override;
 
-    unsigned GetEditState() const { return m_uButtonState; }
+    unsigned GetEditState() const { return m_look.state; }
     void SetHot(bool hot);
     bool IsReadOnly() const { return m_bReadOnly; }
     void SetReadOnly(bool readOnly);
@@ -66,16 +66,12 @@ protected:
     bool m_bPasswordMode = false;
     bool m_bAutoSelAll = false;
     wchar_t m_cPasswordChar = L'*';
-    unsigned m_uButtonState = 0;
+    ControlLook m_look;
     std::uint32_t m_dwEditbkColor = 0xFFFFFFFF;
     unsigned m_iWindowStyles = 0;
     std::uint32_t m_dwTipValueColor = 0xFFBAC0C5;
     std::uint32_t m_dwNativeTextColor = 0;
     std::wstring m_sTipValue;
-    TImageDraw m_diNormal;
-    TImageDraw m_diHot;
-    TImageDraw m_diFocused;
-    TImageDraw m_diDisabled;
 
     friend struct EditAttributes;
 };

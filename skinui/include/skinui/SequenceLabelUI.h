@@ -23,6 +23,8 @@ public:
     const TFrameSequence& GetSequence() const { return m_player.Sequence(); }
     // Back to the first frame, and the timer (key 2100) started with the span.
     void StartSequence() { m_player.Start(); }
+    // The timer stopped; the frame shown stays until the next start.
+    void StopSequence() { m_player.Stop(); }
     // Shows the next frame as the background picture; false when the
     // sequence has stopped.
     bool ShowNextFrame() { return m_player.ShowNextFrame(); }

@@ -26,6 +26,8 @@ public:
     // When the control is initialised: autostart starts the timer; the
     // current frame stays where it is.
     void StartIfAutomatic();
+    // The timer stopped; the frame shown stays.
+    void Stop() { StopTimer(); }
     // Shows the next frame as the owner's background picture; false when the
     // sequence has stopped.
     bool ShowNextFrame();

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "skinui/ControlUI.h"
 #include "skinui/MessageFilterUI.h"
 #include "skinui/NotifyPump.h"
 #include "skinui/NotifyUI.h"
@@ -39,6 +40,13 @@ public:
 
     CWindowUIManager& GetManager() { return m_PaintManager; }
     const CWindowUIManager& GetManager() const { return m_PaintManager; }
+    // The control of that name when it is a T; null when there is none or
+    // it is of another kind, so a skin that changed a control's element
+    // loses that control instead of handing out a wrong one.
+    template <typename T = CControlUI>
+    T* FindControl(std::wstring_view name) const {
+        return dynamic_cast<T*>(m_PaintManager.FindControl(name));
+    }
 
     // INotifyUI: hands the record to the notify maps.
     void OnNotify(TNotifyMsg& msg) override;

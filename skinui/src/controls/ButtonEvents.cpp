@@ -16,10 +16,6 @@ namespace {
 constexpr unsigned kFadeTimerKey = 11;
 constexpr unsigned kFadeIntervalMs = 30;
 
-bool IsMouseEvent(int type) {
-    return type > UIEVENT__MOUSEBEGIN && type < UIEVENT__MOUSEEND;
-}
-
 }  // namespace
 
 unsigned CButtonUI::GetControlFlags() const {
@@ -54,12 +50,7 @@ bool CButtonUI::StepFade() {
 }
 
 void CButtonUI::DoEvent(TEventMsg& event) {
-    if (!IsMouseEnabled() && IsMouseEvent(event.Type)) {
-        if (m_pParent != nullptr) {
-            m_pParent->DoEvent(event);
-        } else {
-            CLabelUI::DoEvent(event);
-        }
+    if (PassMouseEventUp(event)) {
         return;
     }
     const bool inside = m_rcItem.contains(event.ptMouse);
@@ -74,20 +65,20 @@ void CButtonUI::DoEvent(TEventMsg& event) {
         case UIEVENT_BUTTONDOWN:
         case UIEVENT_DBLCLICK:
             if (inside && IsEnabled()) {
-                m_uButtonState |= UISTATE_PUSHED | UISTATE_CAPTURED;
+                m_look.state |= UISTATE_PUSHED | UISTATE_CAPTURED;
                 Invalidate();
             }
             return;
         case UIEVENT_MOUSEMOVE:
-            if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
+            if ((m_look.state & UISTATE_CAPTURED) != 0) {
                 SetPushed(inside);
             }
             return;
         case UIEVENT_BUTTONUP:
-            if ((m_uButtonState & UISTATE_CAPTURED) != 0) {
+            if ((m_look.state & UISTATE_CAPTURED) != 0) {
                 const bool click = inside && IsEnabled();
                 // Cleared first: the click may replace the whole tree.
-                m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+                m_look.state &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
                 Invalidate();
                 if (click) {
                     Activate();

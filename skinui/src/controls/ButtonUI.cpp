@@ -28,18 +28,13 @@ void* CButtonUI::GetInterface(std::wstring_view name) {
 }
 
 void CButtonUI::SetHot(bool hot) {
-    const unsigned state = hot ? (m_uButtonState | UISTATE_HOT) : (m_uButtonState & ~UISTATE_HOT);
-    if (state != m_uButtonState) {
-        m_uButtonState = state;
+    if (m_look.Set(UISTATE_HOT, hot)) {
         Invalidate();
     }
 }
 
 void CButtonUI::SetPushed(bool pushed) {
-    const unsigned state =
-        pushed ? (m_uButtonState | UISTATE_PUSHED) : (m_uButtonState & ~UISTATE_PUSHED);
-    if (state != m_uButtonState) {
-        m_uButtonState = state;
+    if (m_look.Set(UISTATE_PUSHED, pushed)) {
         Invalidate();
     }
 }
@@ -50,11 +45,9 @@ void CButtonUI::SetHotTextColor(std::uint32_t color) {
 }
 
 void CButtonUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
-    if (draw.sDrawString == image && draw.pImageInfo) {
-        return;
+    if (ReplacePicture(draw, image)) {
+        Invalidate();
     }
-    draw.Reset(image);
-    Invalidate();
 }
 
 struct ButtonAttributes {
@@ -63,8 +56,8 @@ struct ButtonAttributes {
 
     static void FiveStatus(B& b, V v) {
         b.m_sFiveStatusImage = v;
-        for (TImageDraw* draw :
-             {&b.m_diNormal, &b.m_diPushed, &b.m_diHot, &b.m_diFocused, &b.m_diDisabled}) {
+        for (TImageDraw* draw : {&b.m_look.normal, &b.m_look.pushed, &b.m_look.hot,
+                                 &b.m_look.focused, &b.m_look.disabled}) {
             b.SetPicture(*draw, v);
         }
     }
@@ -107,10 +100,7 @@ Size CButtonUI::EstimateSize(Size) {
 }
 
 void CButtonUI::RefreshFocusAndDisabledBits() {
-    m_uButtonState =
-        IsFocused() ? (m_uButtonState | UISTATE_FOCUSED) : (m_uButtonState & ~UISTATE_FOCUSED);
-    m_uButtonState =
-        IsEnabled() ? (m_uButtonState & ~UISTATE_DISABLED) : (m_uButtonState | UISTATE_DISABLED);
+    m_look.Follow(IsFocused(), IsEnabled());
 }
 
 bool CButtonUI::DrawStatePicture(DeviceContext& dc, TImageDraw& draw, int strip) {
@@ -132,7 +122,7 @@ bool CButtonUI::DrawStatePicture(DeviceContext& dc, TImageDraw& draw, int strip)
 
 void CButtonUI::PaintStatusImage(DeviceContext& dc) {
     RefreshFocusAndDisabledBits();
-    PaintButtonStatus(dc, m_uButtonState);
+    PaintButtonStatus(dc, m_look.state);
 }
 
 void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
@@ -141,38 +131,38 @@ void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
         if (m_dwDisabledBkColor != 0) {
             CDrawEngine::DrawColor(dc, m_rcPaint, m_dwDisabledBkColor);
         }
-        if (!DrawStatePicture(dc, m_diDisabled, kStripDisabled)) {
-            DrawStatePicture(dc, m_diNormal, kStripNormal);
+        if (!DrawStatePicture(dc, m_look.disabled, kStripDisabled)) {
+            DrawStatePicture(dc, m_look.normal, kStripNormal);
         }
     } else if ((state & UISTATE_PUSHED) != 0) {
         if (m_dwPushedBkColor != 0) {
             CDrawEngine::DrawColor(dc, m_rcPaint, m_dwPushedBkColor);
         }
-        if (!DrawStatePicture(dc, m_diPushed, kStripPushed)) {
-            DrawStatePicture(dc, m_diNormal, kStripNormal);
+        if (!DrawStatePicture(dc, m_look.pushed, kStripPushed)) {
+            DrawStatePicture(dc, m_look.normal, kStripNormal);
         }
         foreDrawn = DrawImage(dc, m_diPushedFore);
     } else if (m_bFading) {
         // Between the normal and the hot look: the hot picture over the
         // normal one, as opaque as the fade has come.
-        DrawStatePicture(dc, m_diNormal, kStripNormal);
-        m_diHot.uFade = static_cast<std::uint8_t>(255 - m_uFadeAlpha);
-        DrawStatePicture(dc, m_diHot, kStripHot);
-        m_diHot.uFade = 255;
+        DrawStatePicture(dc, m_look.normal, kStripNormal);
+        m_look.hot.uFade = static_cast<std::uint8_t>(255 - m_uFadeAlpha);
+        DrawStatePicture(dc, m_look.hot, kStripHot);
+        m_look.hot.uFade = 255;
     } else if ((state & UISTATE_HOT) != 0) {
         if (m_dwHotBkColor != 0) {
             CDrawEngine::DrawColor(dc, m_rcPaint, m_dwHotBkColor);
         }
-        if (!DrawStatePicture(dc, m_diHot, kStripHot)) {
-            DrawStatePicture(dc, m_diNormal, kStripNormal);
+        if (!DrawStatePicture(dc, m_look.hot, kStripHot)) {
+            DrawStatePicture(dc, m_look.normal, kStripNormal);
         }
         foreDrawn = DrawImage(dc, m_diHotFore);
     } else if ((state & UISTATE_FOCUSED) != 0) {
-        if (!DrawStatePicture(dc, m_diFocused, kStripFocused)) {
-            DrawStatePicture(dc, m_diNormal, kStripNormal);
+        if (!DrawStatePicture(dc, m_look.focused, kStripFocused)) {
+            DrawStatePicture(dc, m_look.normal, kStripNormal);
         }
     } else {
-        DrawStatePicture(dc, m_diNormal, kStripNormal);
+        DrawStatePicture(dc, m_look.normal, kStripNormal);
     }
     if (!foreDrawn) {
         DrawImage(dc, m_diFore);
@@ -180,11 +170,8 @@ void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
 }
 
 std::uint32_t CButtonUI::ResolvedTextColor() const {
-    const CWindowSettings& window = m_pManager->GetWindowSettings();
-    if (!IsEnabled()) {
-        return m_dwDisabledTextColor != 0 ? m_dwDisabledTextColor : window.disabledFontColor;
-    }
-    return m_dwTextColor != 0 ? m_dwTextColor : window.defaultFontColor;
+    return TextColorOf(IsEnabled(), m_dwTextColor, m_dwDisabledTextColor,
+                       m_pManager->GetWindowSettings());
 }
 
 void CButtonUI::PaintTextIn(DeviceContext& dc, const Rect& area, std::uint32_t color) {
@@ -193,7 +180,7 @@ void CButtonUI::PaintTextIn(DeviceContext& dc, const Rect& area, std::uint32_t c
 
 void CButtonUI::PaintText(DeviceContext& dc) {
     RefreshFocusAndDisabledBits();
-    PaintButtonText(dc, m_uButtonState);
+    PaintButtonText(dc, m_look.state);
 }
 
 void CButtonUI::PaintButtonText(DeviceContext& dc, unsigned state) {
@@ -211,10 +198,7 @@ void CButtonUI::PaintButtonText(DeviceContext& dc, unsigned state) {
     } else if ((state & UISTATE_FOCUSED) != 0 && m_dwFocusedTextColor != 0) {
         color = m_dwFocusedTextColor;
     }
-    const Rect area{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-                    m_rcItem.right - m_rcTextPadding.right,
-                    m_rcItem.bottom - m_rcTextPadding.bottom};
-    PaintTextIn(dc, area, color);
+    PaintTextIn(dc, PaddedRect(m_rcItem, m_rcTextPadding), color);
 }
 
 }  // namespace SkinUI

@@ -9,6 +9,19 @@ unsigned CControlUI::GetControlFlags() const {
     return 0;
 }
 
+bool CControlUI::PassMouseEventUp(TEventMsg& event) {
+    const bool mouseEvent = event.Type > UIEVENT__MOUSEBEGIN && event.Type < UIEVENT__MOUSEEND;
+    if (IsMouseEnabled() || !mouseEvent) {
+        return false;
+    }
+    if (m_pParent != nullptr) {
+        m_pParent->DoEvent(event);
+    } else {
+        CControlUI::DoEvent(event);
+    }
+    return true;
+}
+
 bool CControlUI::Activate() {
     return IsVisible() && IsEnabled();
 }

@@ -10,14 +10,6 @@ namespace SkinUI {
 
 namespace ui = platform::ui;
 
-namespace {
-
-bool IsMouseEvent(int type) {
-    return type > UIEVENT__MOUSEBEGIN && type < UIEVENT__MOUSEEND;
-}
-
-}  // namespace
-
 CEditUI::~CEditUI() {
     if (m_pWindow != nullptr) {
         CEditWnd* window = m_pWindow;
@@ -69,12 +61,7 @@ void CEditUI::OpenNativeEdit() {
 }
 
 void CEditUI::DoEvent(TEventMsg& event) {
-    if (!IsMouseEnabled() && IsMouseEvent(event.Type)) {
-        if (m_pParent != nullptr) {
-            m_pParent->DoEvent(event);
-        } else {
-            CLabelUI::DoEvent(event);
-        }
+    if (PassMouseEventUp(event)) {
         return;
     }
     switch (event.Type) {

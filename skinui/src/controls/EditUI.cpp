@@ -26,9 +26,7 @@ void* CEditUI::GetInterface(std::wstring_view name) {
 }
 
 void CEditUI::SetHot(bool hot) {
-    const unsigned state = hot ? (m_uButtonState | UISTATE_HOT) : (m_uButtonState & ~UISTATE_HOT);
-    if (state != m_uButtonState) {
-        m_uButtonState = state;
+    if (m_look.Set(UISTATE_HOT, hot)) {
         Invalidate();
     }
 }
@@ -36,7 +34,7 @@ void CEditUI::SetHot(bool hot) {
 void CEditUI::SetEnabled(bool enabled) {
     CLabelUI::SetEnabled(enabled);
     if (!IsEnabled()) {
-        m_uButtonState = 0;
+        m_look.state = 0;
     }
 }
 
@@ -78,11 +76,9 @@ void CEditUI::SetTipValue(std::wstring_view tip) {
 }
 
 void CEditUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
-    if (draw.sDrawString == image && draw.pImageInfo) {
-        return;
+    if (ReplacePicture(draw, image)) {
+        Invalidate();
     }
-    draw.Reset(image);
-    Invalidate();
 }
 
 struct EditAttributes {
@@ -100,10 +96,10 @@ struct EditAttributes {
         {L"password", [](E& e, V v) { e.SetPasswordMode(ParseBool(v)); }},
         {L"autoselall", [](E& e, V v) { e.m_bAutoSelAll = ParseBool(v); }},
         {L"maxchar", [](E& e, V v) { e.SetMaxChar(ParseInt(v)); }},
-        {L"normalimage", [](E& e, V v) { e.SetPicture(e.m_diNormal, v); }},
-        {L"hotimage", [](E& e, V v) { e.SetPicture(e.m_diHot, v); }},
-        {L"focusedimage", [](E& e, V v) { e.SetPicture(e.m_diFocused, v); }},
-        {L"disabledimage", [](E& e, V v) { e.SetPicture(e.m_diDisabled, v); }},
+        {L"normalimage", [](E& e, V v) { e.SetPicture(e.m_look.normal, v); }},
+        {L"hotimage", [](E& e, V v) { e.SetPicture(e.m_look.hot, v); }},
+        {L"focusedimage", [](E& e, V v) { e.SetPicture(e.m_look.focused, v); }},
+        {L"disabledimage", [](E& e, V v) { e.SetPicture(e.m_look.disabled, v); }},
         {L"nativebkcolor", [](E& e, V v) { e.m_dwEditbkColor = ParseColor(v); }},
         {L"tipvalue", [](E& e, V v) { e.SetTipValue(v); }},
         {L"tipvaluecolor", [](E& e, V v) { e.m_dwTipValueColor = ParseColor(v); }},
@@ -118,20 +114,17 @@ void CEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
 }
 
 void CEditUI::PaintStatusImage(DeviceContext& dc) {
-    m_uButtonState =
-        IsFocused() ? (m_uButtonState | UISTATE_FOCUSED) : (m_uButtonState & ~UISTATE_FOCUSED);
-    m_uButtonState =
-        IsEnabled() ? (m_uButtonState & ~UISTATE_DISABLED) : (m_uButtonState | UISTATE_DISABLED);
+    m_look.Follow(IsFocused(), IsEnabled());
     TImageDraw* state = nullptr;
-    if ((m_uButtonState & UISTATE_DISABLED) != 0) {
-        state = &m_diDisabled;
-    } else if ((m_uButtonState & UISTATE_FOCUSED) != 0) {
-        state = &m_diFocused;
-    } else if ((m_uButtonState & UISTATE_HOT) != 0) {
-        state = &m_diHot;
+    if ((m_look.state & UISTATE_DISABLED) != 0) {
+        state = &m_look.disabled;
+    } else if ((m_look.state & UISTATE_FOCUSED) != 0) {
+        state = &m_look.focused;
+    } else if ((m_look.state & UISTATE_HOT) != 0) {
+        state = &m_look.hot;
     }
     if (state == nullptr || !DrawImage(dc, *state)) {
-        DrawImage(dc, m_diNormal);
+        DrawImage(dc, m_look.normal);
     }
 }
 
@@ -139,7 +132,6 @@ void CEditUI::PaintText(DeviceContext& dc) {
     if (m_pManager == nullptr) {
         return;
     }
-    const CWindowSettings& window = m_pManager->GetWindowSettings();
     std::wstring shown;
     std::uint32_t color = 0;
     if (m_sText.empty()) {
@@ -147,16 +139,13 @@ void CEditUI::PaintText(DeviceContext& dc) {
         color = m_dwTipValueColor;
     } else {
         shown = m_bPasswordMode ? std::wstring(m_sText.size(), m_cPasswordChar) : m_sText;
-        color = IsEnabled() ? (m_dwTextColor != 0 ? m_dwTextColor : window.defaultFontColor)
-                            : (m_dwDisabledTextColor != 0 ? m_dwDisabledTextColor
-                                                          : window.disabledFontColor);
+        color = TextColorOf(IsEnabled(), m_dwTextColor, m_dwDisabledTextColor,
+                            m_pManager->GetWindowSettings());
     }
     if (shown.empty()) {
         return;
     }
-    const Rect area{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-                    m_rcItem.right - m_rcTextPadding.right,
-                    m_rcItem.bottom - m_rcTextPadding.bottom};
+    const Rect area = PaddedRect(m_rcItem, m_rcTextPadding);
     // The text is what a person typed: no language tokens; the tip is skin text.
     const auto draw = m_sText.empty() ? &CDrawEngine::DrawText : &CDrawEngine::DrawTypedText;
     draw(dc, *m_pManager, area, shown, color, m_iFont, m_uTextStyle | ui::kTextSingleLine);

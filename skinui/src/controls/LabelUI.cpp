@@ -5,6 +5,7 @@
 #include "draw/TextMeasure.h"
 #include "markup/AttributeValues.h"
 #include "platform/ui/Font.h"
+#include "skinui/ControlLook.h"
 #include "skinui/DrawEngine.h"
 #include "skinui/WindowUIManager.h"
 
@@ -162,12 +163,9 @@ void CLabelUI::PaintText(DeviceContext& dc) {
     if (m_sText.empty() || m_pManager == nullptr) {
         return;
     }
-    const CWindowSettings& window = m_pManager->GetWindowSettings();
-    const std::uint32_t color = m_dwTextColor != 0 ? m_dwTextColor : window.defaultFontColor;
-    const std::uint32_t disabled =
-        m_dwDisabledTextColor != 0 ? m_dwDisabledTextColor : window.disabledFontColor;
-    Rect rc{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-            m_rcItem.right - m_rcTextPadding.right, m_rcItem.bottom - m_rcTextPadding.bottom};
+    const std::uint32_t color = TextColorOf(IsEnabled(), m_dwTextColor, m_dwDisabledTextColor,
+                                            m_pManager->GetWindowSettings());
+    Rect rc = PaddedRect(m_rcItem, m_rcTextPadding);
     if (m_uTextStyle != ui::kTextSingleLine) {
         const int width = std::max(0, std::max(m_rcItem.width(), m_cxyFixed.width) -
                                           m_rcTextPadding.left - m_rcTextPadding.right);
@@ -182,8 +180,7 @@ void CLabelUI::PaintText(DeviceContext& dc) {
         }
         rc.top += std::max(0, (rc.height() - last.height) / 2);
     }
-    CDrawEngine::DrawText(dc, *m_pManager, rc, m_sText, IsEnabled() ? color : disabled, m_iFont,
-                          m_uTextStyle);
+    CDrawEngine::DrawText(dc, *m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle);
 }
 
 }  // namespace SkinUI

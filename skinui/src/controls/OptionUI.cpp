@@ -50,8 +50,8 @@ void COptionUI::Selected(bool selected, bool notify) {
         return;
     }
     m_bSelected = selected;
-    m_uButtonState =
-        selected ? (m_uButtonState | UISTATE_SELECTED) : (m_uButtonState & ~UISTATE_SELECTED);
+    m_look.state =
+        selected ? (m_look.state | UISTATE_SELECTED) : (m_look.state & ~UISTATE_SELECTED);
     if (m_pManager != nullptr) {
         if (!m_sGroupName.empty()) {
             if (m_bSelected) {
@@ -86,7 +86,7 @@ void COptionUI::SetEnabled(bool enabled) {
     const bool changed = enabled != IsEnabled();
     CButtonUI::SetEnabled(enabled);
     if (changed && !enabled) {
-        m_uButtonState &= UISTATE_SELECTED;
+        m_look.state &= UISTATE_SELECTED;
     }
 }
 
@@ -114,7 +114,7 @@ void COptionUI::PaintStatusImage(DeviceContext& dc) {
     RefreshFocusAndDisabledBits();
     bool drawn = false;
     if (m_bSelected) {
-        if ((m_uButtonState & UISTATE_HOT) != 0) {
+        if ((m_look.state & UISTATE_HOT) != 0) {
             drawn = DrawImage(dc, m_diSelectedHot);
         }
         if (!drawn) {
@@ -130,13 +130,13 @@ void COptionUI::PaintStatusImage(DeviceContext& dc) {
         return;
     }
     // The button painting draws the fore picture itself.
-    PaintButtonStatus(dc, m_uButtonState & ~UISTATE_PUSHED);
+    PaintButtonStatus(dc, m_look.state & ~UISTATE_PUSHED);
 }
 
 void COptionUI::PaintText(DeviceContext& dc) {
     RefreshFocusAndDisabledBits();
     if (!m_bSelected) {
-        PaintButtonText(dc, m_uButtonState & ~UISTATE_PUSHED);
+        PaintButtonText(dc, m_look.state & ~UISTATE_PUSHED);
         return;
     }
     if (m_sText.empty() || m_pManager == nullptr) {
@@ -144,9 +144,7 @@ void COptionUI::PaintText(DeviceContext& dc) {
     }
     const std::uint32_t color =
         IsEnabled() && m_dwSelectedTextColor != 0 ? m_dwSelectedTextColor : ResolvedTextColor();
-    const Rect area{m_rcItem.left + m_rcTextPadding.left, m_rcItem.top + m_rcTextPadding.top,
-                    m_rcItem.right - m_rcTextPadding.right,
-                    m_rcItem.bottom - m_rcTextPadding.bottom};
+    const Rect area = PaddedRect(m_rcItem, m_rcTextPadding);
     PaintTextIn(dc, area, color);
 }
 

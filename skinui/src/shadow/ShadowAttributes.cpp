@@ -1,23 +1,15 @@
 #include "shadow/ShadowAttributes.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <string>
 
 #include "markup/AttributeValues.h"
+#include "platform/Text.h"
 #include "skinui/LogicalPixels.h"
 
 namespace SkinUI {
 
 namespace {
-
-bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(static_cast<wint_t>(x)) ==
-                      std::towlower(static_cast<wint_t>(y));
-           });
-}
 
 // A shadow length at the display's scale. A length the shadow accepts at 1x
 // stays accepted: the scaled one is held to the shadow's limit, so a large
@@ -39,7 +31,7 @@ void SetUpShadowFromAttributes(CWndShadow& shadow, platform::ui::WindowHandle wi
         return manager.GetWindowCustomAttribute(name);
     };
     if (const std::wstring* show = attribute(L"showshadow");
-        show != nullptr && EqualsIgnoringCase(*show, L"true")) {
+        show != nullptr && platform::EqualsIgnoreCase(*show, L"true")) {
         shadow.Create(window);
     }
     if (const std::wstring* image = attribute(L"shadowimage")) {

@@ -1,7 +1,7 @@
 // Notification routing by type and sender name through chained maps.
 #include "skinui/NotifyPump.h"
 
-#include <cwctype>
+#include "platform/Text.h"
 #include "skinui/ControlUI.h"
 
 namespace SkinUI {
@@ -9,18 +9,6 @@ namespace SkinUI {
 const TNotifyMap CNotifyPump::kNotifyMap{nullptr, {}};
 
 namespace {
-
-bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towlower(a[i]) != std::towlower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 void Call(const TNotifyMapEntry& entry, CNotifyPump& pump, TNotifyMsg& msg) {
     if (entry.kind == NotifyHandlerKind::WordParams && entry.pfnWords != nullptr) {
@@ -56,7 +44,7 @@ bool CNotifyPump::RemoveVirtualWnd(std::wstring_view name) {
 void CNotifyPump::NotifyPump(TNotifyMsg& msg) {
     if (!msg.sVirtualWnd.empty()) {
         for (auto& [name, pump] : virtualWnds_) {
-            if (SameIgnoringCase(name, msg.sVirtualWnd) && pump->LoopDispatch(msg)) {
+            if (platform::EqualsIgnoreCase(name, msg.sVirtualWnd) && pump->LoopDispatch(msg)) {
                 return;
             }
         }

@@ -1,9 +1,8 @@
 // Message dispatch and the default handlers of a skinned, borderless window.
 #include "skinui/WindowImplBase.h"
 
-#include <cwctype>
-
 #include "platform/StartupTrace.h"
+#include "platform/Text.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
@@ -248,15 +247,7 @@ MessageResult WindowImplBase::OnNcHitTest(MessageId, WParam, LParam lParam, bool
         if (control != nullptr) {
             const std::wstring_view cls = control->GetClass();
             const auto is = [cls](std::wstring_view name) {
-                if (cls.size() != name.size()) {
-                    return false;
-                }
-                for (std::size_t i = 0; i < cls.size(); ++i) {
-                    if (std::towlower(cls[i]) != std::towlower(name[i])) {
-                        return false;
-                    }
-                }
-                return true;
+                return platform::EqualsIgnoreCase(cls, name);
             };
             if (!is(L"Button") && !is(L"Option") && !is(L"Text")) {
                 return ui::kHitCaption;

@@ -28,6 +28,7 @@ class CEditUI;
 class CLabelUI;
 class COptionUI;
 class CProgressUI;
+class CSequenceLabelUI;
 class CTabLayoutUI;
 }  // namespace SkinUI
 
@@ -130,7 +131,7 @@ private:
     SkinUI::COptionUI* createDSCb_ = nullptr;
     SkinUI::COptionUI* createQSCb_ = nullptr;
     SkinUI::CControlUI* customeInstallBtn_ = nullptr;
-    SkinUI::CControlUI* progressAnLb_ = nullptr;
+    SkinUI::CSequenceLabelUI* progressAnLb_ = nullptr;
     SkinUI::CControlUI* progressLb_ = nullptr;
     SkinUI::CProgressUI* installPrg_ = nullptr;
     SkinUI::CControlUI* openProduceBtn_ = nullptr;
@@ -138,5 +139,5 @@ private:
     SkinUI::CControlUI* closebtn_ = nullptr;
     SkinUI::CControlUI* softNameLbl_ = nullptr;
     SkinUI::CControlUI* installLogo_ = nullptr;
-    SkinUI::CControlUI* finishedLbl_ = nullptr;
+    SkinUI::CSequenceLabelUI* finishedLbl_ = nullptr;
 };

@@ -7,6 +7,9 @@
 // must never read as one of the prompt's choices). The main button (okBtn,
 // else closebtn) has the keyboard focus when the prompt shows. Made, shown
 // and deleted by ShowMessageWnd on the user-interface thread.
+#include <memory>
+#include <string_view>
+
 #include "skinui/LabelUI.h"
 #include "skinui/SkinFrame.h"
 
@@ -21,6 +24,8 @@ public:
 
     void OnNotify(SkinUI::TNotifyMsg& msg) override;
     const SkinUI::TNotifyMap* GetNotifyMap() const override;
+    // The frame-sequence controls a prompt skin may hold.
+    std::unique_ptr<SkinUI::CControlUI> CreateCustomControl(std::wstring_view className) override;
     // Escape closes the prompt as its close button does.
     SkinUI::MessageResult FilterMessage(SkinUI::MessageId uMsg, SkinUI::WParam wParam,
                                         SkinUI::LParam lParam, bool& handled) override;

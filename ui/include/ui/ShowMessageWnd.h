@@ -7,18 +7,7 @@
 #include "platform/ui/Messages.h"
 #include "skinui/SkinFrame.h"
 #include "ui/CMessageBoxWnd.h"
-
-// The five prompt skins of the installer's skin archive.
-inline constexpr wchar_t kMessageBox1Skin[] = L"MessageBox1Wnd.xml";
-inline constexpr wchar_t kMessageBox2Skin[] = L"MessageBox2Wnd.xml";
-inline constexpr wchar_t kInstalledPathTipSkin[] = L"InstalledPathTipWnd.xml";
-inline constexpr wchar_t kNetworkTipSkin[] = L"NetworkTipWnd.xml";
-inline constexpr wchar_t kExitTipSkin[] = L"ExitTipWnd.xml";
-
-// The construction record of an installer window: the skin archive of
-// resource ZIPRES 147, the markup name, and the class name = the markup
-// name up to its first ".".
-SkinUI::TSkinFrameRecord MakeSkinFrameRecord(std::wstring_view markupName);
+#include "ui/InstallerSkin.h"
 
 // Shows the prompt and returns its result (kMessageResult*). A text or
 // caption of null leaves the skin's own; both go to "textLbl" and
