@@ -138,26 +138,33 @@ std::vector<Drawing> Drawings(const std::string& code) {
     return drawings;
 }
 
-TEST(SkinLanguages, EveryWindowFitsItsTextsWithoutCuttingAWord) {
+TEST(SkinLanguages, EveryWindowFitsItsTextsWithoutCuttingAWordAtEveryScale) {
     const fs::path out = fs::path(SKIN_WINDOWS_OUT);
     fs::create_directories(out);
-    for (const char* code : kLanguages) {
-        int n = 0;
-        for (const Drawing& d : Drawings(code)) {
-            const fs::path png =
-                out / (std::string(code) + "-" + std::to_string(n++) + "-" + d.name + ".png");
-            std::vector<std::string> args{
-                quibex::test::BuiltProgram("tools/skin-render/skin-render"),
-                "--builtin",
-                d.window,
-                png.string(),
-                "--language",
-                code,
-                "--check-fit"};
-            args.insert(args.end(), d.options.begin(), d.options.end());
-            const quibex::test::ProcessResult r = quibex::test::RunProcess(args);
-            EXPECT_EQ(r.exitStatus, 0) << code << " " << d.name << " (" << d.window << "):\n"
-                                       << r.err;
+    // Text and controls scale by different roundings (font sizes, hinting,
+    // edges), so a text that fits at 1x may not at 1.25x.
+    for (const char* scale : {"1", "1.25", "1.5", "2"}) {
+        for (const char* code : kLanguages) {
+            int n = 0;
+            for (const Drawing& d : Drawings(code)) {
+                const fs::path png = out / (std::string(code) + "-" + scale + "x-" +
+                                            std::to_string(n++) + "-" + d.name + ".png");
+                std::vector<std::string> args{
+                    quibex::test::BuiltProgram("tools/skin-render/skin-render"),
+                    "--builtin",
+                    d.window,
+                    png.string(),
+                    "--language",
+                    code,
+                    "--scale",
+                    scale,
+                    "--check-fit"};
+                args.insert(args.end(), d.options.begin(), d.options.end());
+                const quibex::test::ProcessResult r = quibex::test::RunProcess(args);
+                EXPECT_EQ(r.exitStatus, 0)
+                    << code << " at " << scale << "x, " << d.name << " (" << d.window << "):\n"
+                    << r.err;
+            }
         }
     }
 }
