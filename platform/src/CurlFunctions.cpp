@@ -49,6 +49,13 @@ CURLcode curl_easy_perform(CURL* handle) {
     return Curl().loaded ? Curl().easyPerform(handle) : CURLE_FAILED_INIT;
 }
 
+// libcurl declares these two with an enum before the "...": the enum is
+// int-sized, so the arguments are where libcurl's own callers put them.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The option's number says the type of its one argument, as libcurl reads it.
 CURLcode(curl_easy_setopt)(CURL* handle, CURLoption option, ...) {
     if (!Curl().loaded) {
@@ -84,6 +91,10 @@ CURLcode(curl_easy_getinfo)(CURL* handle, CURLINFO info, ...) {
     va_end(arguments);
     return Curl().easyGetinfo(handle, info, target);
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 const char* curl_easy_strerror(CURLcode code) {
     return Curl().loaded ? Curl().easyStrerror(code) : kNotLoaded;
