@@ -24,7 +24,7 @@ bool IsMouseMessage(ui::MessageId uMsg) {
 }
 
 // The window's size limits from the skin; a limit of 0 leaves the system's.
-void ApplySizeLimits(const CWindowSettings& settings, ui::MinMaxInfo& info) {
+void ApplySizeLimits(const WindowSettings& settings, ui::MinMaxInfo& info) {
     if (settings.minInfo.width > 0) {
         info.minTrackSize.x = settings.minInfo.width;
     }

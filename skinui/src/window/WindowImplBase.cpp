@@ -222,7 +222,7 @@ MessageResult WindowImplBase::OnNcCalcSize(MessageId, WParam, LParam lParam, boo
 MessageResult WindowImplBase::OnNcHitTest(MessageId, WParam, LParam lParam, bool&) {
     const ui::Point point = ui::ScreenToClient(m_hWnd, ui::PointFromLParam(lParam));
     const ui::Rect client = ui::GetClientRect(m_hWnd);
-    const CWindowSettings& settings = m_PaintManager.GetWindowSettings();
+    const WindowSettings& settings = m_PaintManager.GetWindowSettings();
     if (!ui::IsZoomed(m_hWnd)) {
         const ui::Rect& box = settings.sizeBox;
         const bool left = point.x < client.left + box.left;
