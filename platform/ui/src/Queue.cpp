@@ -181,6 +181,40 @@ void Wait(const std::shared_ptr<ThreadQueue>& q, Clock::time_point until, bool w
 }
 
 // The common retrieval: 1 message, 0 quit, -1 nothing (when not waiting).
+// The quit request, once nothing posted before it is left.
+bool TakeQuit(const std::shared_ptr<ThreadQueue>& q, Message& out, MessageId first, MessageId last,
+              bool remove) {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    if (!q->quit || !InRange(kMsgQuit, first, last)) {
+        return false;
+    }
+    out = Message{};
+    out.message = kMsgQuit;
+    out.wParam = static_cast<WParam>(q->quitCode);
+    out.time = NowTicks();
+    if (remove) {
+        q->quit = false;
+    }
+    return true;
+}
+
+// Painting is never queued: a window with a dirty region makes one when asked.
+bool TakePaint(const std::shared_ptr<ThreadQueue>& q, Message& out, WindowHandle filter,
+               MessageId first, MessageId last) {
+    if (!InRange(kMsgPaint, first, last)) {
+        return false;
+    }
+    WindowHandle paint = FindWindowToPaint(q->thread, filter);
+    if (paint == WindowHandle::None) {
+        return false;
+    }
+    out = Message{};
+    out.window = paint;
+    out.message = kMsgPaint;
+    out.time = NowTicks();
+    return true;
+}
+
 int Retrieve(Message& out, WindowHandle filter, MessageId first, MessageId last, bool remove,
              bool wait, bool takeQuit) {
     auto q = CurrentQueue();
@@ -196,28 +230,11 @@ int Retrieve(Message& out, WindowHandle filter, MessageId first, MessageId last,
             q->lastMessageTime = out.time;
             return 1;
         }
-        if (takeQuit) {
-            std::lock_guard<std::mutex> lock(q->mutex);
-            if (q->quit && InRange(kMsgQuit, first, last)) {
-                out = Message{};
-                out.message = kMsgQuit;
-                out.wParam = static_cast<WParam>(q->quitCode);
-                out.time = NowTicks();
-                if (remove) {
-                    q->quit = false;
-                }
-                return 0;
-            }
+        if (takeQuit && TakeQuit(q, out, first, last, remove)) {
+            return 0;
         }
-        if (InRange(kMsgPaint, first, last)) {
-            WindowHandle paint = FindWindowToPaint(q->thread, filter);
-            if (paint != WindowHandle::None) {
-                out = Message{};
-                out.window = paint;
-                out.message = kMsgPaint;
-                out.time = NowTicks();
-                return 1;
-            }
+        if (TakePaint(q, out, filter, first, last)) {
+            return 1;
         }
         PresentDirty(q->thread);
         if (ui) {

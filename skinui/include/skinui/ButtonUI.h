@@ -57,6 +57,11 @@ protected:
     // One step of the hot fade; false when it has reached its end.
     bool StepFade();
     void StartFade();
+    // The phases of DoEvent that change the hot and pushed states.
+    void EnterHot(const TEventMsg& event, bool inside);
+    void LeaveHot(const TEventMsg& event, bool inside);
+    void ReleasePushed(bool inside);
+    void OnFadeTimer();
 
     ControlLook m_look;
     std::uint32_t m_dwHotBkColor = 0;

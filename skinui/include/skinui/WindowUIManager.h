@@ -235,6 +235,15 @@ private:
     bool RouteSetCursor(platform::ui::WParam wParam, platform::ui::LParam lParam,
                         platform::ui::MessageResult& result);
     void RouteClose();
+    // The phases of HandleWindowMessage, each passing on what it does not
+    // know: the window's own messages, the controls' input, then what is
+    // reflected to the child window that sent it.
+    bool HandleFrameMessage(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                            platform::ui::LParam lParam, platform::ui::MessageResult& result);
+    bool RouteInput(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                    platform::ui::LParam lParam, platform::ui::MessageResult& result);
+    static bool ReflectToChild(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                               platform::ui::LParam lParam, platform::ui::MessageResult& result);
     bool PaintWindow();
     void InvalidateFocusRing();
     void PaintFocusRing(platform::ui::DeviceContext& dc);
