@@ -181,6 +181,16 @@ void Wait(const std::shared_ptr<ThreadQueue>& q, Clock::time_point until, bool w
 }
 
 // The common retrieval: 1 message, 0 quit, -1 nothing (when not waiting).
+// The queue of the thread that owns `window`, or the calling thread's for no
+// window; none for a window that is gone. The caller holds the system lock.
+std::shared_ptr<ThreadQueue> QueueOfLocked(WindowHandle window) {
+    if (window == WindowHandle::None) {
+        return CurrentQueue();
+    }
+    WindowRecord* r = Find(window);
+    return r != nullptr ? r->queue : nullptr;
+}
+
 // The quit request, once nothing posted before it is left.
 bool TakeQuit(const std::shared_ptr<ThreadQueue>& q, Message& out, MessageId first, MessageId last,
               bool remove) {
@@ -340,14 +350,9 @@ bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam l
     {
         Lock lock(Sys().mutex);
         m.point = Sys().input.cursor;
-        if (window == WindowHandle::None) {
-            queue = CurrentQueue();
-        } else {
-            WindowRecord* r = Find(window);
-            if (r == nullptr) {
-                return false;
-            }
-            queue = r->queue;
+        queue = QueueOfLocked(window);
+        if (queue == nullptr) {
+            return false;
         }
     }
     PostRaw(queue, m);
@@ -410,14 +415,9 @@ std::uintptr_t SetTimer(WindowHandle window, std::uintptr_t id, std::uint32_t mi
     std::shared_ptr<ThreadQueue> queue;
     {
         Lock lock(Sys().mutex);
-        if (window == WindowHandle::None) {
-            queue = CurrentQueue();
-        } else {
-            WindowRecord* r = Find(window);
-            if (r == nullptr) {
-                return 0;
-            }
-            queue = r->queue;
+        queue = QueueOfLocked(window);
+        if (queue == nullptr) {
+            return 0;
         }
     }
     milliseconds = std::max(milliseconds, kMinimumTimerInterval);
@@ -448,14 +448,9 @@ bool KillTimer(WindowHandle window, std::uintptr_t id) {
     std::shared_ptr<ThreadQueue> queue;
     {
         Lock lock(Sys().mutex);
-        if (window == WindowHandle::None) {
-            queue = CurrentQueue();
-        } else {
-            WindowRecord* r = Find(window);
-            if (r == nullptr) {
-                return false;
-            }
-            queue = r->queue;
+        queue = QueueOfLocked(window);
+        if (queue == nullptr) {
+            return false;
         }
     }
     std::lock_guard<std::mutex> lock(queue->mutex);

@@ -43,9 +43,6 @@ public:
     std::uint32_t GetHotTextColor() const { return m_dwHotTextColor; }
 
 protected:
-    // The same string with its picture loaded keeps the record; anything
-    // else resets it and repaints.
-    void SetPicture(TImageDraw& draw, std::wstring_view image);
     // Button painting for a given state, so an option can mask bits off.
     void PaintButtonStatus(DeviceContext& dc, unsigned state);
     void PaintButtonText(DeviceContext& dc, unsigned state);
