@@ -46,7 +46,7 @@ TEST_F(SkinBuilderTest, BuildsTheTreeWithResourcesAndWindowAttributes) {
     EXPECT_EQ(manager->FindControl(L"lost"), nullptr) << "with its children";
     EXPECT_EQ(manager->FindControl(L"second"), nullptr) << "only one top-level control";
 
-    const SkinUI::CWindowSettings& window = manager->GetWindowSettings();
+    const SkinUI::WindowSettings& window = manager->GetWindowSettings();
     EXPECT_EQ(window.initSize, (platform::ui::Size{360, 180}));
     EXPECT_EQ(window.caption, (platform::ui::Rect{0, 0, 0, 30}));
     EXPECT_EQ(window.roundCorner, (platform::ui::Size{4, 4}));

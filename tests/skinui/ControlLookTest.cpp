@@ -96,7 +96,7 @@ TEST(ControlLook, APictureIsReplacedUnlessTheSameOneIsLoaded) {
 }
 
 TEST(ControlLook, TextColourIsTheControlsOwnElseTheWindows) {
-    SkinUI::CWindowSettings window;
+    SkinUI::WindowSettings window;
     window.defaultFontColor = 0xFF101010;
     window.disabledFontColor = 0xFF808080;
     const struct {

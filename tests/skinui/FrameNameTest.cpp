@@ -59,7 +59,7 @@ TEST(FrameName, LongResultsAreCut) {
     EXPECT_EQ(*long_, std::wstring(SkinUI::kMaxFrameNameLength, L'a'));
 }
 
-std::vector<int> Frames(SkinUI::TFrameSequence sequence, int steps) {
+std::vector<int> Frames(SkinUI::FrameSequence sequence, int steps) {
     std::vector<int> frames;
     for (int i = 0; i < steps; ++i) {
         const auto name = sequence.Step();
@@ -103,7 +103,7 @@ TEST(FrameSequence, StepsThroughFramesByTheEndRules) {
          {0, 1, 2, 1, -1}},
     };
     for (const auto& c : kCases) {
-        SkinUI::TFrameSequence sequence;
+        SkinUI::FrameSequence sequence;
         sequence.SetAttribute(L"sequencebkimage", L"%d");
         for (const auto& [name, value] : c.attributes) {
             EXPECT_TRUE(sequence.SetAttribute(name, value));
@@ -114,12 +114,12 @@ TEST(FrameSequence, StepsThroughFramesByTheEndRules) {
 
 TEST(FrameSequence, BadPatternsShowNothing) {
     for (const wchar_t* pattern : {L"", L"%s", L"frame.png", L"%d-%d"}) {
-        SkinUI::TFrameSequence sequence;
+        SkinUI::FrameSequence sequence;
         sequence.SetAttribute(L"sequencebkimage", pattern);
         sequence.SetAttribute(L"sequencecount", L"4");
         EXPECT_FALSE(sequence.Step()) << platform::WideToMultiByte(pattern, 65001);
     }
-    SkinUI::TFrameSequence sequence;
+    SkinUI::FrameSequence sequence;
     EXPECT_FALSE(sequence.SetAttribute(L"bkimage", L"x"));
 }
 

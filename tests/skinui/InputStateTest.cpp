@@ -120,7 +120,7 @@ TEST(InputStateTest, NoTooltipWindowBeforeOneIsShown) {
     InputState input;
     input.HideTooltip();
     input.DestroyTooltip();
-    EXPECT_EQ(input.TooltipWindow(), platform::ui::WindowHandle::None);
+    EXPECT_EQ(input.TooltipHandle(), platform::ui::WindowHandle::None);
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(SkinAtScale, RoundCornersCaptionAndWindowSizeAreDevicePixels) {
     Render(
         L"<Window size=\"300,200\" caption=\"0,0,0,30\" roundcorner=\"4,4\" "
         L"sizebox=\"1,2,3,4\" mininfo=\"100,50\"><VBox /></Window>");
-    const SkinUI::CWindowSettings& settings = manager->GetWindowSettings();
+    const SkinUI::WindowSettings& settings = manager->GetWindowSettings();
     EXPECT_EQ(settings.initSize, (platform::ui::Size{600, 400}));
     EXPECT_EQ(settings.caption, (Rect{0, 0, 0, 60}));
     EXPECT_EQ(settings.roundCorner, (platform::ui::Size{8, 8}));

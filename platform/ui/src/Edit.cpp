@@ -194,77 +194,89 @@ void MoveCaret(WindowHandle window, EditState& e, int to, bool extend) {
     InvalidateRect(window, nullptr, false);
 }
 
+// Left or right: a selection collapses to its own edge before the caret moves.
+void StepCaret(WindowHandle window, EditState& e, int step, bool shift) {
+    if (!shift && HasSelection(e)) {
+        MoveCaret(window, e, step < 0 ? SelectionStart(e) : SelectionEnd(e), false);
+    } else {
+        MoveCaret(window, e, e.caret + step, shift);
+    }
+}
+
+// Delete removes the selection or the character after the caret; with Shift
+// it cuts.
+void DeleteForward(WindowHandle window, EditState& e, bool shift) {
+    if (ReadOnly(window)) {
+        return;
+    }
+    if (shift) {
+        CopySelection(e);
+    }
+    if (!HasSelection(e) && e.caret < static_cast<int>(e.text.size())) {
+        e.anchor = e.caret + 1;
+    }
+    ReplaceSelection(window, e, L"");
+}
+
+// Ctrl+A, C, X and V.
+void ControlShortcut(WindowHandle window, EditState& e, unsigned key) {
+    switch (key) {
+        case 'A':
+            e.anchor = 0;
+            MoveCaret(window, e, static_cast<int>(e.text.size()), true);
+            break;
+        case 'C':
+            CopySelection(e);
+            break;
+        case 'X':
+            // A password is never put on the clipboard, so it is never cut either.
+            if (!ReadOnly(window) && e.passwordChar == 0) {
+                CopySelection(e);
+                ReplaceSelection(window, e, L"");
+            }
+            break;
+        case 'V':
+            Paste(window, e);
+            break;
+        default:
+            break;
+    }
+}
+
 MessageResult KeyDown(WindowHandle window, EditState& e, unsigned key) {
     const bool shift = GetKeyState(kKeyShift) < 0;
     const bool control = GetKeyState(kKeyControl) < 0;
-    const int length = static_cast<int>(e.text.size());
     switch (key) {
         case kKeyLeft:
-            if (!shift && HasSelection(e)) {
-                MoveCaret(window, e, SelectionStart(e), false);
-            } else {
-                MoveCaret(window, e, e.caret - 1, shift);
-            }
-            return 0;
+            StepCaret(window, e, -1, shift);
+            break;
         case kKeyRight:
-            if (!shift && HasSelection(e)) {
-                MoveCaret(window, e, SelectionEnd(e), false);
-            } else {
-                MoveCaret(window, e, e.caret + 1, shift);
-            }
-            return 0;
+            StepCaret(window, e, 1, shift);
+            break;
         case kKeyHome:
             MoveCaret(window, e, 0, shift);
-            return 0;
+            break;
         case kKeyEnd:
-            MoveCaret(window, e, length, shift);
-            return 0;
+            MoveCaret(window, e, static_cast<int>(e.text.size()), shift);
+            break;
         case kKeyDelete:
-            if (ReadOnly(window)) {
-                return 0;
-            }
-            if (shift) {
-                CopySelection(e);
-            }
-            if (!HasSelection(e) && e.caret < length) {
-                e.anchor = e.caret + 1;
-            }
-            ReplaceSelection(window, e, L"");
-            return 0;
+            DeleteForward(window, e, shift);
+            break;
         case kKeyInsert:
             if (shift) {
                 Paste(window, e);
             } else if (control) {
                 CopySelection(e);
             }
-            return 0;
+            break;
         case kKeyReturn:
             Notify(window, kEditNotifyReturn);
-            return 0;
-        default:
             break;
-    }
-    if (control && !shift) {
-        switch (key) {
-            case 'A':
-                e.anchor = 0;
-                MoveCaret(window, e, length, true);
-                return 0;
-            case 'C':
-                CopySelection(e);
-                return 0;
-            case 'X':
-                if (!ReadOnly(window) && e.passwordChar == 0) {
-                    CopySelection(e);
-                    ReplaceSelection(window, e, L"");
-                }
-                return 0;
-            case 'V':
-                Paste(window, e);
-                return 0;
-            default:
-                break;
-        }
+        default:
+            if (control && !shift) {
+                ControlShortcut(window, e, key);
+            }
+            break;
     }
     return 0;
 }

@@ -75,60 +75,75 @@ void RestackBackend() {
     s.backend->restack(natives);
 }
 
-void Activate(WindowHandle top, bool byClick, bool fromServer) {
-    System& s = Sys();
-    WindowHandle old;
+namespace {
+
+struct ActivationChange {
+    WindowHandle top = WindowHandle::None;
+    WindowHandle old = WindowHandle::None;
     NativeId native = 0;
     bool topMinimized = false;
     bool oldMinimized = false;
-    {
-        Lock lock(s.mutex);
-        if (top != WindowHandle::None) {
-            WindowRecord* r = FindRoot(Find(top));
+    bool fromServer = false;
+};
+
+// Records the new active window under the lock. A disabled window passes the
+// activation to the window it owns that is enabled; false when nothing changes.
+bool RecordActivation(ActivationChange& change) {
+    System& s = Sys();
+    Lock lock(s.mutex);
+    if (change.top != WindowHandle::None) {
+        WindowRecord* r = FindRoot(Find(change.top));
+        if (r == nullptr) {
+            return false;
+        }
+        if ((r->style & kStyleDisabled) != 0) {
+            r = EnabledOwnedWindow(r->handle);
             if (r == nullptr) {
-                return;
+                return false;
             }
-            if ((r->style & kStyleDisabled) != 0) {
-                r = EnabledOwnedWindow(r->handle);
-                if (r == nullptr) {
-                    return;
-                }
-                fromServer = false;
-            }
-            if (r->destroying || !r->visible()) {
-                return;
-            }
-            top = r->handle;
-            native = r->native;
-            topMinimized = (r->style & kStyleMinimize) != 0;
+            change.fromServer = false;
         }
-        old = s.input.active;
-        if (old == top) {
-            return;
+        if (r->destroying || !r->visible()) {
+            return false;
         }
-        s.input.active = top;
-        if (WindowRecord* o = Find(old)) {
-            oldMinimized = (o->style & kStyleMinimize) != 0;
-        }
-        if (top != WindowHandle::None) {
-            BringToFront(top);
-        }
+        change.top = r->handle;
+        change.native = r->native;
+        change.topMinimized = (r->style & kStyleMinimize) != 0;
     }
-    RestackBackend();
-    if (IsWindow(old)) {
-        Send(old, kMsgNcActivate, 0, 0);
-        Send(old, kMsgActivate, MakeWParam(kActivateInactive, oldMinimized ? 1 : 0),
-             static_cast<LParam>(top));
+    change.old = s.input.active;
+    if (change.old == change.top) {
+        return false;
     }
-    if (top != WindowHandle::None) {
-        if (!fromServer && native != 0) {
-            s.backend->activate(native);
+    s.input.active = change.top;
+    if (WindowRecord* o = Find(change.old)) {
+        change.oldMinimized = (o->style & kStyleMinimize) != 0;
+    }
+    if (change.top != WindowHandle::None) {
+        BringToFront(change.top);
+    }
+    return true;
+}
+
+void SendActivationMessages(const ActivationChange& change, bool byClick) {
+    if (IsWindow(change.old)) {
+        Send(change.old, kMsgNcActivate, 0, 0);
+        Send(change.old, kMsgActivate, MakeWParam(kActivateInactive, change.oldMinimized ? 1 : 0),
+             static_cast<LParam>(change.top));
+    }
+    if (change.top != WindowHandle::None) {
+        if (!change.fromServer && change.native != 0) {
+            Sys().backend->activate(change.native);
         }
-        Send(top, kMsgNcActivate, 1, 0);
-        Send(top, kMsgActivate,
-             MakeWParam(byClick ? kActivateClick : kActivateActive, topMinimized ? 1 : 0),
-             static_cast<LParam>(old));
+        Send(change.top, kMsgNcActivate, 1, 0);
+        Send(change.top, kMsgActivate,
+             MakeWParam(byClick ? kActivateClick : kActivateActive, change.topMinimized ? 1 : 0),
+             static_cast<LParam>(change.old));
     }
+}
+
+// The focus may not stay in a window that is no longer active.
+void DropFocusOutsideActive() {
+    System& s = Sys();
     bool focusOutside;
     {
         Lock lock(s.mutex);
@@ -138,6 +153,20 @@ void Activate(WindowHandle top, bool byClick, bool fromServer) {
     if (focusOutside) {
         SetFocus(WindowHandle::None);
     }
+}
+
+}  // namespace
+
+void Activate(WindowHandle top, bool byClick, bool fromServer) {
+    ActivationChange change;
+    change.top = top;
+    change.fromServer = fromServer;
+    if (!RecordActivation(change)) {
+        return;
+    }
+    RestackBackend();
+    SendActivationMessages(change, byClick);
+    DropFocusOutsideActive();
 }
 
 void ActivateNext(WindowHandle leaving) {

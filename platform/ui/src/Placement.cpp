@@ -294,24 +294,28 @@ Rect GetClientRect(WindowHandle window) {
     return r->clientRect();
 }
 
-Point ClientToScreen(WindowHandle window, Point point) {
+namespace {
+
+// `point` moved by the window's client origin on the screen: forwards (1) from
+// client to screen, back (-1) from screen to client. Unchanged for no window.
+Point MoveByClientOrigin(WindowHandle window, Point point, int direction) {
     Lock lock(Sys().mutex);
     WindowRecord* r = Find(window);
     if (r == nullptr) {
         return point;
     }
     Point o = ClientOriginOnScreen(r);
-    return Point{point.x + o.x, point.y + o.y};
+    return Point{point.x + direction * o.x, point.y + direction * o.y};
+}
+
+}  // namespace
+
+Point ClientToScreen(WindowHandle window, Point point) {
+    return MoveByClientOrigin(window, point, 1);
 }
 
 Point ScreenToClient(WindowHandle window, Point point) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    if (r == nullptr) {
-        return point;
-    }
-    Point o = ClientOriginOnScreen(r);
-    return Point{point.x - o.x, point.y - o.y};
+    return MoveByClientOrigin(window, point, -1);
 }
 
 WindowHandle WindowFromPoint(Point screen) {

@@ -181,6 +181,50 @@ void Wait(const std::shared_ptr<ThreadQueue>& q, Clock::time_point until, bool w
 }
 
 // The common retrieval: 1 message, 0 quit, -1 nothing (when not waiting).
+// The queue of the thread that owns `window`, or the calling thread's for no
+// window; none for a window that is gone. The caller holds the system lock.
+std::shared_ptr<ThreadQueue> QueueOfLocked(WindowHandle window) {
+    if (window == WindowHandle::None) {
+        return CurrentQueue();
+    }
+    WindowRecord* r = Find(window);
+    return r != nullptr ? r->queue : nullptr;
+}
+
+// The quit request, once nothing posted before it is left.
+bool TakeQuit(const std::shared_ptr<ThreadQueue>& q, Message& out, MessageId first, MessageId last,
+              bool remove) {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    if (!q->quit || !InRange(kMsgQuit, first, last)) {
+        return false;
+    }
+    out = Message{};
+    out.message = kMsgQuit;
+    out.wParam = static_cast<WParam>(q->quitCode);
+    out.time = NowTicks();
+    if (remove) {
+        q->quit = false;
+    }
+    return true;
+}
+
+// Painting is never queued: a window with a dirty region makes one when asked.
+bool TakePaint(const std::shared_ptr<ThreadQueue>& q, Message& out, WindowHandle filter,
+               MessageId first, MessageId last) {
+    if (!InRange(kMsgPaint, first, last)) {
+        return false;
+    }
+    WindowHandle paint = FindWindowToPaint(q->thread, filter);
+    if (paint == WindowHandle::None) {
+        return false;
+    }
+    out = Message{};
+    out.window = paint;
+    out.message = kMsgPaint;
+    out.time = NowTicks();
+    return true;
+}
+
 int Retrieve(Message& out, WindowHandle filter, MessageId first, MessageId last, bool remove,
              bool wait, bool takeQuit) {
     auto q = CurrentQueue();
@@ -196,28 +240,11 @@ int Retrieve(Message& out, WindowHandle filter, MessageId first, MessageId last,
             q->lastMessageTime = out.time;
             return 1;
         }
-        if (takeQuit) {
-            std::lock_guard<std::mutex> lock(q->mutex);
-            if (q->quit && InRange(kMsgQuit, first, last)) {
-                out = Message{};
-                out.message = kMsgQuit;
-                out.wParam = static_cast<WParam>(q->quitCode);
-                out.time = NowTicks();
-                if (remove) {
-                    q->quit = false;
-                }
-                return 0;
-            }
+        if (takeQuit && TakeQuit(q, out, first, last, remove)) {
+            return 0;
         }
-        if (InRange(kMsgPaint, first, last)) {
-            WindowHandle paint = FindWindowToPaint(q->thread, filter);
-            if (paint != WindowHandle::None) {
-                out = Message{};
-                out.window = paint;
-                out.message = kMsgPaint;
-                out.time = NowTicks();
-                return 1;
-            }
+        if (TakePaint(q, out, filter, first, last)) {
+            return 1;
         }
         PresentDirty(q->thread);
         if (ui) {
@@ -323,14 +350,9 @@ bool PostMessage(WindowHandle window, MessageId message, WParam wParam, LParam l
     {
         Lock lock(Sys().mutex);
         m.point = Sys().input.cursor;
-        if (window == WindowHandle::None) {
-            queue = CurrentQueue();
-        } else {
-            WindowRecord* r = Find(window);
-            if (r == nullptr) {
-                return false;
-            }
-            queue = r->queue;
+        queue = QueueOfLocked(window);
+        if (queue == nullptr) {
+            return false;
         }
     }
     PostRaw(queue, m);
@@ -393,14 +415,9 @@ std::uintptr_t SetTimer(WindowHandle window, std::uintptr_t id, std::uint32_t mi
     std::shared_ptr<ThreadQueue> queue;
     {
         Lock lock(Sys().mutex);
-        if (window == WindowHandle::None) {
-            queue = CurrentQueue();
-        } else {
-            WindowRecord* r = Find(window);
-            if (r == nullptr) {
-                return 0;
-            }
-            queue = r->queue;
+        queue = QueueOfLocked(window);
+        if (queue == nullptr) {
+            return 0;
         }
     }
     milliseconds = std::max(milliseconds, kMinimumTimerInterval);
@@ -431,14 +448,9 @@ bool KillTimer(WindowHandle window, std::uintptr_t id) {
     std::shared_ptr<ThreadQueue> queue;
     {
         Lock lock(Sys().mutex);
-        if (window == WindowHandle::None) {
-            queue = CurrentQueue();
-        } else {
-            WindowRecord* r = Find(window);
-            if (r == nullptr) {
-                return false;
-            }
-            queue = r->queue;
+        queue = QueueOfLocked(window);
+        if (queue == nullptr) {
+            return false;
         }
     }
     std::lock_guard<std::mutex> lock(queue->mutex);

@@ -195,43 +195,32 @@ Size Font::measure(std::wstring_view text) const {
     return needed.size();
 }
 
-int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
-    const Font defaultFont;
-    const Font& font = request.font != nullptr ? *request.font : defaultFont;
-    const unsigned flags = request.flags;
-    const Rect rect = request.rect;
+namespace {
+
+// The font's own underline and the one under an accelerator's letter.
+void SetUnderlines(PangoLayout* l, const Font& font, int underlineStart, int underlineEnd) {
+    if (!font.attributes().underline && underlineStart < 0) {
+        return;
+    }
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.attributes().underline) {
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    }
+    if (underlineStart >= 0) {
+        PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        u->start_index = static_cast<guint>(underlineStart);
+        u->end_index = static_cast<guint>(underlineEnd);
+        pango_attr_list_insert(attrs, u);
+    }
+    pango_layout_set_attributes(l, attrs);
+    pango_attr_list_unref(attrs);
+}
+
+// Wrapping and the end ellipsis, both bounded by the destination rectangle.
+void SetWidthRules(PangoLayout* l, unsigned flags, const Rect& rect, bool measureOnly) {
     const bool singleLine = (flags & kTextSingleLine) != 0;
     const bool wordBreak = !singleLine && (flags & kTextWordBreak) != 0;
     const bool ellipsis = (flags & kTextEndEllipsis) != 0;
-    const bool measureOnly = (flags & kTextCalcRect) != 0 || cr == nullptr;
-
-    std::string utf8 = PangoText(request.text);
-    int underlineStart = -1;
-    int underlineEnd = -1;
-    if ((flags & kTextNoPrefix) == 0) {
-        utf8 = StripPrefixes(utf8, underlineStart, underlineEnd);
-    }
-
-    std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_layout_new(ThreadPangoContext()));
-    PangoLayout* l = layout.get();
-    pango_layout_set_font_description(l, font.data().description);
-    pango_layout_set_text(l, utf8.c_str(), static_cast<int>(utf8.size()));
-    pango_layout_set_single_paragraph_mode(l, singleLine);
-    if (font.attributes().underline || underlineStart >= 0) {
-        PangoAttrList* attrs = pango_attr_list_new();
-        if (font.attributes().underline) {
-            pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        }
-        if (underlineStart >= 0) {
-            PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-            u->start_index = static_cast<guint>(underlineStart);
-            u->end_index = static_cast<guint>(underlineEnd);
-            pango_attr_list_insert(attrs, u);
-        }
-        pango_layout_set_attributes(l, attrs);
-        pango_attr_list_unref(attrs);
-    }
-
     const int width = std::max(rect.width(), 0);
     if (wordBreak && !measureOnly) {
         pango_layout_set_width(l, width * PANGO_SCALE);
@@ -250,17 +239,23 @@ int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
             pango_layout_set_height(l, -1);
         }
     }
+}
 
-    // Lines, each placed by our own alignment rules.
-    struct LineBox {
-        PangoLayoutLine* line;
-        int x;
-        int width;
-        int baseline;
-    };
+struct LineBox {
+    PangoLayoutLine* line;
+    int width;
+    int baseline;
+};
+
+struct LaidOutLines {
     std::vector<LineBox> lines;
-    int textWidth = 0;
-    int textHeight = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Lines, each to be placed by our own alignment rules.
+LaidOutLines CollectLines(PangoLayout* l) {
+    LaidOutLines out;
     PangoLayoutIter* iter = pango_layout_get_iter(l);
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
@@ -269,28 +264,23 @@ int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
         int lineWidth = PANGO_PIXELS(logical.width);
         int baseline = PANGO_PIXELS(pango_layout_iter_get_baseline(iter));
         int lineBottom = PANGO_PIXELS(logical.y + logical.height);
-        lines.push_back(LineBox{line, 0, lineWidth, baseline});
-        textWidth = std::max(textWidth, lineWidth);
-        textHeight = std::max(textHeight, lineBottom);
+        out.lines.push_back(LineBox{line, lineWidth, baseline});
+        out.width = std::max(out.width, lineWidth);
+        out.height = std::max(out.height, lineBottom);
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
-    if (utf8.empty()) {
-        textWidth = 0;
-        textHeight = font.metrics().height;
-    }
+    return out;
+}
 
-    if (needed != nullptr) {
-        *needed = Rect{rect.left, rect.top, rect.left + textWidth, rect.top + textHeight};
-    }
-    if (measureOnly) {
-        return textHeight;
-    }
-
+void DrawLines(cairo_t* cr, const TextRequest& request, const LaidOutLines& laid) {
+    const unsigned flags = request.flags;
+    const Rect rect = request.rect;
+    const bool singleLine = (flags & kTextSingleLine) != 0;
     int top = rect.top;
     if (singleLine && (flags & kTextVCenter) != 0) {
-        top = rect.top + (rect.height() - textHeight) / 2;
+        top = rect.top + (rect.height() - laid.height) / 2;
     } else if (singleLine && (flags & kTextBottom) != 0) {
-        top = rect.bottom - textHeight;
+        top = rect.bottom - laid.height;
     }
     cairo_save(cr);
     if ((flags & kTextNoClip) == 0) {
@@ -299,7 +289,7 @@ int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
     }
     cairo_set_source_rgb(cr, request.color.red() / 255.0, request.color.green() / 255.0,
                          request.color.blue() / 255.0);
-    for (auto& box : lines) {
+    for (const auto& box : laid.lines) {
         int x = rect.left;
         if ((flags & kTextCenter) != 0) {
             x = rect.left + (rect.width() - box.width) / 2;
@@ -310,7 +300,44 @@ int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
         pango_cairo_show_layout_line(cr, box.line);
     }
     cairo_restore(cr);
-    return textHeight;
+}
+
+}  // namespace
+
+int LayOutText(cairo_t* cr, const TextRequest& request, Rect* needed) {
+    const Font defaultFont;
+    const Font& font = request.font != nullptr ? *request.font : defaultFont;
+    const unsigned flags = request.flags;
+    const Rect rect = request.rect;
+    const bool measureOnly = (flags & kTextCalcRect) != 0 || cr == nullptr;
+
+    std::string utf8 = PangoText(request.text);
+    int underlineStart = -1;
+    int underlineEnd = -1;
+    if ((flags & kTextNoPrefix) == 0) {
+        utf8 = StripPrefixes(utf8, underlineStart, underlineEnd);
+    }
+
+    std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_layout_new(ThreadPangoContext()));
+    PangoLayout* l = layout.get();
+    pango_layout_set_font_description(l, font.data().description);
+    pango_layout_set_text(l, utf8.c_str(), static_cast<int>(utf8.size()));
+    pango_layout_set_single_paragraph_mode(l, (flags & kTextSingleLine) != 0);
+    SetUnderlines(l, font, underlineStart, underlineEnd);
+    SetWidthRules(l, flags, rect, measureOnly);
+
+    LaidOutLines laid = CollectLines(l);
+    if (utf8.empty()) {
+        laid.width = 0;
+        laid.height = font.metrics().height;
+    }
+    if (needed != nullptr) {
+        *needed = Rect{rect.left, rect.top, rect.left + laid.width, rect.top + laid.height};
+    }
+    if (!measureOnly) {
+        DrawLines(cr, request, laid);
+    }
+    return laid.height;
 }
 
 }  // namespace platform::ui

@@ -117,8 +117,17 @@ private:
     Window frameOf(Window window) const;
     // A client window of class `windowClass` under `parent` whose process is not this one.
     Window findForeign(Window parent, const std::string& windowClass, int depth) const;
+    // The phases of createWindow(): the X window itself, then what the window
+    // manager and other clients read from it.
+    Window createXWindow(Native& w, const NativeWindowOptions& options);
+    void describeToWindowManager(Window xid, const NativeWindowOptions& options);
     // One X event into the window system's events (X11Events.cpp).
     void handle(XEvent& event, BackendEvents& sink);
+    // The phases of handle() that need the display or the window's record.
+    void handleConfigure(Native& w, NativeId id, const XConfigureEvent& event, BackendEvents& sink);
+    void handleMap(Native& w, NativeId id, BackendEvents& sink);
+    void handleMotion(NativeId id, XEvent& event, BackendEvents& sink);
+    void handleClientMessage(NativeId id, const XClientMessageEvent& event, BackendEvents& sink);
 
     Display* display_;
     int screen_ = 0;

@@ -20,6 +20,133 @@ InputModifiers ModifiersOf(unsigned state) {
     return m;
 }
 
+namespace {
+
+bool IsOwnFocusChange(const XFocusChangeEvent& event) {
+    return event.mode != NotifyGrab && event.mode != NotifyUngrab &&
+           event.detail != NotifyInferior && event.detail != NotifyPointer;
+}
+
+// A press or release of a mouse button, or a wheel step; the wheel's releases
+// and buttons beyond the third mean nothing here.
+void HandleButton(NativeId id, const XButtonEvent& event, bool press, BackendEvents& sink) {
+    MouseEvent m;
+    m.native = id;
+    m.screen = Point{event.x_root, event.y_root};
+    m.modifiers = ModifiersOf(event.state);
+    m.time = static_cast<std::uint32_t>(event.time);
+    const unsigned button = event.button;
+    if (button == Button4 || button == Button5) {
+        if (!press) {
+            return;
+        }
+        m.action = MouseAction::Wheel;
+        m.wheelDelta = button == Button4 ? 120 : -120;
+    } else if (button >= Button1 && button <= Button3) {
+        m.action = press ? MouseAction::Press : MouseAction::Release;
+        m.button = button == Button1
+                       ? MouseButton::Left
+                       : (button == Button2 ? MouseButton::Middle : MouseButton::Right);
+    } else {
+        return;
+    }
+    sink.mouse(m);
+}
+
+void HandleEnter(NativeId id, const XCrossingEvent& event, BackendEvents& sink) {
+    MouseEvent m;
+    m.native = id;
+    m.screen = Point{event.x_root, event.y_root};
+    m.modifiers = ModifiersOf(event.state);
+    m.time = static_cast<std::uint32_t>(event.time);
+    sink.mouse(m);
+}
+
+// Leaving into a child window or through a grab is not leaving the window.
+void HandleLeave(NativeId id, const XCrossingEvent& event, BackendEvents& sink) {
+    if (event.mode != NotifyNormal || event.detail == NotifyInferior) {
+        return;
+    }
+    MouseEvent m;
+    m.native = id;
+    m.action = MouseAction::Leave;
+    m.modifiers = ModifiersOf(event.state);
+    m.time = static_cast<std::uint32_t>(event.time);
+    sink.mouse(m);
+}
+
+void HandleKey(NativeId id, XKeyEvent& event, bool down, BackendEvents& sink) {
+    x11::TranslatedKey k = x11::TranslateKey(event);
+    KeyEvent e;
+    e.native = id;
+    e.virtualKey = k.virtualKey;
+    e.scanCode = event.keycode;
+    e.extended = k.extended;
+    e.down = down;
+    e.modifiers = ModifiersOf(event.state);
+    e.time = static_cast<std::uint32_t>(event.time);
+    if (e.down) {
+        for (int i = 0; i < k.charCount; ++i) {
+            e.chars[i] = k.chars[i];
+        }
+        e.charCount = k.charCount;
+    }
+    if (e.virtualKey != 0) {
+        sink.key(e);
+    }
+}
+
+}  // namespace
+
+void X11Backend::handleConfigure(Native& w, NativeId id, const XConfigureEvent& event,
+                                 BackendEvents& sink) {
+    int x = event.x;
+    int y = event.y;
+    // A real configure reports the position within the window manager's frame.
+    if (!event.send_event && !w.unmanaged) {
+        Window child = 0;
+        XTranslateCoordinates(display_, w.xid, root_, 0, 0, &x, &y, &child);
+    }
+    Rect rect = Rect::fromSize(x, y, event.width, event.height);
+    w.rect = rect;
+    sink.configured(id, rect);
+}
+
+void X11Backend::handleMap(Native& w, NativeId id, BackendEvents& sink) {
+    w.mapped = true;
+    if (w.wantFocus && !hasWindowManager()) {
+        XSetInputFocus(display_, w.xid, RevertToParent, CurrentTime);
+    }
+    w.wantFocus = false;
+    sink.mapped(id, true);
+}
+
+void X11Backend::handleMotion(NativeId id, XEvent& event, BackendEvents& sink) {
+    XEvent next;
+    // Only the newest of a run of motions matters.
+    while (XPending(display_) > 0) {
+        XPeekEvent(display_, &next);
+        if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window) {
+            break;
+        }
+        XNextEvent(display_, &event);
+    }
+    MouseEvent m;
+    m.native = id;
+    m.screen = Point{event.xmotion.x_root, event.xmotion.y_root};
+    m.modifiers = ModifiersOf(event.xmotion.state);
+    m.time = static_cast<std::uint32_t>(event.xmotion.time);
+    sink.mouse(m);
+}
+
+void X11Backend::handleClientMessage(NativeId id, const XClientMessageEvent& event,
+                                     BackendEvents& sink) {
+    if (event.message_type == atom("WM_PROTOCOLS") &&
+        static_cast<Atom>(event.data.l[0]) == atom("WM_DELETE_WINDOW")) {
+        sink.closeRequested(id);
+    }
+}
+
 void X11Backend::handle(XEvent& event, BackendEvents& sink) {
     if (event.xany.window == helper_) {
         clipboard_->handle(event);
@@ -36,25 +163,11 @@ void X11Backend::handle(XEvent& event, BackendEvents& sink) {
             sink.exposed(id, Rect::fromSize(event.xexpose.x, event.xexpose.y, event.xexpose.width,
                                             event.xexpose.height));
             break;
-        case ConfigureNotify: {
-            int x = event.xconfigure.x;
-            int y = event.xconfigure.y;
-            if (!event.xconfigure.send_event && !w.unmanaged) {
-                Window child = 0;
-                XTranslateCoordinates(display_, w.xid, root_, 0, 0, &x, &y, &child);
-            }
-            Rect rect = Rect::fromSize(x, y, event.xconfigure.width, event.xconfigure.height);
-            w.rect = rect;
-            sink.configured(id, rect);
+        case ConfigureNotify:
+            handleConfigure(w, id, event.xconfigure, sink);
             break;
-        }
         case MapNotify:
-            w.mapped = true;
-            if (w.wantFocus && !hasWindowManager()) {
-                XSetInputFocus(display_, w.xid, RevertToParent, CurrentTime);
-            }
-            w.wantFocus = false;
-            sink.mapped(id, true);
+            handleMap(w, id, sink);
             break;
         case UnmapNotify:
             w.mapped = false;
@@ -62,101 +175,29 @@ void X11Backend::handle(XEvent& event, BackendEvents& sink) {
             break;
         case FocusIn:
         case FocusOut:
-            if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
-                event.xfocus.detail == NotifyInferior || event.xfocus.detail == NotifyPointer) {
-                break;
+            if (IsOwnFocusChange(event.xfocus)) {
+                sink.focusChanged(id, event.type == FocusIn);
             }
-            sink.focusChanged(id, event.type == FocusIn);
             break;
         case ButtonPress:
-        case ButtonRelease: {
-            MouseEvent m;
-            m.native = id;
-            m.screen = Point{event.xbutton.x_root, event.xbutton.y_root};
-            m.modifiers = ModifiersOf(event.xbutton.state);
-            m.time = static_cast<std::uint32_t>(event.xbutton.time);
-            unsigned button = event.xbutton.button;
-            if (button == Button4 || button == Button5) {
-                if (event.type == ButtonRelease) {
-                    break;
-                }
-                m.action = MouseAction::Wheel;
-                m.wheelDelta = button == Button4 ? 120 : -120;
-            } else if (button >= Button1 && button <= Button3) {
-                m.action = event.type == ButtonPress ? MouseAction::Press : MouseAction::Release;
-                m.button = button == Button1
-                               ? MouseButton::Left
-                               : (button == Button2 ? MouseButton::Middle : MouseButton::Right);
-            } else {
-                break;
-            }
-            sink.mouse(m);
+        case ButtonRelease:
+            HandleButton(id, event.xbutton, event.type == ButtonPress, sink);
             break;
-        }
-        case MotionNotify: {
-            XEvent next;
-            // Only the newest of a run of motions matters.
-            while (XPending(display_) > 0) {
-                XPeekEvent(display_, &next);
-                if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window) {
-                    break;
-                }
-                XNextEvent(display_, &event);
-            }
-            MouseEvent m;
-            m.native = id;
-            m.screen = Point{event.xmotion.x_root, event.xmotion.y_root};
-            m.modifiers = ModifiersOf(event.xmotion.state);
-            m.time = static_cast<std::uint32_t>(event.xmotion.time);
-            sink.mouse(m);
+        case MotionNotify:
+            handleMotion(id, event, sink);
             break;
-        }
-        case EnterNotify: {
-            MouseEvent m;
-            m.native = id;
-            m.screen = Point{event.xcrossing.x_root, event.xcrossing.y_root};
-            m.modifiers = ModifiersOf(event.xcrossing.state);
-            m.time = static_cast<std::uint32_t>(event.xcrossing.time);
-            sink.mouse(m);
+        case EnterNotify:
+            HandleEnter(id, event.xcrossing, sink);
             break;
-        }
         case LeaveNotify:
-            if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior) {
-                MouseEvent m;
-                m.native = id;
-                m.action = MouseAction::Leave;
-                m.modifiers = ModifiersOf(event.xcrossing.state);
-                m.time = static_cast<std::uint32_t>(event.xcrossing.time);
-                sink.mouse(m);
-            }
+            HandleLeave(id, event.xcrossing, sink);
             break;
         case KeyPress:
-        case KeyRelease: {
-            x11::TranslatedKey k = x11::TranslateKey(event.xkey);
-            KeyEvent e;
-            e.native = id;
-            e.virtualKey = k.virtualKey;
-            e.scanCode = event.xkey.keycode;
-            e.extended = k.extended;
-            e.down = event.type == KeyPress;
-            e.modifiers = ModifiersOf(event.xkey.state);
-            e.time = static_cast<std::uint32_t>(event.xkey.time);
-            if (e.down) {
-                for (int i = 0; i < k.charCount; ++i) {
-                    e.chars[i] = k.chars[i];
-                }
-                e.charCount = k.charCount;
-            }
-            if (e.virtualKey != 0) {
-                sink.key(e);
-            }
+        case KeyRelease:
+            HandleKey(id, event.xkey, event.type == KeyPress, sink);
             break;
-        }
         case ClientMessage:
-            if (event.xclient.message_type == atom("WM_PROTOCOLS") &&
-                static_cast<Atom>(event.xclient.data.l[0]) == atom("WM_DELETE_WINDOW")) {
-                sink.closeRequested(id);
-            }
+            handleClientMessage(id, event.xclient, sink);
             break;
         default:
             break;

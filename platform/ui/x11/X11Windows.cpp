@@ -16,10 +16,7 @@
 
 namespace platform::ui::x11 {
 
-NativeId X11Backend::createWindow(const NativeWindowOptions& options) {
-    Native w;
-    w.argb = options.perPixelAlpha && argbFound_;
-    w.unmanaged = options.unmanaged;
+Window X11Backend::createXWindow(Native& w, const NativeWindowOptions& options) {
     XSetWindowAttributes attrs{};
     unsigned long mask = CWEventMask | CWOverrideRedirect | CWBitGravity;
     attrs.event_mask = kEventMask;
@@ -39,35 +36,46 @@ NativeId X11Backend::createWindow(const NativeWindowOptions& options) {
         mask |= CWBackPixmap;
     }
     w.depth = depth;
-    w.rect = options.rect;
-    w.xid = XCreateWindow(display_, root_, options.rect.left, options.rect.top,
-                          static_cast<unsigned>(std::max(options.rect.width(), 1)),
-                          static_cast<unsigned>(std::max(options.rect.height(), 1)), 0, depth,
-                          InputOutput, visual, mask, &attrs);
-    w.gc = XCreateGC(display_, w.xid, 0, nullptr);
+    return XCreateWindow(display_, root_, options.rect.left, options.rect.top,
+                         static_cast<unsigned>(std::max(options.rect.width(), 1)),
+                         static_cast<unsigned>(std::max(options.rect.height(), 1)), 0, depth,
+                         InputOutput, visual, mask, &attrs);
+}
+
+void X11Backend::describeToWindowManager(Window xid, const NativeWindowOptions& options) {
     Atom deleteWindow = atom("WM_DELETE_WINDOW");
-    XSetWMProtocols(display_, w.xid, &deleteWindow, 1);
+    XSetWMProtocols(display_, xid, &deleteWindow, 1);
     XSizeHints hints{};
     hints.flags = USPosition | PPosition | USSize | PSize;
     hints.x = options.rect.left;
     hints.y = options.rect.top;
     hints.width = options.rect.width();
     hints.height = options.rect.height();
-    XSetWMNormalHints(display_, w.xid, &hints);
+    XSetWMNormalHints(display_, xid, &hints);
     XClassHint classHint{const_cast<char*>("quibex"), const_cast<char*>("Quibex")};
-    XSetClassHint(display_, w.xid, &classHint);
+    XSetClassHint(display_, xid, &classHint);
     const std::string className = platform::WideToUtf8(options.className);
-    XChangeProperty(display_, w.xid, atom("_QUIBEX_WINDOW_CLASS"), atom("UTF8_STRING"), 8,
+    XChangeProperty(display_, xid, atom("_QUIBEX_WINDOW_CLASS"), atom("UTF8_STRING"), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(className.data()),
                     static_cast<int>(className.size()));
     long pid = static_cast<long>(getpid());
-    XChangeProperty(display_, w.xid, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(display_, xid, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
     if (options.owner != 0) {
         if (auto it = windows_.find(options.owner); it != windows_.end()) {
-            XSetTransientForHint(display_, w.xid, it->second.xid);
+            XSetTransientForHint(display_, xid, it->second.xid);
         }
     }
+}
+
+NativeId X11Backend::createWindow(const NativeWindowOptions& options) {
+    Native w;
+    w.argb = options.perPixelAlpha && argbFound_;
+    w.unmanaged = options.unmanaged;
+    w.rect = options.rect;
+    w.xid = createXWindow(w, options);
+    w.gc = XCreateGC(display_, w.xid, 0, nullptr);
+    describeToWindowManager(w.xid, options);
     if (options.clickThrough && hasShape_) {
         XShapeCombineRectangles(display_, w.xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     }

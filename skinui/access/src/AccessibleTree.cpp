@@ -292,6 +292,19 @@ void CAccessibleTree::Sync(AccessNode& window) {
     }
 }
 
+AccessNode& CAccessibleTree::AddControlNode(AccessNode& window, CControlUI& control) {
+    AccessNode& node = NewNode(NodeType::Control, &window);
+    node.manager = window.manager;
+    node.control = &control;
+    node.role = FindRole(control);
+    node.spokenName = NameOf(node);
+    node.spokenFacts = DescribeControl(window.manager->GetPaintWindow(), control);
+    node.spokenFacts.focused = false;  // said by the caller, as a focus event
+    node.spokenAt = std::chrono::steady_clock::now();
+    node.object = CreateAccessibleObject(node);
+    return node;
+}
+
 void CAccessibleTree::SyncChildren(AccessNode& window) {
     const CControlUI* root = window.manager->GetRoot();
     const ui::WindowHandle handle = window.manager->GetPaintWindow();
@@ -332,15 +345,7 @@ void CAccessibleTree::SyncChildren(AccessNode& window) {
             added.push_back(back);
             continue;
         }
-        AccessNode& node = NewNode(NodeType::Control, &window);
-        node.manager = window.manager;
-        node.control = control;
-        node.role = FindRole(*control);
-        node.spokenName = NameOf(node);
-        node.spokenFacts = DescribeControl(handle, *control);
-        node.spokenFacts.focused = false;  // said below, as a focus event
-        node.spokenAt = std::chrono::steady_clock::now();
-        node.object = CreateAccessibleObject(node);
+        AccessNode& node = AddControlNode(window, *control);
         ordered.push_back(&node);
         added.push_back(&node);
     }

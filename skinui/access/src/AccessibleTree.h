@@ -47,6 +47,8 @@ private:
     void SpeakProgressText(AccessNode& node, const std::wstring& name);
     void Retire(AccessNode& window, AccessNode& node);
     AccessNode* Revive(AccessNode& window, CControlUI& control);
+    // A node for a control the window shows for the first time.
+    AccessNode& AddControlNode(AccessNode& window, CControlUI& control);
     void SpeakActivation(AccessNode& window, bool active);
 
     AccessibleTexts texts_;

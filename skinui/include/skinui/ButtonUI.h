@@ -43,9 +43,6 @@ public:
     std::uint32_t GetHotTextColor() const { return m_dwHotTextColor; }
 
 protected:
-    // The same string with its picture loaded keeps the record; anything
-    // else resets it and repaints.
-    void SetPicture(TImageDraw& draw, std::wstring_view image);
     // Button painting for a given state, so an option can mask bits off.
     void PaintButtonStatus(DeviceContext& dc, unsigned state);
     void PaintButtonText(DeviceContext& dc, unsigned state);
@@ -57,6 +54,11 @@ protected:
     // One step of the hot fade; false when it has reached its end.
     bool StepFade();
     void StartFade();
+    // The phases of DoEvent that change the hot and pushed states.
+    void EnterHot(const TEventMsg& event, bool inside);
+    void LeaveHot(const TEventMsg& event, bool inside);
+    void ReleasePushed(bool inside);
+    void OnFadeTimer();
 
     ControlLook m_look;
     std::uint32_t m_dwHotBkColor = 0;

@@ -11,7 +11,7 @@
 
 namespace SkinUI {
 
-struct CWindowSettings;
+struct WindowSettings;
 
 // State bits of buttons, options and edits.
 inline constexpr unsigned UISTATE_FOCUSED = 0x01;
@@ -47,7 +47,7 @@ bool ReplacePicture(TImageDraw& draw, std::wstring_view image);
 // A control's text colour: its own colour for enabled or disabled text,
 // else the window's default of the same kind.
 std::uint32_t TextColorOf(bool enabled, std::uint32_t own, std::uint32_t ownDisabled,
-                          const CWindowSettings& window);
+                          const WindowSettings& window);
 
 // `item` with `padding` taken off each side.
 platform::ui::Rect PaddedRect(const platform::ui::Rect& item, const platform::ui::Rect& padding);

@@ -56,8 +56,10 @@ public:
     void OnNativeEditGone();
 
 protected:
-    void SetPicture(TImageDraw& draw, std::wstring_view image);
     void OpenNativeEdit();
+    // A click on the edit that already has its native window moves that
+    // window's caret to the click, as if the click had landed there.
+    void ClickIntoNativeEdit(const TEventMsg& event);
 
     CEditWnd* m_pWindow = nullptr;
 

@@ -11,7 +11,7 @@ namespace SkinUI {
 
 inline constexpr std::uintptr_t kSequenceTimerId = 2100;
 
-struct TFrameSequence {
+struct FrameSequence {
     std::wstring sPattern;
     std::uint32_t uCount = 0;
     std::uint32_t uSpan = 30;

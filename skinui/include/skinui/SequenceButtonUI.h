@@ -22,7 +22,7 @@ public:
     std::uint32_t GetSequenceCount() const { return m_player.Sequence().uCount; }
     void SetSequenceSpan(std::uint32_t span) { m_player.Sequence().uSpan = span; }
     std::uint32_t GetSequenceSpan() const { return m_player.Sequence().uSpan; }
-    const TFrameSequence& GetSequence() const { return m_player.Sequence(); }
+    const FrameSequence& GetSequence() const { return m_player.Sequence(); }
     const Rect& GetPushedTextPadding() const { return m_rcPushedTextPadding; }
     void SetPushedTextPadding(const Rect& padding);
     // Back to the first frame, and the timer (key 2100) started with the span.
@@ -37,7 +37,7 @@ public:
     void DoEvent(TEventMsg& event) override;
 
 private:
-    CSequencePlayer m_player{*this};
+    SequencePlayer m_player{*this};
     Rect m_rcPushedTextPadding;
 };
 

@@ -20,7 +20,7 @@ public:
     std::uint32_t GetSequenceCount() const { return m_player.Sequence().uCount; }
     void SetSequenceSpan(std::uint32_t span) { m_player.Sequence().uSpan = span; }
     std::uint32_t GetSequenceSpan() const { return m_player.Sequence().uSpan; }
-    const TFrameSequence& GetSequence() const { return m_player.Sequence(); }
+    const FrameSequence& GetSequence() const { return m_player.Sequence(); }
     // Back to the first frame, and the timer (key 2100) started with the span.
     void StartSequence() { m_player.Start(); }
     // The timer stopped; the frame shown stays until the next start.
@@ -35,7 +35,7 @@ public:
     void DoEvent(TEventMsg& event) override;
 
 private:
-    CSequencePlayer m_player{*this};
+    SequencePlayer m_player{*this};
 };
 
 }  // namespace SkinUI

@@ -11,16 +11,16 @@ namespace SkinUI {
 
 class CControlUI;
 
-class CSequencePlayer {
+class SequencePlayer {
 public:
     // `owner` holds the player and outlives it.
-    explicit CSequencePlayer(CControlUI& owner) : m_owner(owner) {}
-    ~CSequencePlayer();
-    CSequencePlayer(const CSequencePlayer&) = delete;
-    CSequencePlayer& operator=(const CSequencePlayer&) = delete;
+    explicit SequencePlayer(CControlUI& owner) : m_owner(owner) {}
+    ~SequencePlayer();
+    SequencePlayer(const SequencePlayer&) = delete;
+    SequencePlayer& operator=(const SequencePlayer&) = delete;
 
-    TFrameSequence& Sequence() { return m_sequence; }
-    const TFrameSequence& Sequence() const { return m_sequence; }
+    FrameSequence& Sequence() { return m_sequence; }
+    const FrameSequence& Sequence() const { return m_sequence; }
     // Back to the first frame, and the timer started with the span.
     void Start();
     // When the control is initialised: autostart starts the timer; the
@@ -40,7 +40,7 @@ private:
     void StopTimer();
 
     CControlUI& m_owner;
-    TFrameSequence m_sequence;
+    FrameSequence m_sequence;
 };
 
 }  // namespace SkinUI

@@ -95,6 +95,15 @@ private:
     bool Parse();
     bool ParseLevel(std::size_t& pos, std::uint32_t parent, int depth);
     bool ParseAttributes(std::size_t& pos, Element& element);
+    // The phases of ParseLevel: a comment or instruction skipped, and the end
+    // tag that must name the element it closes.
+    void SkipCommentOrInstruction(std::size_t& pos) const;
+    enum class StartTag { Failed, SelfClosed, Open };
+    // Name, attributes and, for an open tag, the text after it; the element is
+    // recorded whatever the outcome, so a failure still names it.
+    StartTag ParseStartTag(std::size_t& pos, Element& element);
+    bool ParseEndTag(std::size_t& pos, std::uint32_t index);
+    bool AtEnd(std::size_t pos) const { return pos >= text_.size() || text_[pos] == 0; }
     // Decodes entities in place from `pos` up to `end` (exclusive char);
     // returns the decoded length, or nullopt when the text ends first.
     std::optional<std::uint32_t> DecodeUntil(std::size_t& pos, wchar_t end, bool endMayBeText);

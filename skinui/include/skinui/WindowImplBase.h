@@ -59,6 +59,10 @@ public:
     const TNotifyMap* GetNotifyMap() const override;
 
 protected:
+    using MessageHandler = MessageResult (WindowImplBase::*)(MessageId, WParam, LParam, bool&);
+    // The derived window's own virtual handler of a message; none for the rest.
+    static MessageHandler HandlerFor(MessageId uMsg);
+
     std::wstring_view GetSuperClassName() const override;
     std::uint32_t GetClassStyle() const override;
     MessageResult HandleMessage(MessageId uMsg, WParam wParam, LParam lParam) override;

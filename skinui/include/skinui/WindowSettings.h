@@ -11,7 +11,7 @@
 
 namespace SkinUI {
 
-struct CWindowSettings {
+struct WindowSettings {
     platform::ui::Size initSize;
     platform::ui::Rect sizeBox;
     platform::ui::Rect caption;

@@ -29,10 +29,10 @@
 namespace SkinUI {
 
 class CControlUI;
-class CImageTable;
-class CFontTable;
-class CTimerTable;
-class CNotifyQueue;
+class ImageTable;
+class FontTable;
+class TimerTable;
+class NotifyQueue;
 class InputState;
 class ControlNameTable;
 class DeferredDeletion;
@@ -91,7 +91,7 @@ public:
     static void RemoveAllMultiLanguageStrings();
 
     void SetWindowAttribute(std::wstring_view name, std::wstring_view value);
-    const CWindowSettings& GetWindowSettings() const { return settings_; }
+    const WindowSettings& GetWindowSettings() const { return settings_; }
     const std::wstring* GetWindowCustomAttribute(std::wstring_view name) const;
 
     // The control tree. The manager owns the root.
@@ -235,6 +235,15 @@ private:
     bool RouteSetCursor(platform::ui::WParam wParam, platform::ui::LParam lParam,
                         platform::ui::MessageResult& result);
     void RouteClose();
+    // The phases of HandleWindowMessage, each passing on what it does not
+    // know: the window's own messages, the controls' input, then what is
+    // reflected to the child window that sent it.
+    bool HandleFrameMessage(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                            platform::ui::LParam lParam, platform::ui::MessageResult& result);
+    bool RouteInput(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                    platform::ui::LParam lParam, platform::ui::MessageResult& result);
+    static bool ReflectToChild(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
+                               platform::ui::LParam lParam, platform::ui::MessageResult& result);
     bool PaintWindow();
     void InvalidateFocusRing();
     void PaintFocusRing(platform::ui::DeviceContext& dc);
@@ -254,14 +263,14 @@ private:
     std::vector<IMessageFilterUI*> preMessageFilters_;
     std::vector<IMessageFilterUI*> messageFilters_;
     std::vector<ITranslateAccelerator*> translators_;
-    std::unique_ptr<CTimerTable> timers_;
-    std::unique_ptr<CNotifyQueue> queue_;
+    std::unique_ptr<TimerTable> timers_;
+    std::unique_ptr<NotifyQueue> queue_;
     std::unique_ptr<DeferredDeletion> deferredDeletion_;
 
-    std::unique_ptr<CImageTable> images_;
-    std::unique_ptr<CFontTable> fonts_;
+    std::unique_ptr<ImageTable> images_;
+    std::unique_ptr<FontTable> fonts_;
     std::map<std::wstring, std::wstring, std::less<>> defaultAttributes_;
-    CWindowSettings settings_;
+    WindowSettings settings_;
     // Before the root: options leave their group while the tree is destroyed.
     std::unique_ptr<ControlNameTable> names_;
     std::unique_ptr<CControlUI> root_;

@@ -4,19 +4,19 @@
 
 namespace SkinUI {
 
-const TFontEntry* CFontTable::Find(int id) const {
+const TFontEntry* FontTable::Find(int id) const {
     const auto it = fonts_.find(std::to_wstring(id));
     return it == fonts_.end() ? nullptr : &it->second;
 }
 
-const TFontEntry* CFontTable::Set(int id, TFontEntry entry) {
+const TFontEntry* FontTable::Set(int id, TFontEntry entry) {
     auto [it, added] = fonts_.insert_or_assign(std::to_wstring(id), std::move(entry));
     (void)added;
     return &it->second;
 }
 
-CFontTable& SharedFontTable() {
-    static CFontTable table;
+FontTable& SharedFontTable() {
+    static FontTable table;
     return table;
 }
 

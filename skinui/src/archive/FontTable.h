@@ -9,7 +9,7 @@
 
 namespace SkinUI {
 
-class CFontTable {
+class FontTable {
 public:
     const TFontEntry* Find(int id) const;
     const TFontEntry* Set(int id, TFontEntry entry);
@@ -21,7 +21,7 @@ private:
     std::optional<TFontEntry> default_;
 };
 
-CFontTable& SharedFontTable();
+FontTable& SharedFontTable();
 
 // A font entry as the builder describes it; the face is cut to what the
 // system's face buffer holds.

@@ -9,7 +9,7 @@
 
 namespace SkinUI {
 
-class CImageTable {
+class ImageTable {
 public:
     ImagePtr Find(std::wstring_view name) const;
     void Set(std::wstring_view name, ImagePtr image);
@@ -20,6 +20,6 @@ private:
 };
 
 // The table every window shares, for the life of the process.
-CImageTable& SharedImageTable();
+ImageTable& SharedImageTable();
 
 }  // namespace SkinUI

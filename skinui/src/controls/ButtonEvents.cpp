@@ -49,6 +49,57 @@ bool CButtonUI::StepFade() {
     return m_uFadeAlpha != 255;
 }
 
+void CButtonUI::EnterHot(const TEventMsg& event, bool inside) {
+    if (!inside || !IsEnabled() || IsHot()) {
+        return;
+    }
+    SetHot(true);
+    StartFade();
+    if (m_pManager != nullptr) {
+        m_pManager->SendNotify(this, L"mouseenter", event.wParam, event.lParam);
+    }
+}
+
+void CButtonUI::LeaveHot(const TEventMsg& event, bool inside) {
+    if (m_pManager == nullptr) {
+        return;
+    }
+    if (inside) {
+        // Something over the button took the pointer: leave later.
+        m_pManager->AddMouseLeaveNeeded(this);
+        return;
+    }
+    m_pManager->RemoveMouseLeaveNeeded(this);
+    if (IsEnabled() && IsHot()) {
+        SetHot(false);
+        StartFade();
+        m_pManager->SendNotify(this, L"mouseleave", event.wParam, event.lParam);
+    }
+}
+
+void CButtonUI::ReleasePushed(bool inside) {
+    if ((m_look.state & UISTATE_CAPTURED) == 0) {
+        return;
+    }
+    const bool click = inside && IsEnabled();
+    // Cleared first: the click may replace the whole tree.
+    m_look.state &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+    Invalidate();
+    if (click) {
+        Activate();
+    }
+}
+
+void CButtonUI::OnFadeTimer() {
+    if (!StepFade()) {
+        m_bFading = false;
+        if (m_pManager != nullptr) {
+            m_pManager->KillTimer(this, kFadeTimerKey);
+        }
+    }
+    Invalidate();
+}
+
 void CButtonUI::DoEvent(TEventMsg& event) {
     if (PassMouseEventUp(event)) {
         return;
@@ -75,15 +126,7 @@ void CButtonUI::DoEvent(TEventMsg& event) {
             }
             return;
         case UIEVENT_BUTTONUP:
-            if ((m_look.state & UISTATE_CAPTURED) != 0) {
-                const bool click = inside && IsEnabled();
-                // Cleared first: the click may replace the whole tree.
-                m_look.state &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
-                Invalidate();
-                if (click) {
-                    Activate();
-                }
-            }
+            ReleasePushed(inside);
             return;
         case UIEVENT_CONTEXTMENU:
             if (IsContextMenuUsed() && IsEnabled() && m_pManager != nullptr) {
@@ -91,42 +134,17 @@ void CButtonUI::DoEvent(TEventMsg& event) {
             }
             return;
         case UIEVENT_MOUSEENTER:
-            if (inside && IsEnabled() && !IsHot()) {
-                SetHot(true);
-                StartFade();
-                if (m_pManager != nullptr) {
-                    m_pManager->SendNotify(this, L"mouseenter", event.wParam, event.lParam);
-                }
-            }
+            EnterHot(event, inside);
             return;
         case UIEVENT_MOUSELEAVE:
-            if (m_pManager == nullptr) {
-                return;
-            }
-            if (inside) {
-                // Something over the button took the pointer: leave later.
-                m_pManager->AddMouseLeaveNeeded(this);
-                return;
-            }
-            m_pManager->RemoveMouseLeaveNeeded(this);
-            if (IsEnabled() && IsHot()) {
-                SetHot(false);
-                StartFade();
-                m_pManager->SendNotify(this, L"mouseleave", event.wParam, event.lParam);
-            }
+            LeaveHot(event, inside);
             return;
         case UIEVENT_SETCURSOR:
             ui::SetCursor(ui::CursorShape::Hand);
             return;
         case UIEVENT_TIMER:
             if (event.wParam == kFadeTimerKey) {
-                if (!StepFade()) {
-                    m_bFading = false;
-                    if (m_pManager != nullptr) {
-                        m_pManager->KillTimer(this, kFadeTimerKey);
-                    }
-                }
-                Invalidate();
+                OnFadeTimer();
                 return;
             }
             break;

@@ -44,12 +44,6 @@ void CButtonUI::SetHotTextColor(std::uint32_t color) {
     Invalidate();
 }
 
-void CButtonUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
-    if (ReplacePicture(draw, image)) {
-        Invalidate();
-    }
-}
-
 struct ButtonAttributes {
     using B = CButtonUI;
     using V = std::wstring_view;

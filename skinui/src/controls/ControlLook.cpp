@@ -25,7 +25,7 @@ bool ReplacePicture(TImageDraw& draw, std::wstring_view image) {
 }
 
 std::uint32_t TextColorOf(bool enabled, std::uint32_t own, std::uint32_t ownDisabled,
-                          const CWindowSettings& window) {
+                          const WindowSettings& window) {
     if (!enabled) {
         return ownDisabled != 0 ? ownDisabled : window.disabledFontColor;
     }

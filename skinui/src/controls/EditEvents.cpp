@@ -60,6 +60,15 @@ void CEditUI::OpenNativeEdit() {
     }
 }
 
+void CEditUI::ClickIntoNativeEdit(const TEventMsg& event) {
+    const ui::WindowHandle edit = m_pWindow->GetHWND();
+    const ui::Rect pos = m_pWindow->CalPos();
+    const ui::LParam where = ui::MakeLParam(event.ptMouse.x - pos.left, event.ptMouse.y - pos.top);
+    ui::SendMessage(edit, ui::kEditSetSelection, 0, 0);
+    ui::SendMessage(edit, ui::kMsgLButtonDown, event.wParam, where);
+    ui::SendMessage(edit, ui::kMsgLButtonUp, event.wParam, where);
+}
+
 void CEditUI::DoEvent(TEventMsg& event) {
     if (PassMouseEventUp(event)) {
         return;
@@ -95,15 +104,7 @@ void CEditUI::DoEvent(TEventMsg& event) {
             if (IsFocused() && m_pWindow == nullptr) {
                 OpenNativeEdit();
             } else if (m_pWindow != nullptr && !m_bAutoSelAll) {
-                const ui::WindowHandle edit = m_pWindow->GetHWND();
-                const ui::Rect pos = m_pWindow->CalPos();
-                ui::SendMessage(edit, ui::kEditSetSelection, 0, 0);
-                ui::SendMessage(
-                    edit, ui::kMsgLButtonDown, event.wParam,
-                    ui::MakeLParam(event.ptMouse.x - pos.left, event.ptMouse.y - pos.top));
-                ui::SendMessage(
-                    edit, ui::kMsgLButtonUp, event.wParam,
-                    ui::MakeLParam(event.ptMouse.x - pos.left, event.ptMouse.y - pos.top));
+                ClickIntoNativeEdit(event);
             }
             return;
         case UIEVENT_MOUSEMOVE:

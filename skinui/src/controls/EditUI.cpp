@@ -75,12 +75,6 @@ void CEditUI::SetTipValue(std::wstring_view tip) {
     Invalidate();
 }
 
-void CEditUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
-    if (ReplacePicture(draw, image)) {
-        Invalidate();
-    }
-}
-
 struct EditAttributes {
     using E = CEditUI;
     using V = std::wstring_view;

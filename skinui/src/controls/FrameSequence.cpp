@@ -5,7 +5,7 @@
 
 namespace SkinUI {
 
-bool TFrameSequence::SetAttribute(std::wstring_view name, std::wstring_view value) {
+bool FrameSequence::SetAttribute(std::wstring_view name, std::wstring_view value) {
     // Only the exact word "false" turns a sequence flag off.
     const bool on = value != L"false";
     if (name == L"sequencebkimage") {
@@ -26,7 +26,7 @@ bool TFrameSequence::SetAttribute(std::wstring_view name, std::wstring_view valu
     return true;
 }
 
-std::optional<std::wstring> TFrameSequence::Step() {
+std::optional<std::wstring> FrameSequence::Step() {
     if (sPattern.empty() || uCount == 0) {
         return std::nullopt;
     }

@@ -183,4 +183,10 @@ void CLabelUI::PaintText(DeviceContext& dc) {
     CDrawEngine::DrawText(dc, *m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle);
 }
 
+void CLabelUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
+    if (ReplacePicture(draw, image)) {
+        Invalidate();
+    }
+}
+
 }  // namespace SkinUI

@@ -5,22 +5,22 @@
 
 namespace SkinUI {
 
-CSequencePlayer::~CSequencePlayer() {
+SequencePlayer::~SequencePlayer() {
     StopTimer();
 }
 
-void CSequencePlayer::Start() {
+void SequencePlayer::Start() {
     m_sequence.uCurrent = 0;
     StartTimer();
 }
 
-void CSequencePlayer::StartIfAutomatic() {
+void SequencePlayer::StartIfAutomatic() {
     if (m_sequence.bAutoStart) {
         StartTimer();
     }
 }
 
-bool CSequencePlayer::ShowNextFrame() {
+bool SequencePlayer::ShowNextFrame() {
     const auto frame = m_sequence.Step();
     if (!frame) {
         return false;
@@ -29,7 +29,7 @@ bool CSequencePlayer::ShowNextFrame() {
     return true;
 }
 
-void CSequencePlayer::OnEvent(const TEventMsg& event) {
+void SequencePlayer::OnEvent(const TEventMsg& event) {
     if (event.Type != UIEVENT_TIMER || event.wParam != kSequenceTimerId ||
         m_sequence.sPattern.empty()) {
         return;
@@ -41,13 +41,13 @@ void CSequencePlayer::OnEvent(const TEventMsg& event) {
     }
 }
 
-void CSequencePlayer::StartTimer() {
+void SequencePlayer::StartTimer() {
     if (CWindowUIManager* manager = m_owner.GetManager()) {
         manager->SetTimer(&m_owner, kSequenceTimerId, m_sequence.uSpan);
     }
 }
 
-void CSequencePlayer::StopTimer() {
+void SequencePlayer::StopTimer() {
     if (CWindowUIManager* manager = m_owner.GetManager()) {
         manager->KillTimer(&m_owner, kSequenceTimerId);
     }

@@ -1,6 +1,7 @@
 #include "layout/LinearArrangement.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "skinui/LogicalPixels.h"
 
@@ -67,30 +68,29 @@ struct AxisView {
     }
 };
 
-}  // namespace
-
-void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const Rect& deviceContent,
-                   int deviceChildPadding, StackAxis axis, CrossPlacement placement,
-                   bool estimateAll) {
-    const double scale = GetDisplayScale();
-    const AxisView a{axis, scale};
-    const Rect content = LogicalRect(deviceContent, scale);
-    const int childPadding = a.L(deviceChildPadding);
-    const int length = a.Length(content);
-    const int crossLength = a.CrossLength(content);
-
+std::vector<CControlUI*> ChildrenInLine(const std::vector<std::unique_ptr<CControlUI>>& items) {
     std::vector<CControlUI*> taking;
     for (const auto& item : items) {
         if (item->IsVisible() && !item->IsFloat()) {
             taking.push_back(item.get());
         }
     }
-    const int gaps = taking.empty() ? 0 : childPadding * static_cast<int>(taking.size() - 1);
+    return taking;
+}
 
-    // Children that have a size take it; 0 marks a flexible child.
-    std::vector<int> estimated(taking.size());
-    int fixedTotal = gaps;
+struct Estimate {
+    // Per child along the axis; 0 marks a flexible child.
+    std::vector<int> sizes;
+    int fixedTotal = 0;
     int flexibleCount = 0;
+};
+
+// Children that have a size take it; the others share what is left.
+Estimate EstimateSizes(const std::vector<CControlUI*>& taking, const AxisView& a, int length,
+                       int crossLength, int gaps, bool estimateAll) {
+    Estimate e;
+    e.sizes.resize(taking.size());
+    e.fixedTotal = gaps;
     for (std::size_t i = 0; i < taking.size(); ++i) {
         CControlUI& child = *taking[i];
         const Rect& pad = child.GetPadding();
@@ -101,18 +101,55 @@ void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const 
         const bool asked = estimateAll || a.Fixed(child) != 0;
         const int size = asked ? a.Of(child.EstimateSize(a.ToDevice(available))) : 0;
         if (size == 0) {
-            ++flexibleCount;
+            ++e.flexibleCount;
         } else {
-            estimated[i] = std::clamp(size, a.Min(child), a.Max(child));
-            fixedTotal += estimated[i];
+            e.sizes[i] = std::clamp(size, a.Min(child), a.Max(child));
+            e.fixedTotal += e.sizes[i];
         }
-        fixedTotal += a.PadBefore(pad) + a.PadAfter(pad);
+        e.fixedTotal += a.PadBefore(pad) + a.PadAfter(pad);
     }
-    const int share = flexibleCount > 0 ? std::max(0, (length - fixedTotal) / flexibleCount) : 0;
+    return e;
+}
+
+// Where a child starts across the axis, and its length there.
+std::pair<int, int> PlaceAcross(const AxisView& a, const Rect& content, CControlUI& child,
+                                CrossPlacement placement) {
+    const Rect& pad = child.GetPadding();
+    const int crossLength = a.CrossLength(content);
+    const int crossPads = a.CrossPadBefore(pad) + a.CrossPadAfter(pad);
+    const int cross =
+        std::max(std::min(a.CrossCap(child), crossLength - crossPads), a.CrossMin(child));
+    int crossAt = a.CrossStart(content) + a.CrossPadBefore(pad);
+    if (placement == CrossPlacement::Center) {
+        crossAt = a.CrossStart(content) + crossLength / 2 - cross / 2;
+    } else if (placement == CrossPlacement::End) {
+        crossAt = a.CrossEnd(content) - a.CrossPadAfter(pad) - cross;
+    }
+    return {crossAt, cross};
+}
+
+}  // namespace
+
+void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const Rect& deviceContent,
+                   int deviceChildPadding, StackAxis axis, CrossPlacement placement,
+                   bool estimateAll) {
+    const double scale = GetDisplayScale();
+    const AxisView a{axis, scale};
+    const Rect content = LogicalRect(deviceContent, scale);
+    const int childPadding = a.L(deviceChildPadding);
+    const int length = a.Length(content);
+
+    const std::vector<CControlUI*> taking = ChildrenInLine(items);
+    const int gaps = taking.empty() ? 0 : childPadding * static_cast<int>(taking.size() - 1);
+    const Estimate estimate =
+        EstimateSizes(taking, a, length, a.CrossLength(content), gaps, estimateAll);
+    const int flexibleCount = estimate.flexibleCount;
+    const int share =
+        flexibleCount > 0 ? std::max(0, (length - estimate.fixedTotal) / flexibleCount) : 0;
 
     // What the children still to come need (sizes, paddings and the gaps
     // between them), kept free by the last flexible child.
-    int fixedAfter = fixedTotal;
+    int fixedAfter = estimate.fixedTotal;
     int position = a.Start(content);
     int remaining = length;
     int flexibleSeen = 0;
@@ -121,7 +158,7 @@ void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const 
         const Rect& pad = child.GetPadding();
         remaining -= a.PadBefore(pad);
         fixedAfter -= a.PadBefore(pad) + a.PadAfter(pad) + (i > 0 ? childPadding : 0);
-        int size = estimated[i];
+        int size = estimate.sizes[i];
         if (size == 0) {
             ++flexibleSeen;
             size = flexibleSeen == flexibleCount
@@ -131,15 +168,7 @@ void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const 
         } else {
             fixedAfter -= size;
         }
-        const int crossPads = a.CrossPadBefore(pad) + a.CrossPadAfter(pad);
-        const int cross =
-            std::max(std::min(a.CrossCap(child), crossLength - crossPads), a.CrossMin(child));
-        int crossAt = a.CrossStart(content) + a.CrossPadBefore(pad);
-        if (placement == CrossPlacement::Center) {
-            crossAt = a.CrossStart(content) + crossLength / 2 - cross / 2;
-        } else if (placement == CrossPlacement::End) {
-            crossAt = a.CrossEnd(content) - a.CrossPadAfter(pad) - cross;
-        }
+        const auto [crossAt, cross] = PlaceAcross(a, content, child, placement);
         child.SetPos(
             ScaleRect(a.MakeRect(position + a.PadBefore(pad), crossAt, size, cross), scale), false);
         position += size + a.PadBefore(pad) + a.PadAfter(pad) + childPadding;

@@ -204,16 +204,15 @@ bool CSkinMarkup::ParseLevel(std::size_t& pos, std::uint32_t parent, int depth) 
     if (depth > kMaxDepth) {
         return Fail(L"Elements nested too deeply", pos);
     }
-    const auto atEnd = [this](std::size_t p) { return p >= text_.size() || text_[p] == 0; };
     SkipWhitespace(pos);
     std::uint32_t previous = 0;
     for (;;) {
-        if (atEnd(pos) && parent <= 1) {
+        if (AtEnd(pos) && parent <= 1) {
             return true;
         }
         SkipWhitespace(pos);
-        if (atEnd(pos) || text_[pos] != L'<') {
-            if (atEnd(pos) && parent <= 1) {
+        if (AtEnd(pos) || text_[pos] != L'<') {
+            if (AtEnd(pos) && parent <= 1) {
                 return true;
             }
             return Fail(L"Expected start tag", pos);
@@ -223,18 +222,8 @@ bool CSkinMarkup::ParseLevel(std::size_t& pos, std::uint32_t parent, int depth) 
         }
         text_[pos++] = 0;
         SkipWhitespace(pos);
-        if (!atEnd(pos) && (text_[pos] == L'!' || text_[pos] == L'?')) {
-            // A comment ends at the first "->", an instruction at "?>"; an
-            // unterminated one ends with the text.
-            const wchar_t closer = text_[pos] == L'!' ? L'-' : L'?';
-            while (!atEnd(pos) &&
-                   !(text_[pos] == closer && pos + 1 < text_.size() && text_[pos + 1] == L'>')) {
-                ++pos;
-            }
-            if (!atEnd(pos)) {
-                pos += 2;
-            }
-            SkipWhitespace(pos);
+        if (!AtEnd(pos) && (text_[pos] == L'!' || text_[pos] == L'?')) {
+            SkipCommentOrInstruction(pos);
             continue;
         }
         const auto index = static_cast<std::uint32_t>(elements_.size());
@@ -247,38 +236,14 @@ bool CSkinMarkup::ParseLevel(std::size_t& pos, std::uint32_t parent, int depth) 
             elements_[parent].child = index;
         }
         previous = index;
-        while (!atEnd(pos) && IsNameChar(text_[pos])) {
-            ++pos;
+        const StartTag tag = ParseStartTag(pos, element);
+        if (tag == StartTag::Failed) {
+            return false;
         }
-        element.nameLength = static_cast<std::uint32_t>(pos - element.start);
-        if (atEnd(pos)) {
-            elements_.push_back(element);
-            return Fail(L"Error parsing element name", pos);
-        }
-        if (text_[pos] != L'>' && text_[pos] != L'/') {
-            ++pos;
-            SkipWhitespace(pos);
-            if (!ParseAttributes(pos, element)) {
-                elements_.push_back(element);
-                return false;
-            }
-        }
-        SkipWhitespace(pos);
-        if (!atEnd(pos) && text_[pos] == L'/' && pos + 1 < text_.size() && text_[pos + 1] == L'>') {
-            pos += 2;
-            elements_.push_back(element);
-            SkipWhitespace(pos);
+        if (tag == StartTag::SelfClosed) {
             continue;
         }
-        if (atEnd(pos) || text_[pos] != L'>') {
-            elements_.push_back(element);
-            return Fail(L"Expected start-tag closing", pos);
-        }
-        ++pos;
-        element.data = static_cast<std::uint32_t>(pos);
-        element.dataLength = *DecodeUntil(pos, L'<', true);
-        elements_.push_back(element);
-        if (atEnd(pos)) {
+        if (AtEnd(pos)) {
             if (parent <= 1) {
                 return true;
             }
@@ -288,29 +253,87 @@ bool CSkinMarkup::ParseLevel(std::size_t& pos, std::uint32_t parent, int depth) 
             if (!ParseLevel(pos, index, depth + 1)) {
                 return false;
             }
-            if (atEnd(pos) && parent <= 1) {
+            if (AtEnd(pos) && parent <= 1) {
                 return true;
             }
         }
-        if (!(pos + 1 < text_.size() && text_[pos] == L'<' && text_[pos + 1] == L'/')) {
-            return Fail(L"Unmatched closing tag", pos);
+        if (!ParseEndTag(pos, index)) {
+            return false;
         }
-        text_[pos] = 0;
-        pos += 2;
-        SkipWhitespace(pos);
-        const Element& self = elements_[index];
-        if (std::wstring_view(text_).substr(pos, self.nameLength) !=
-            std::wstring_view(text_).substr(self.start, self.nameLength)) {
-            return Fail(L"Unmatched closing tag", pos);
-        }
-        pos += self.nameLength;
-        SkipWhitespace(pos);
-        if (atEnd(pos) || text_[pos] != L'>') {
-            return Fail(L"Unmatched closing tag", pos);
-        }
+    }
+}
+
+CSkinMarkup::StartTag CSkinMarkup::ParseStartTag(std::size_t& pos, Element& element) {
+    while (!AtEnd(pos) && IsNameChar(text_[pos])) {
+        ++pos;
+    }
+    element.nameLength = static_cast<std::uint32_t>(pos - element.start);
+    if (AtEnd(pos)) {
+        elements_.push_back(element);
+        Fail(L"Error parsing element name", pos);
+        return StartTag::Failed;
+    }
+    if (text_[pos] != L'>' && text_[pos] != L'/') {
         ++pos;
         SkipWhitespace(pos);
+        if (!ParseAttributes(pos, element)) {
+            elements_.push_back(element);
+            return StartTag::Failed;
+        }
     }
+    SkipWhitespace(pos);
+    if (!AtEnd(pos) && text_[pos] == L'/' && pos + 1 < text_.size() && text_[pos + 1] == L'>') {
+        pos += 2;
+        elements_.push_back(element);
+        SkipWhitespace(pos);
+        return StartTag::SelfClosed;
+    }
+    if (AtEnd(pos) || text_[pos] != L'>') {
+        elements_.push_back(element);
+        Fail(L"Expected start-tag closing", pos);
+        return StartTag::Failed;
+    }
+    ++pos;
+    element.data = static_cast<std::uint32_t>(pos);
+    element.dataLength = *DecodeUntil(pos, L'<', true);
+    elements_.push_back(element);
+    return StartTag::Open;
+}
+
+void CSkinMarkup::SkipCommentOrInstruction(std::size_t& pos) const {
+    // A comment ends at the first "->", an instruction at "?>"; an
+    // unterminated one ends with the text.
+    const wchar_t closer = text_[pos] == L'!' ? L'-' : L'?';
+    while (!AtEnd(pos) &&
+           !(text_[pos] == closer && pos + 1 < text_.size() && text_[pos + 1] == L'>')) {
+        ++pos;
+    }
+    if (!AtEnd(pos)) {
+        pos += 2;
+    }
+    SkipWhitespace(pos);
+}
+
+bool CSkinMarkup::ParseEndTag(std::size_t& pos, std::uint32_t index) {
+    if (!(pos + 1 < text_.size() && text_[pos] == L'<' && text_[pos + 1] == L'/')) {
+        return Fail(L"Unmatched closing tag", pos);
+    }
+    text_[pos] = 0;
+    pos += 2;
+    SkipWhitespace(pos);
+    const Element& self = elements_[index];
+    if (std::wstring_view(text_).substr(pos, self.nameLength) !=
+        std::wstring_view(text_).substr(self.start, self.nameLength)) {
+        return Fail(L"Unmatched closing tag", pos);
+    }
+    pos += self.nameLength;
+    SkipWhitespace(pos);
+    if (AtEnd(pos) || text_[pos] != L'>') {
+        return Fail(L"Unmatched closing tag", pos);
+    }
+    ++pos;
+    SkipWhitespace(pos);
+    return true;
 }
 
 }  // namespace SkinUI

@@ -127,17 +127,10 @@ std::vector<RowSpan> RegionRows(const Region& region, int height) {
     return rows;
 }
 
-Surface ComputeShadow(const Region& region, Size window, const ShadowLook& look) {
-    const int width = window.width + 2 * look.size;
-    const int height = window.height + 2 * look.size;
-    if (window.width <= 0 || window.height <= 0 || width <= 0 || height <= 0) {
-        return Surface();
-    }
-    Surface out(width, height, RowOrder::BottomUp);
-    ShadowCanvas canvas(out);
+namespace {
 
-    // The window's own rows, clipped to the window, and the same rows moved
-    // into shadow coordinates.
+// The window's own rows, clipped to the window.
+std::vector<RowSpan> ClippedWindowRows(const Region& region, Size window) {
     std::vector<RowSpan> windowRows = RegionRows(region, window.height);
     for (RowSpan& row : windowRows) {
         row.start = std::max(row.start, 0);
@@ -146,6 +139,12 @@ Surface ComputeShadow(const Region& region, Size window, const ShadowLook& look)
             row = kEmptyRow;
         }
     }
+    return windowRows;
+}
+
+// The same rows moved into shadow coordinates.
+std::vector<RowSpan> ShadowRows(const std::vector<RowSpan>& windowRows, Size window,
+                                const ShadowLook& look, int height) {
     std::vector<RowSpan> rows(static_cast<std::size_t>(height), kEmptyRow);
     for (int y = 0; y < window.height; ++y) {
         const int shadowRow = y + look.size;
@@ -155,9 +154,12 @@ Surface ComputeShadow(const Region& region, Size window, const ShadowLook& look)
                 RowSpan{row.start + look.size, row.end + look.size};
         }
     }
-    Erode(rows, look.sharpness - look.size);
+    return rows;
+}
 
-    // Blur: stamp the kernel on every border pixel of the eroded shape.
+// Blur: stamp the kernel on every border pixel of the eroded shape.
+void StampBorder(ShadowCanvas& canvas, const std::vector<RowSpan>& rows, const ShadowLook& look,
+                 int height) {
     const int radius = KernelRadius(look);
     const std::vector<std::uint32_t> kernel = MakeKernel(look);
     for (int i = radius; i < height - radius; ++i) {
@@ -175,8 +177,13 @@ Surface ComputeShadow(const Region& region, Size window, const ShadowLook& look)
             canvas.stampMax(kernel, radius, j, i);
         }
     }
+}
 
-    // Fill the inside at full darkness, and clear what lies behind the window.
+// Fill the inside at full darkness, and clear what lies behind the window.
+void FillInside(ShadowCanvas& canvas, const std::vector<RowSpan>& rows,
+                const std::vector<RowSpan>& windowRows, Size window, const ShadowLook& look,
+                int height) {
+    const int radius = KernelRadius(look);
     const std::uint32_t centre = ShadowPixel(look.color, static_cast<std::uint32_t>(look.darkness));
     const int firstRow = std::max(0, std::min(radius, std::max(look.size - look.yOffset, 0)));
     const int endRow = std::min(
@@ -199,6 +206,23 @@ Surface ComputeShadow(const Region& region, Size window, const ShadowLook& look)
         canvas.setRun(i, cutStart, cutEnd, 0);
         canvas.setRun(i, std::max(cutEnd, here.start), here.end, centre);
     }
+}
+
+}  // namespace
+
+Surface ComputeShadow(const Region& region, Size window, const ShadowLook& look) {
+    const int width = window.width + 2 * look.size;
+    const int height = window.height + 2 * look.size;
+    if (window.width <= 0 || window.height <= 0 || width <= 0 || height <= 0) {
+        return Surface();
+    }
+    Surface out(width, height, RowOrder::BottomUp);
+    ShadowCanvas canvas(out);
+    const std::vector<RowSpan> windowRows = ClippedWindowRows(region, window);
+    std::vector<RowSpan> rows = ShadowRows(windowRows, window, look, height);
+    Erode(rows, look.sharpness - look.size);
+    StampBorder(canvas, rows, look, height);
+    FillInside(canvas, rows, windowRows, window, look, height);
     return out;
 }
 

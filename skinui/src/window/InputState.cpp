@@ -86,7 +86,7 @@ ui::Point InputState::SharedMousePosition() const {
 void InputState::ShowTooltip(ui::WindowHandle owner, ui::Point screen, std::wstring_view text,
                              int maxWidth, const ui::Font& font) {
     if (!tooltip_) {
-        tooltip_ = std::make_unique<CTooltipWindow>();
+        tooltip_ = std::make_unique<TooltipWindow>();
     }
     tooltip_->Show(owner, screen, text, maxWidth, font);
 }
@@ -101,7 +101,7 @@ void InputState::DestroyTooltip() {
     tooltip_.reset();
 }
 
-ui::WindowHandle InputState::TooltipWindow() const {
+ui::WindowHandle InputState::TooltipHandle() const {
     return tooltip_ ? tooltip_->GetHWND() : ui::WindowHandle::None;
 }
 

@@ -18,7 +18,7 @@
 namespace SkinUI {
 
 class CControlUI;
-class CTooltipWindow;
+class TooltipWindow;
 
 class InputState {
 public:
@@ -72,7 +72,7 @@ public:
     void HideTooltip();
     void DestroyTooltip();
     // The tooltip window while one has been shown; none otherwise.
-    platform::ui::WindowHandle TooltipWindow() const;
+    platform::ui::WindowHandle TooltipHandle() const;
 
 private:
     CControlUI* focus_ = nullptr;
@@ -87,7 +87,7 @@ private:
     platform::ui::Point mouse_;
     std::atomic<std::uint64_t> sharedMouse_{0};
     std::uint32_t hoverTime_ = 400;
-    std::unique_ptr<CTooltipWindow> tooltip_;
+    std::unique_ptr<TooltipWindow> tooltip_;
 };
 
 }  // namespace SkinUI

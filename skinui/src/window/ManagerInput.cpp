@@ -24,7 +24,7 @@ bool IsMouseMessage(ui::MessageId uMsg) {
 }
 
 // The window's size limits from the skin; a limit of 0 leaves the system's.
-void ApplySizeLimits(const CWindowSettings& settings, ui::MinMaxInfo& info) {
+void ApplySizeLimits(const WindowSettings& settings, ui::MinMaxInfo& info) {
     if (settings.minInfo.width > 0) {
         info.minTrackSize.x = settings.minInfo.width;
     }
@@ -98,6 +98,11 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     if (RunMessageFilters(messageFilters_, uMsg, wParam, lParam, result)) {
         return true;
     }
+    return HandleFrameMessage(uMsg, wParam, lParam, result);
+}
+
+bool CWindowUIManager::HandleFrameMessage(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam,
+                                          ui::MessageResult& result) {
     switch (uMsg) {
         case WM_APP_DEFERRED_WORK:
             DeliverQueuedNotifications();
@@ -132,6 +137,20 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
             result = 0;
             return true;
         }
+        case ui::kMsgMouseActivate:
+            if (IsNoActivate()) {
+                result = ui::kMouseNoActivate;
+                return true;
+            }
+            return false;
+        default:
+            return RouteInput(uMsg, wParam, lParam, result);
+    }
+}
+
+bool CWindowUIManager::RouteInput(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam,
+                                  ui::MessageResult& result) {
+    switch (uMsg) {
         case ui::kMsgMouseMove:
             return RouteMouseMove(lParam, wParam, result);
         case ui::kMsgMouseHover:
@@ -157,34 +176,40 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
         case ui::kMsgClose:
             RouteClose();
             return false;
+        default:
+            return ReflectToChild(uMsg, wParam, lParam, result);
+    }
+}
+
+bool CWindowUIManager::ReflectToChild(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam,
+                                      ui::MessageResult& result) {
+    ui::WindowHandle child = ui::WindowHandle::None;
+    switch (uMsg) {
         case ui::kMsgCommand:
         case ui::kMsgCtlColorEdit:
-        case ui::kMsgCtlColorStatic: {
-            const auto child = static_cast<ui::WindowHandle>(lParam);
-            if (lParam == 0 || !ui::IsWindow(child)) {
+        case ui::kMsgCtlColorStatic:
+            if (lParam == 0) {
                 return false;
             }
-            result = ui::SendMessage(child, uMsg + ui::kMsgReflectBase, wParam, lParam);
-            return true;
-        }
+            child = static_cast<ui::WindowHandle>(lParam);
+            break;
         case ui::kMsgNotify: {
             // The sending child is named inside the record, not by lParam.
             const auto* header = reinterpret_cast<const ui::NotifyHeader*>(lParam);
-            if (header == nullptr || !ui::IsWindow(header->from)) {
+            if (header == nullptr) {
                 return false;
             }
-            result = ui::SendMessage(header->from, uMsg + ui::kMsgReflectBase, wParam, lParam);
-            return true;
+            child = header->from;
+            break;
         }
-        case ui::kMsgMouseActivate:
-            if (IsNoActivate()) {
-                result = ui::kMouseNoActivate;
-                return true;
-            }
-            return false;
         default:
             return false;
     }
+    if (!ui::IsWindow(child)) {
+        return false;
+    }
+    result = ui::SendMessage(child, uMsg + ui::kMsgReflectBase, wParam, lParam);
+    return true;
 }
 
 void CWindowUIManager::RouteClose() {

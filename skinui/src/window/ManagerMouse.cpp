@@ -187,7 +187,7 @@ bool CWindowUIManager::RouteSetCursor(ui::WParam, ui::LParam lParam, ui::Message
 }
 
 ui::WindowHandle CWindowUIManager::GetTooltipWindow() const {
-    return input_->TooltipWindow();
+    return input_->TooltipHandle();
 }
 
 }  // namespace SkinUI

@@ -2,7 +2,7 @@
 
 namespace SkinUI {
 
-bool CNotifyQueue::Push(const TNotifyMsg& msg, bool enableRepeat) {
+bool NotifyQueue::Push(const TNotifyMsg& msg, bool enableRepeat) {
     std::lock_guard lock(mutex_);
     bool merged = false;
     if (!enableRepeat) {
@@ -27,7 +27,7 @@ bool CNotifyQueue::Push(const TNotifyMsg& msg, bool enableRepeat) {
     return true;
 }
 
-bool CNotifyQueue::RequestPost() {
+bool NotifyQueue::RequestPost() {
     std::lock_guard lock(mutex_);
     if (posted_) {
         return false;
@@ -36,17 +36,17 @@ bool CNotifyQueue::RequestPost() {
     return true;
 }
 
-void CNotifyQueue::ClearPosted() {
+void NotifyQueue::ClearPosted() {
     std::lock_guard lock(mutex_);
     posted_ = false;
 }
 
-void CNotifyQueue::BeginDrain() {
+void NotifyQueue::BeginDrain() {
     std::lock_guard lock(mutex_);
     posted_ = false;
 }
 
-std::optional<TNotifyMsg> CNotifyQueue::PopFront() {
+std::optional<TNotifyMsg> NotifyQueue::PopFront() {
     std::lock_guard lock(mutex_);
     if (items_.empty()) {
         return std::nullopt;
@@ -56,17 +56,17 @@ std::optional<TNotifyMsg> CNotifyQueue::PopFront() {
     return msg;
 }
 
-void CNotifyQueue::ForgetSender(const CControlUI* sender) {
+void NotifyQueue::ForgetSender(const CControlUI* sender) {
     std::lock_guard lock(mutex_);
     std::erase_if(items_, [sender](const TNotifyMsg& m) { return m.pSender == sender; });
 }
 
-void CNotifyQueue::Clear() {
+void NotifyQueue::Clear() {
     std::lock_guard lock(mutex_);
     items_.clear();
 }
 
-std::size_t CNotifyQueue::Size() {
+std::size_t NotifyQueue::Size() {
     std::lock_guard lock(mutex_);
     return items_.size();
 }

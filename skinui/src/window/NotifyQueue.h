@@ -10,7 +10,7 @@
 
 namespace SkinUI {
 
-class CNotifyQueue {
+class NotifyQueue {
 public:
     // Appends the record, or without `enableRepeat` updates a waiting record
     // of the same sender and type. True when the caller must post the

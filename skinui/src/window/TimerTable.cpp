@@ -4,8 +4,8 @@
 
 namespace SkinUI {
 
-TTimerInfo* CTimerTable::Find(const CControlUI* control, unsigned key,
-                              platform::ui::WindowHandle window) {
+TTimerInfo* TimerTable::Find(const CControlUI* control, unsigned key,
+                             platform::ui::WindowHandle window) {
     for (TTimerInfo& timer : timers_) {
         if (timer.pSender == control && timer.nLocalID == key && timer.hWnd == window) {
             return &timer;
@@ -14,8 +14,8 @@ TTimerInfo* CTimerTable::Find(const CControlUI* control, unsigned key,
     return nullptr;
 }
 
-const TTimerInfo* CTimerTable::FindRunning(platform::ui::WindowHandle window,
-                                           std::uintptr_t nativeId) const {
+const TTimerInfo* TimerTable::FindRunning(platform::ui::WindowHandle window,
+                                          std::uintptr_t nativeId) const {
     for (const TTimerInfo& timer : timers_) {
         if (timer.hWnd == window && timer.uWinTimer == nativeId && !timer.bKilled) {
             return &timer;
@@ -24,12 +24,12 @@ const TTimerInfo* CTimerTable::FindRunning(platform::ui::WindowHandle window,
     return nullptr;
 }
 
-bool CTimerTable::InUse(std::uintptr_t nativeId) const {
+bool TimerTable::InUse(std::uintptr_t nativeId) const {
     return std::any_of(timers_.begin(), timers_.end(),
                        [nativeId](const TTimerInfo& t) { return t.uWinTimer == nativeId; });
 }
 
-std::uintptr_t CTimerTable::NextNativeId() {
+std::uintptr_t TimerTable::NextNativeId() {
     for (std::uintptr_t tries = 0; tries < kIdModulus; ++tries) {
         counter_ = (counter_ + 1) % kIdModulus;
         // 0 is the platform's answer for a timer that did not start.
@@ -40,7 +40,7 @@ std::uintptr_t CTimerTable::NextNativeId() {
     return 0;
 }
 
-std::vector<TTimerInfo> CTimerTable::Remove(const CControlUI* control) {
+std::vector<TTimerInfo> TimerTable::Remove(const CControlUI* control) {
     std::vector<TTimerInfo> removed;
     std::erase_if(timers_, [&](const TTimerInfo& t) {
         if (control != nullptr && t.pSender != control) {

@@ -20,7 +20,7 @@ struct TTimerInfo {
     bool bKilled = false;
 };
 
-class CTimerTable {
+class TimerTable {
 public:
     TTimerInfo* Find(const CControlUI* control, unsigned key, platform::ui::WindowHandle window);
     // The running timer with that native id, or null.

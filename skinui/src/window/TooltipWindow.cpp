@@ -19,31 +19,31 @@ constexpr unsigned kWrap = ui::kTextWordBreak | ui::kTextNoPrefix;
 
 }  // namespace
 
-CTooltipWindow::~CTooltipWindow() {
+TooltipWindow::~TooltipWindow() {
     if (window_ != ui::WindowHandle::None && ui::IsWindow(window_)) {
         ui::SetWindowUserData(window_, 0);
         ui::DestroyWindow(window_);
     }
 }
 
-bool CTooltipWindow::IsShown() const {
+bool TooltipWindow::IsShown() const {
     return window_ != ui::WindowHandle::None && ui::IsWindowVisible(window_);
 }
 
-void CTooltipWindow::Hide() {
+void TooltipWindow::Hide() {
     if (window_ != ui::WindowHandle::None && ui::IsWindow(window_)) {
         ui::ShowWindow(window_, ui::kShowHide);
     }
 }
 
-void CTooltipWindow::Show(ui::WindowHandle owner, ui::Point screen, std::wstring_view text,
-                          int maxWidth, const ui::Font& font) {
+void TooltipWindow::Show(ui::WindowHandle owner, ui::Point screen, std::wstring_view text,
+                         int maxWidth, const ui::Font& font) {
     text_ = text;
     font_ = font;
     if (window_ == ui::WindowHandle::None || !ui::IsWindow(window_)) {
         ui::WindowClass windowClass;
         windowClass.name = kTooltipClass;
-        windowClass.procedure = &CTooltipWindow::Procedure;
+        windowClass.procedure = &TooltipWindow::Procedure;
         if (ui::RegisterWindowClass(windowClass) == ui::RegisterResult::Invalid) {
             return;
         }
@@ -67,7 +67,7 @@ void CTooltipWindow::Show(ui::WindowHandle owner, ui::Point screen, std::wstring
     ui::InvalidateRect(window_, nullptr, false);
 }
 
-void CTooltipWindow::Paint() {
+void TooltipWindow::Paint() {
     ui::PaintStruct paint;
     ui::DeviceContext* dc = ui::BeginPaint(window_, paint);
     if (dc == nullptr) {
@@ -82,9 +82,9 @@ void CTooltipWindow::Paint() {
     ui::EndPaint(window_, paint);
 }
 
-ui::MessageResult CTooltipWindow::Procedure(ui::WindowHandle window, ui::MessageId message,
-                                            ui::WParam wParam, ui::LParam lParam) {
-    auto* self = reinterpret_cast<CTooltipWindow*>(ui::GetWindowUserData(window));
+ui::MessageResult TooltipWindow::Procedure(ui::WindowHandle window, ui::MessageId message,
+                                           ui::WParam wParam, ui::LParam lParam) {
+    auto* self = reinterpret_cast<TooltipWindow*>(ui::GetWindowUserData(window));
     switch (message) {
         case ui::kMsgMouseActivate:
             return ui::kMouseNoActivate;

@@ -12,12 +12,12 @@
 
 namespace SkinUI {
 
-class CTooltipWindow {
+class TooltipWindow {
 public:
-    CTooltipWindow() = default;
-    ~CTooltipWindow();
-    CTooltipWindow(const CTooltipWindow&) = delete;
-    CTooltipWindow& operator=(const CTooltipWindow&) = delete;
+    TooltipWindow() = default;
+    ~TooltipWindow();
+    TooltipWindow(const TooltipWindow&) = delete;
+    TooltipWindow& operator=(const TooltipWindow&) = delete;
 
     // Shows `text` below the screen point, over the owner.
     void Show(platform::ui::WindowHandle owner, platform::ui::Point screen, std::wstring_view text,

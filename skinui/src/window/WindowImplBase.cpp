@@ -1,4 +1,7 @@
 // Message dispatch and the default handlers of a skinned, borderless window.
+#include <algorithm>
+#include <iterator>
+
 #include "skinui/WindowImplBase.h"
 
 #include "platform/StartupTrace.h"
@@ -98,73 +101,45 @@ void WindowImplBase::OnWindowDestroyed() {
     }
 }
 
+WindowImplBase::MessageHandler WindowImplBase::HandlerFor(MessageId uMsg) {
+    struct HandlerRow {
+        MessageId message;
+        MessageHandler handler;
+    };
+    static constexpr HandlerRow kHandlers[] = {
+        {ui::kMsgCreate, &WindowImplBase::OnCreate},
+        {ui::kMsgDestroy, &WindowImplBase::OnDestroy},
+        {ui::kMsgSize, &WindowImplBase::OnSize},
+        {ui::kMsgSetFocus, &WindowImplBase::OnSetFocus},
+        {ui::kMsgKillFocus, &WindowImplBase::OnKillFocus},
+        {ui::kMsgClose, &WindowImplBase::OnClose},
+        {ui::kMsgGetMinMaxInfo, &WindowImplBase::OnGetMinMaxInfo},
+        {ui::kMsgNcCalcSize, &WindowImplBase::OnNcCalcSize},
+        {ui::kMsgNcHitTest, &WindowImplBase::OnNcHitTest},
+        {ui::kMsgNcPaint, &WindowImplBase::OnNcPaint},
+        {ui::kMsgNcActivate, &WindowImplBase::OnNcActivate},
+        {ui::kMsgKeyDown, &WindowImplBase::OnKeyDown},
+        {ui::kMsgChar, &WindowImplBase::OnChar},
+        {ui::kMsgSysCommand, &WindowImplBase::OnSysCommand},
+        {ui::kMsgMouseMove, &WindowImplBase::OnMouseMove},
+        {ui::kMsgLButtonDown, &WindowImplBase::OnLButtonDown},
+        {ui::kMsgLButtonUp, &WindowImplBase::OnLButtonUp},
+        {ui::kMsgMouseWheel, &WindowImplBase::OnMouseWheel},
+        {ui::kMsgMouseHover, &WindowImplBase::OnMouseHover},
+    };
+    const auto row = std::find_if(std::begin(kHandlers), std::end(kHandlers),
+                                  [uMsg](const HandlerRow& r) { return r.message == uMsg; });
+    return row != std::end(kHandlers) ? row->handler : nullptr;
+}
+
 MessageResult WindowImplBase::HandleMessage(MessageId uMsg, WParam wParam, LParam lParam) {
     MessageResult result = 0;
     bool handled = true;
-    switch (uMsg) {
-        case ui::kMsgCreate:
-            result = OnCreate(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgDestroy:
-            result = OnDestroy(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgSize:
-            result = OnSize(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgSetFocus:
-            result = OnSetFocus(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgKillFocus:
-            result = OnKillFocus(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgClose:
-            result = OnClose(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgGetMinMaxInfo:
-            result = OnGetMinMaxInfo(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgNcCalcSize:
-            result = OnNcCalcSize(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgNcHitTest:
-            result = OnNcHitTest(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgNcPaint:
-            result = OnNcPaint(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgNcActivate:
-            result = OnNcActivate(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgKeyDown:
-            result = OnKeyDown(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgChar:
-            result = OnChar(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgSysCommand:
-            result = OnSysCommand(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgMouseMove:
-            result = OnMouseMove(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgLButtonDown:
-            result = OnLButtonDown(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgLButtonUp:
-            result = OnLButtonUp(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgMouseWheel:
-            result = OnMouseWheel(uMsg, wParam, lParam, handled);
-            break;
-        case ui::kMsgMouseHover:
-            result = OnMouseHover(uMsg, wParam, lParam, handled);
-            break;
-        default:
-            handled = false;
-            break;
-    }
-    if (handled) {
-        return result;
+    if (const MessageHandler handler = HandlerFor(uMsg)) {
+        result = (this->*handler)(uMsg, wParam, lParam, handled);
+        if (handled) {
+            return result;
+        }
     }
     handled = true;
     result = OnOtherMessage(uMsg, wParam, lParam, handled);
@@ -222,7 +197,7 @@ MessageResult WindowImplBase::OnNcCalcSize(MessageId, WParam, LParam lParam, boo
 MessageResult WindowImplBase::OnNcHitTest(MessageId, WParam, LParam lParam, bool&) {
     const ui::Point point = ui::ScreenToClient(m_hWnd, ui::PointFromLParam(lParam));
     const ui::Rect client = ui::GetClientRect(m_hWnd);
-    const CWindowSettings& settings = m_PaintManager.GetWindowSettings();
+    const WindowSettings& settings = m_PaintManager.GetWindowSettings();
     if (!ui::IsZoomed(m_hWnd)) {
         const ui::Rect& box = settings.sizeBox;
         const bool left = point.x < client.left + box.left;

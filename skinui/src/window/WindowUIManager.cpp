@@ -29,11 +29,11 @@ constexpr std::uint32_t kDirtyOutlineColor = 0xFFFF0000;
 
 CWindowUIManager::CWindowUIManager()
     : input_(std::make_unique<InputState>()),
-      timers_(std::make_unique<CTimerTable>()),
-      queue_(std::make_unique<CNotifyQueue>()),
+      timers_(std::make_unique<TimerTable>()),
+      queue_(std::make_unique<NotifyQueue>()),
       deferredDeletion_(std::make_unique<DeferredDeletion>()),
-      images_(std::make_unique<CImageTable>()),
-      fonts_(std::make_unique<CFontTable>()),
+      images_(std::make_unique<ImageTable>()),
+      fonts_(std::make_unique<FontTable>()),
       names_(std::make_unique<ControlNameTable>()) {
     RegisterLiveManager(this);
 }
