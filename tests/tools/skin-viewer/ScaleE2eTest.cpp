@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "Compositor.h"
 #include "Json.h"
 #include "ProcessRunner.h"
 #include "XvfbServer.h"
@@ -288,23 +287,9 @@ TEST_F(ScaledViewerAt, TheCaptionBandIsScaledToo) {
     }
 }
 
-bool CompositorRuns(const std::string& display) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (d == nullptr) {
-        return false;
-    }
-    const bool owned = XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False)) != 0;
-    XCloseDisplay(d);
-    return owned;
-}
-
 TEST_F(ScaledViewerAt, TheShadowReachesScaleTimesAsFar) {
     BackgroundProcess compositor({"/usr/bin/xcompmgr"}, {{"DISPLAY", xvfb_.display()}});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!CompositorRuns(xvfb_.display()) && std::chrono::steady_clock::now() < deadline) {
-        usleep(20000);
-    }
-    ASSERT_TRUE(CompositorRuns(xvfb_.display())) << "xcompmgr did not start";
+    ASSERT_TRUE(WaitForCompositor(xvfb_.display())) << "xcompmgr did not start";
     for (const HitCase& c : kHitCases) {
         SCOPED_TRACE(c.scale);
         StartAt(c);

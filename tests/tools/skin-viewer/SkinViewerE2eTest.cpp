@@ -13,12 +13,11 @@
 #include <sstream>
 #include <string>
 
+#include "Compositor.h"
 #include "Json.h"
 #include "ProcessRunner.h"
 #include "XvfbServer.h"
 #include "platform/ui/Surface.h"
-
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -207,24 +206,9 @@ TEST_F(SkinViewerE2eTest, TheScreenMatchesSkinRendersDrawing) {
     EXPECT_EQ(viewer_->wait(std::chrono::seconds(10)), 0);
 }
 
-// Whether a compositing manager owns the selection of screen 0.
-bool CompositorRuns(const std::string& display) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (d == nullptr) {
-        return false;
-    }
-    const bool owned = XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False)) != 0;
-    XCloseDisplay(d);
-    return owned;
-}
-
 TEST_F(SkinViewerE2eTest, WithACompositingManagerTheShadowShowsAndLetsClicksThrough) {
     BackgroundProcess compositor({"/usr/bin/xcompmgr"}, {{"DISPLAY", xvfb_.display()}});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!CompositorRuns(xvfb_.display()) && std::chrono::steady_clock::now() < deadline) {
-        usleep(20000);
-    }
-    ASSERT_TRUE(CompositorRuns(xvfb_.display())) << "xcompmgr did not start";
+    ASSERT_TRUE(WaitForCompositor(xvfb_.display())) << "xcompmgr did not start";
     StartViewer();
     const Json::Value window = Inspection()["windows"][0];
     const int right = window["rect"][0].asInt() + window["rect"][2].asInt();
