@@ -51,20 +51,10 @@ std::optional<std::string> ReadLanguageDocument() {
     return document;
 }
 
-wchar_t AsciiLower(wchar_t c) {
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](wchar_t x, wchar_t y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 // "-language": a code of the table or its index ("0" to "2").
 std::optional<std::wstring> CommandLineLanguage(std::wstring_view option) {
     for (int i = 0; i < kLanguageCount; ++i) {
-        if (EqualsIgnoringAsciiCase(option, LanguageCode(i))) {
+        if (platform::EqualsIgnoreCase(option, LanguageCode(i))) {
             return std::wstring(LanguageCode(i));
         }
     }
@@ -150,6 +140,10 @@ bool LanguageTableHas(std::wstring_view code) {
 
 std::wstring ChooseInterfaceLanguage(std::wstring_view commandLine,
                                      std::wstring_view earlierFolder) {
+    const std::optional<std::string> document = ReadLanguageDocument();
+    if (!document) {
+        return kChinese;
+    }
     const std::optional<std::wstring> candidates[] = {
         CommandLineLanguage(commandLine),
         InstalledLanguageCode(earlierFolder),
@@ -158,7 +152,7 @@ std::wstring ChooseInterfaceLanguage(std::wstring_view commandLine,
     for (const std::optional<std::wstring>& code : candidates) {
         const bool inTable = code && std::find(kLanguageCodes.begin(), kLanguageCodes.end(),
                                                *code) != kLanguageCodes.end();
-        if (inTable && LanguageTableHas(*code)) {
+        if (inTable && DocumentHasLanguage(*document, platform::WideToUtf8(*code))) {
             return *code;
         }
     }
