@@ -62,10 +62,13 @@ int RunInstaller(ModuleInstance instance) {
         // Fontconfig and the first page's font load meanwhile; a second
         // installer, which leaves at once, never starts them. The size is the
         // one the display scale named by the environment gives.
-        platform::ui::FontAttributes font = kSkinDefaultFont;
-        font.pixelHeight =
-            static_cast<int>(std::lround(font.pixelHeight * platform::ui::DisplayScale()));
-        platform::ui::StartFontWarmup({font});
+        std::vector<platform::ui::FontAttributes> fonts;
+        for (platform::ui::FontAttributes font : kSkinFonts) {
+            font.pixelHeight =
+                static_cast<int>(std::lround(font.pixelHeight * platform::ui::DisplayScale()));
+            fonts.push_back(font);
+        }
+        platform::ui::StartFontWarmup(fonts);
     }
     QUIBEX_LOG(L"wWinMain", L"installer %s %s started\r\n", settings.ProductName,
                settings.ProductVersion);
@@ -79,8 +82,11 @@ int RunInstaller(ModuleInstance instance) {
     }
 
     // Analytics starts with the settings file's choice; the command line
-    // only steers what follows.
-    StartTracker();
+    // only steers what follows. With a window, its disk writes wait for the
+    // first frame; the records keep their order, as every report waits for
+    // the start.
+    const bool windowShows = ui.ok && !unattended;
+    StartTracker(windowShows);
     platform::TraceStartupPhase("analytics start");
     settings.ApplyCommandLine();
 
@@ -104,6 +110,7 @@ int RunInstaller(ModuleInstance instance) {
         platform::TraceStartupPhase("window created");
         // No download starts before the first frame: the user has not
         // clicked yet. Loading it then costs the window nothing.
+        platform::ui::RunAfterFirstPaint(&LetTrackerStart);
         platform::ui::RunAfterFirstPaint(
             [&transferLibrary] { NoteTransferLibraryReadiness(transferLibrary); });
         RunMainWindowModal(*mainWindow);

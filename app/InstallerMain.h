@@ -9,8 +9,9 @@
 // Name of the single-instance mutex (after its fixed prefix).
 inline constexpr const wchar_t* kInstallerMutexName = L"Installer_Quibex";
 
-// The font of the skin's first page, warmed from the start.
-inline const platform::ui::FontAttributes kSkinDefaultFont{L"微软雅黑", 14};
+// The fonts the main window's skin declares, warmed from the start.
+inline const platform::ui::FontAttributes kSkinFonts[] = {
+    {L"微软雅黑", 14}, {L"微软雅黑", 16}, {L"微软雅黑", 16, true}};
 
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitAnotherInstaller = -1;

@@ -755,6 +755,8 @@ TEST_F(WizardE2e, TheStartUpTraceNamesEachPhaseOnceInTheOrderOfTheStart) {
     EXPECT_LE(phases["fonts ready"].monotonic, phases["markup built"].monotonic);
     EXPECT_LE(phases["mapped"].monotonic, phases["first paint"].monotonic);
     EXPECT_LE(phases["analytics start"].monotonic, phases["analytics ready"].monotonic);
+    // The tracker's start, with its synced writes, waits for the first frame.
+    EXPECT_LE(phases["first paint"].monotonic, phases["analytics ready"].monotonic);
     // Nothing transfers before the first frame, so libcurl need not load before it.
     EXPECT_LE(phases["first paint"].monotonic, phases["transfer library"].monotonic);
     EXPECT_GE(phases["libraries"].sinceExecMs, 0.0);

@@ -8,7 +8,9 @@
 
 #include "SkinFixture.h"
 #include "platform/Paths.h"
+#include "platform/ui/DeviceContext.h"
 #include "skinui/ImageData.h"
+#include "skinui/SkinBuilder.h"
 
 namespace quibex::test {
 namespace {
@@ -186,6 +188,45 @@ TEST_F(SkinPictures, ReplacingAPictureKeepsTheOldOneAliveForItsUsers) {
     // The control's record still holds its pixels.
     EXPECT_EQ(inUse->bitmap.pixel(1, 1), 0xFF112233U);
     EXPECT_EQ(replaced->bitmap.pixel(1, 1), 0U);
+}
+
+// The root's background decodes while the window is still being set up. The
+// first draw takes that picture: the file, changed in between, is not read
+// again; a background that could not be read is read at the draw.
+TEST_F(SkinPictures, TheFirstDrawTakesTheBackgroundDecodedAhead) {
+    constexpr std::uint32_t kAhead = 0xFF102030;
+    constexpr std::uint32_t kLater = 0xFF405060;
+    struct Case {
+        const char* what;
+        const wchar_t* bkimage;
+        std::uint32_t drawn;
+    };
+    const Case kCases[] = {
+        {"a bare name", L"bg.png", kAhead},
+        {"with a mask", L"file='bg.png' mask='#FF102030'", 0},
+        {"not there before the draw", L"late.png", kLater},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        manager = std::make_unique<CWindowUIManager>();
+        UseFolder({{"bg.png", MakeSolidPng(4, 4, kAhead)}});
+        std::filesystem::remove(skinFolder() / "late.png");
+        SkinUI::CSkinBuilder builder;
+        const std::wstring markup =
+            std::wstring(L"<Window size=\"4,4\"><VerticalLayout bkimage=\"") + c.bkimage +
+            L"\" /></Window>";
+        auto root = builder.Create(markup, {}, nullptr, manager.get());
+        ASSERT_TRUE(root);
+        manager->AttachRoot(std::move(root));
+        manager->DecodeBackgroundAhead();
+        writeFile(skinFolder() / "bg.png", MakeSolidPng(4, 4, kLater));
+        writeFile(skinFolder() / "late.png", MakeSolidPng(4, 4, kLater));
+        platform::ui::Surface surface(4, 4);
+        platform::ui::DeviceContext dc(surface);
+        const platform::ui::Rect client{0, 0, 4, 4};
+        manager->Paint(dc, client, client);
+        EXPECT_EQ(surface.pixel(2, 2), c.drawn) << std::hex << surface.pixel(2, 2);
+    }
 }
 
 TEST_F(SkinPictures, AFailedPictureIsNotRememberedAsFailed) {

@@ -42,11 +42,15 @@ void ReportTaskWithResult(const std::wstring& name, const std::wstring& reason, 
 
 }  // namespace
 
-void StartTracker() {
+void StartTracker(bool heldForTheWindow) {
     if (!AnalyticsEnabled()) {
         return;
     }
-    BeginTrackerStart(TrackerParamsFromSettings());
+    BeginTrackerStart(TrackerParamsFromSettings(), heldForTheWindow);
+}
+
+void LetTrackerStart() {
+    ReleaseTrackerStart();
 }
 
 void StopTracker() {

@@ -1,5 +1,6 @@
 #include "TrackerStart.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -12,10 +13,16 @@
 
 namespace {
 
+// A start held for the first frame goes on by itself after this long, so a
+// window that never shows cannot keep analytics from starting.
+constexpr std::chrono::seconds kLongestHold{2};
+
 struct StartState {
     std::mutex mutex;
     std::condition_variable ended;
+    std::condition_variable released;
     bool underWay = false;
+    bool held = false;
     std::thread worker;
     std::thread::id workerId;
 };
@@ -27,7 +34,15 @@ StartState& State() {
     return *state;
 }
 
+void WaitWhileHeld() {
+    StartState& state = State();
+    std::unique_lock lock(state.mutex);
+    state.released.wait_for(lock, kLongestHold, [&state] { return !state.held; });
+    state.held = false;
+}
+
 void RunStart(const kelto::usage::TrackerInitParams& params) {
+    WaitWhileHeld();
     kelto::usage::CreateTracker(params);
     platform::TraceStartupPhase("analytics ready");
     StartState& state = State();
@@ -40,7 +55,7 @@ void RunStart(const kelto::usage::TrackerInitParams& params) {
 
 }  // namespace
 
-void BeginTrackerStart(const kelto::usage::TrackerInitParams& params) {
+void BeginTrackerStart(const kelto::usage::TrackerInitParams& params, bool held) {
     FinishTrackerStart();
     // A program that ends without the final stop still waits for the start
     // before its static objects go.
@@ -49,14 +64,25 @@ void BeginTrackerStart(const kelto::usage::TrackerInitParams& params) {
     StartState& state = State();
     std::unique_lock lock(state.mutex);
     state.underWay = true;
+    state.held = held;
     try {
         state.worker = std::thread([params] { RunStart(params); });
         state.workerId = state.worker.get_id();
     } catch (const std::system_error&) {
         // No thread to be had: start here, as the installer always could.
+        state.held = false;
         lock.unlock();
         RunStart(params);
     }
+}
+
+void ReleaseTrackerStart() {
+    StartState& state = State();
+    {
+        std::lock_guard lock(state.mutex);
+        state.held = false;
+    }
+    state.released.notify_all();
 }
 
 void AwaitTrackerStart() {
@@ -65,6 +91,8 @@ void AwaitTrackerStart() {
     if (std::this_thread::get_id() == state.workerId) {
         return;
     }
+    state.held = false;
+    state.released.notify_all();
     state.ended.wait(lock, [&state] { return !state.underWay; });
 }
 

@@ -30,6 +30,7 @@ namespace SkinUI {
 
 class CControlUI;
 class ImageTable;
+class PictureDecodeAhead;
 class FontTable;
 class TimerTable;
 class NotifyQueue;
@@ -71,6 +72,9 @@ public:
                       bool shared);
     ImagePtr GetImage(std::wstring_view name) const;
     ImagePtr GetImageEx(std::wstring_view name, std::wstring_view type, std::uint32_t mask);
+    // Starts decoding the root's background picture on a thread of its own;
+    // its first draw takes the result.
+    void DecodeBackgroundAhead();
     void SetForceSharedResources(bool force) { forceShared_ = force; }
 
     // Fonts, keyed by id; -1 and unknown ids mean the default font.
@@ -268,6 +272,7 @@ private:
     std::unique_ptr<DeferredDeletion> deferredDeletion_;
 
     std::unique_ptr<ImageTable> images_;
+    std::unique_ptr<PictureDecodeAhead> decodeAhead_;
     std::unique_ptr<FontTable> fonts_;
     std::map<std::wstring, std::wstring, std::less<>> defaultAttributes_;
     WindowSettings settings_;

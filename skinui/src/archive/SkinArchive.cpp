@@ -43,18 +43,28 @@ std::wstring SlashesForward(std::wstring_view path) {
     return out;
 }
 
-// Reads one entry's content whole; false when the data cannot be decoded.
+// Reads one entry's content whole, first straight into the room reserved for
+// what the entry announces, then in blocks for content longer than that;
+// false when the data cannot be decoded.
 bool ReadContent(archive* handle, std::vector<std::byte>& out) {
     std::byte block[65536];
     for (;;) {
-        const la_ssize_t got = archive_read_data(handle, block, sizeof block);
-        if (got < 0) {
-            return false;
+        const std::size_t filled = out.size();
+        const std::size_t room = out.capacity() - filled;
+        la_ssize_t got = 0;
+        if (room > 0) {
+            out.resize(out.capacity());
+            got = archive_read_data(handle, out.data() + filled, room);
+            out.resize(filled + static_cast<std::size_t>(std::max<la_ssize_t>(got, 0)));
+        } else {
+            got = archive_read_data(handle, block, sizeof block);
+            if (got > 0) {
+                out.insert(out.end(), block, block + got);
+            }
         }
-        if (got == 0) {
-            return true;
+        if (got <= 0) {
+            return got == 0;
         }
-        out.insert(out.end(), block, block + got);
     }
 }
 
@@ -78,13 +88,12 @@ std::unique_ptr<CSkinArchive> CSkinArchive::ReadAll(const void* bytes, std::size
     if (bytes == nullptr || length == 0) {
         return failWhenUnreadable ? nullptr : std::move(result);
     }
-    // The reader works on a private copy that ends with the open.
-    const std::vector<std::byte> copy(static_cast<const std::byte*>(bytes),
-                                      static_cast<const std::byte*>(bytes) + length);
+    // Every file is read out here: the caller's bytes need to last only as
+    // long as the open.
     const platform::Utf8ConversionScope utf8Names;
     ArchiveReader reader;
     archive_read_support_format_7zip(reader.handle);
-    if (archive_read_open_memory(reader.handle, copy.data(), copy.size()) != ARCHIVE_OK) {
+    if (archive_read_open_memory(reader.handle, bytes, length) != ARCHIVE_OK) {
         return failWhenUnreadable ? nullptr : std::move(result);
     }
     std::uint32_t index = 0;

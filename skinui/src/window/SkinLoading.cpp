@@ -1,7 +1,6 @@
 #include "window/SkinLoading.h"
 
 #include <span>
-#include <vector>
 
 #include "platform/DebugOutput.h"
 #include "platform/Modules.h"
@@ -16,12 +15,6 @@ constexpr int kSkinSourceArchiveFile = 2;
 constexpr int kSkinSourceArchiveResource = 4;
 constexpr wchar_t kArchiveResourceType[] = L"ZIPRES";
 constexpr wchar_t kMemoryArchiveName[] = L"membuffer";
-
-// The archive opened from memory reads these bytes for the whole run.
-std::vector<std::byte>& ArchiveResourceCopy() {
-    static std::vector<std::byte> bytes;
-    return bytes;
-}
 
 }  // namespace
 
@@ -40,9 +33,9 @@ bool PrepareSkinSource(const SkinRequest& request) {
         if (resource.empty()) {
             return false;
         }
-        ArchiveResourceCopy().assign(resource.begin(), resource.end());
-        CWindowUIManager::SetResourceArchive(ArchiveResourceCopy().data(),
-                                             ArchiveResourceCopy().size());
+        // Every file is read out when the archive opens; the resource itself
+        // is not kept.
+        CWindowUIManager::SetResourceArchive(resource.data(), resource.size());
     }
     return true;
 }

@@ -304,6 +304,7 @@ MessageResult WindowImplBase::OnCreate(MessageId, WParam, LParam, bool&) {
     }
     platform::TraceStartupPhase("markup built");
     m_PaintManager.AttachRoot(std::move(root));
+    m_PaintManager.DecodeBackgroundAhead();
     const ui::Size initial = m_PaintManager.GetWindowSettings().initSize;
     if (initial.width > 0 && initial.height > 0) {
         ui::SetWindowPos(m_hWnd, WindowHandle::None, 0, 0, initial.width, initial.height,

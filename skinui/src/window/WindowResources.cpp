@@ -8,8 +8,11 @@
 #include "markup/AttributeValues.h"
 #include "platform/Files.h"
 #include "platform/Modules.h"
+#include "skinui/ControlUI.h"
+#include "skinui/ImageDraw.h"
 #include "skinui/LogicalPixels.h"
 #include "skinui/WindowUIManager.h"
+#include "window/PictureDecodeAhead.h"
 #include "window/SkinResources.h"
 
 namespace SkinUI {
@@ -63,7 +66,10 @@ ImagePtr CWindowUIManager::AddImage(std::wstring_view name, std::wstring_view ty
     if (name.empty()) {
         return nullptr;
     }
-    ImagePtr image = LoadImage(name, type, mask);
+    ImagePtr image = type.empty() ? decodeAhead_->Take(name, mask) : nullptr;
+    if (!image) {
+        image = LoadImage(name, type, mask);
+    }
     if (!image) {
         return nullptr;
     }
@@ -78,6 +84,22 @@ ImagePtr CWindowUIManager::GetImage(std::wstring_view name) const {
         return own;
     }
     return SharedImageTable().Find(name);
+}
+
+void CWindowUIManager::DecodeBackgroundAhead() {
+    if (!root_ || root_->GetBkImage().empty()) {
+        return;
+    }
+    TImageDraw draw;
+    ParseImageDrawString(root_->GetBkImage(), draw);
+    if (draw.bResource || draw.sImageName.empty() || GetImage(draw.sImageName)) {
+        return;
+    }
+    auto rendering = ReadSkinPictureForScale(draw.sImageName, GetDisplayScale());
+    if (rendering && !rendering->bytes.empty()) {
+        decodeAhead_->Start(draw.sImageName, draw.dwMask, std::move(rendering->bytes),
+                            rendering->scale);
+    }
 }
 
 ImagePtr CWindowUIManager::GetImageEx(std::wstring_view name, std::wstring_view type,

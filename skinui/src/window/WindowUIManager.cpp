@@ -17,6 +17,7 @@
 #include "window/InputState.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
+#include "window/PictureDecodeAhead.h"
 #include "window/TimerTable.h"
 
 namespace SkinUI {
@@ -33,6 +34,7 @@ CWindowUIManager::CWindowUIManager()
       queue_(std::make_unique<NotifyQueue>()),
       deferredDeletion_(std::make_unique<DeferredDeletion>()),
       images_(std::make_unique<ImageTable>()),
+      decodeAhead_(std::make_unique<PictureDecodeAhead>()),
       fonts_(std::make_unique<FontTable>()),
       names_(std::make_unique<ControlNameTable>()) {
     RegisterLiveManager(this);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "Collector.h"
 #include "FreshMachine.h"
@@ -218,6 +219,37 @@ TEST_F(InstallerReports, AnalyticsTurnedOffAfterTheStartReportsNothingAndSkipsTh
     EXPECT_NE(kelto::usage::GetTracker(), nullptr)
         << "the tracker started; its shutdown is skipped";
     EXPECT_TRUE(collector_.Uploads().empty());
+}
+
+// The wizard holds the start until its first frame is on the screen: until
+// then nothing is written, and whatever lets it go, the records keep their
+// order.
+TEST_F(InstallerReports, AStartHeldForTheWindowWritesNothingUntilItIsLetGo) {
+    enum class LetGo { Released, FirstReport, FinalStop };
+    for (const LetGo letGo : {LetGo::Released, LetGo::FirstReport, LetGo::FinalStop}) {
+        SCOPED_TRACE(static_cast<int>(letGo));
+        std::filesystem::remove_all(TrackerFolder());
+        StartTracker(true);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(std::filesystem::exists(TrackerFolder())) << "held: no identity file yet";
+        EXPECT_EQ(kelto::usage::GetTracker(), nullptr);
+        if (letGo == LetGo::Released) {
+            LetTrackerStart();
+            for (int i = 0; i < 200 && !kelto::usage::GetTracker(); ++i) {
+                std::this_thread::sleep_for(25ms);
+            }
+            EXPECT_NE(kelto::usage::GetTracker(), nullptr) << "let go, it starts by itself";
+        }
+        if (letGo != LetGo::FinalStop) {
+            ReportClick(L"立即安装", kIn);
+            ReportView(kIn);
+        }
+        StopTracker();
+        EXPECT_TRUE(std::filesystem::exists(TrackerFolder()));
+        kelto::usage::ResetTracker();
+    }
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"click:立即安装", "view:安装中",
+                                                   "click:立即安装", "view:安装中"}));
 }
 
 TEST_F(InstallerReports, ReportsBeforeTheStartFindNoTracker) {

@@ -19,8 +19,12 @@ inline constexpr const wchar_t* kInstallerAbGroup = L"IN";
 
 // Builds the tracker parameters from the Installer settings and starts the
 // tracker on a thread of its own; reports wait until it has started.
-// Start-up calls it once, after the single-instance check.
-void StartTracker();
+// Start-up calls it once, after the single-instance check. With
+// `heldForTheWindow` that thread waits for LetTrackerStart (or the first
+// report, or two seconds), so its disk writes come after the first frame.
+void StartTracker(bool heldForTheWindow = false);
+// Lets a start held for the window go on.
+void LetTrackerStart();
 // Waits for the start to end, then, when analytics is on, the final flush
 // and identity save. Called once after the main loop ended, whether analytics
 // is on or not.
