@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdlib>
 #include <thread>
@@ -19,23 +22,90 @@ constexpr int kGridStep = 4;
 constexpr double kFlatShare = 0.99;
 }  // namespace
 
-ScreenWatch::ScreenWatch() : display_(XOpenDisplay(nullptr)) {
-    if (display_ != nullptr) {
-        width_ = DisplayWidth(display_, DefaultScreen(display_));
-        height_ = DisplayHeight(display_, DefaultScreen(display_));
+struct ScreenWatch::SharedImage {
+    XShmSegmentInfo segment{};
+    XImage* image = nullptr;
+    bool attached = false;
+
+    SharedImage(Display* display, int width, int height) {
+        segment.shmid = -1;
+        const int screen = DefaultScreen(display);
+        image =
+            XShmCreateImage(display, DefaultVisual(display, screen),
+                            static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                            &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (image == nullptr) {
+            return;
+        }
+        segment.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height,
+                   IPC_CREAT | 0600);
+        if (segment.shmid < 0) {
+            return;
+        }
+        segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
+            segment.shmaddr = image->data = nullptr;
+            return;
+        }
+        segment.readOnly = False;
+        attached = XShmAttach(display, &segment) != 0;
+        XSync(display, False);
+        // Gone with its last user, even when the benchmark is killed.
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+    }
+    ~SharedImage() {
+        if (segment.shmaddr != nullptr) {
+            shmdt(segment.shmaddr);
+        } else if (segment.shmid >= 0) {
+            shmctl(segment.shmid, IPC_RMID, nullptr);
+        }
+        if (image != nullptr) {
+            image->data = nullptr;  // the segment's, not Xlib's
+            XDestroyImage(image);
+        }
+    }
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+};
+
+ScreenWatch::ScreenWatch(bool sharedMemory) : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) {
+        return;
+    }
+    width_ = DisplayWidth(display_, DefaultScreen(display_));
+    height_ = DisplayHeight(display_, DefaultScreen(display_));
+    if (sharedMemory && XShmQueryExtension(display_)) {
+        shared_ = std::make_unique<SharedImage>(display_, width_, height_);
+        if (!shared_->attached) {
+            shared_.reset();
+        }
     }
 }
 
 ScreenWatch::~ScreenWatch() {
-    if (display_ != nullptr) {
-        XCloseDisplay(display_);
+    if (display_ == nullptr) {
+        return;
     }
+    if (shared_) {
+        XShmDetach(display_, &shared_->segment);
+        XSync(display_, False);
+        shared_.reset();
+    }
+    XCloseDisplay(display_);
 }
 
 ScreenWatch::Sample ScreenWatch::Look() {
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width_),
-                  static_cast<unsigned>(height_), AllPlanes, ZPixmap);
+    XImage* image = nullptr;
+    if (shared_) {
+        if (XShmGetImage(display_, DefaultRootWindow(display_), shared_->image, 0, 0, AllPlanes)) {
+            image = shared_->image;
+        }
+    } else {
+        image =
+            XGetImage(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width_),
+                      static_cast<unsigned>(height_), AllPlanes, ZPixmap);
+    }
     if (image == nullptr) {
         return {};
     }
@@ -50,7 +120,9 @@ ScreenWatch::Sample ScreenWatch::Look() {
             }
         }
     }
-    XDestroyImage(image);
+    if (!shared_) {
+        XDestroyImage(image);
+    }
     long common = 0;
     for (const auto& [colour, count] : colours) {
         common = std::max(common, count);

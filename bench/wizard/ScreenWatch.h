@@ -4,6 +4,7 @@
 // Used to time a window's first paint the same way for every program.
 
 #include <chrono>
+#include <memory>
 
 struct _XDisplay;
 
@@ -21,7 +22,9 @@ struct PaintTimes {
 
 class ScreenWatch {
 public:
-    ScreenWatch();
+    // `sharedMemory` false reads every look through the X connection: several
+    // milliseconds a look, during which the server serves nobody else.
+    explicit ScreenWatch(bool sharedMemory = true);
     ~ScreenWatch();
     ScreenWatch(const ScreenWatch&) = delete;
     ScreenWatch& operator=(const ScreenWatch&) = delete;
@@ -41,7 +44,13 @@ public:
     bool WaitForEmpty(std::chrono::milliseconds limit);
 
 private:
+    // The screen read through shared memory where the server offers it: a
+    // look then takes a fraction of a millisecond instead of several, so
+    // the watch sees a frame sooner after it is drawn, the same for every
+    // program watched.
+    struct SharedImage;
     _XDisplay* display_ = nullptr;
+    std::unique_ptr<SharedImage> shared_;
     int width_ = 0;
     int height_ = 0;
 };

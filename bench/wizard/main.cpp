@@ -13,7 +13,10 @@
 // turns, and the peak memory through the installation at 2x.
 // Prints the figures and one `ratio <name> <value>` line per target; with
 // --configuration <name> (say, a11y_bus when run under an accessibility
-// bus) the first-paint ratios carry the name as a suffix.
+// bus) the first-paint ratios carry the name as a suffix. The screen is read
+// through shared memory; `--watch-by-copy 1` reads it through the X
+// connection instead, a full-screen copy every look that keeps the server
+// from the watched program for several milliseconds at a time.
 // Not a test: run it with bench/wizard/run.sh.
 
 #include <unistd.h>
@@ -48,6 +51,7 @@ struct Options {
     bool paintOnly = false;      // only part 1
     bool atDoubleScale = false;  // the 2x measurements instead
     std::string configuration;   // empty: the plain desktop
+    bool watchByCopy = false;    // the screen read through the socket, as before
 };
 
 struct Spread {
@@ -313,12 +317,14 @@ int main(int argc, char** argv) {
             options.atDoubleScale = std::atoi(argv[i + 1]) != 0;
         } else if (key == "--configuration") {
             options.configuration = argv[i + 1];
+        } else if (key == "--watch-by-copy") {
+            options.watchByCopy = std::atoi(argv[i + 1]) != 0;
         } else if (key == "--size-mib") {
             options.sizeMiB = std::max(2, std::atoi(argv[i + 1]));
         }
     }
     options.build = fs::absolute(options.build);
-    ScreenWatch screen;
+    ScreenWatch screen(!options.watchByCopy);
     if (!screen.ok()) {
         std::cerr << "wizard-bench: no X display (run it through bench/wizard/run.sh)\n";
         return 2;

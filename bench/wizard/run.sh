@@ -4,6 +4,7 @@
 # wizard-bench under it, then the first-paint part again with an
 # accessibility bus present (a session bus and at-spi2-core's launcher).
 #   bash bench/wizard/run.sh [-j 2] [--nice 5] [--runs 9] [--size-mib 256] [--paint-only 1] [--at-2x 1]
+#                            [--watch-by-copy 1]
 # -j and --nice (or QUIBEX_BENCH_JOBS, QUIBEX_BENCH_NICE) keep the build from
 # starving a shared machine; by default it builds with every core.
 # --at-2x 1 measures at display scale 2 instead (QUIBEX_SCALE=2 against
