@@ -510,6 +510,24 @@ TEST_F(RouterDesk, AControlDeletedWhileHoveredFocusedOrUnderThePointerIsNotUsed)
     EXPECT_EQ(router.State().Hover(), panel);
 }
 
+TEST_F(RouterDesk, APressedControlDeletedBeforeTheReleaseLeavesNoCaptureBehind) {
+    MoveTo(first);
+    headless::PressButton(window, CentreOf(first));
+    Pump();
+    ASSERT_TRUE(router.State().IsCaptured());
+    root->Remove(first);
+    first = nullptr;
+    journal.clear();
+
+    headless::ReleaseButton(window, CentreOf(second));
+    Pump();
+    EXPECT_FALSE(router.State().IsCaptured()) << "the capture outlived the pressed control";
+    EXPECT_EQ(Only({"sink:release"}), (Journal{"sink:release"}));
+    MoveTo(second);
+    EXPECT_EQ(router.State().Hover(), second) << "the hover stayed frozen after the release";
+    EXPECT_EQ(Only({"enter", "up", "click"}), (Journal{"second:enter"}));
+}
+
 TEST_F(RouterDesk, AControlOfAnotherManagerUnderThePointerIsLeftAlone) {
     SkinUI::CWindowUIManager other;
     auto foreignOwned = std::make_unique<Recorded<SkinUI::CButtonUI>>(journal, router);

@@ -114,6 +114,9 @@ bool InputRouter::RouteButton(ui::MessageId uMsg, ui::WParam wParam, ui::LParam 
             PressTwice(point, wParam, lParam);
             break;
         case ui::kMsgLButtonUp:
+            // A pressed control deleted before the release leaves its capture
+            // behind: without this the hover would stay frozen.
+            ReleaseCapture();
             ReleasePressed(UIEVENT_BUTTONUP, wParam, lParam);
             break;
         case ui::kMsgRButtonDown:
