@@ -229,6 +229,8 @@ private:
     void PaintFocusRing(platform::ui::DeviceContext& dc);
 
     platform::ui::WindowHandle hWndPaint_ = platform::ui::WindowHandle::None;
+    // Before the root: the controls of a tree being destroyed are forgotten
+    // by the router as they go.
     std::unique_ptr<ManagerInputSink> inputSink_;
     std::unique_ptr<InputRouter> router_;
     bool firstLayout_ = false;
