@@ -116,12 +116,5 @@ TEST(InputStateTest, AnotherThreadReadsThePointerPositionWholeNegativesIncluded)
     }
 }
 
-TEST(InputStateTest, NoTooltipWindowBeforeOneIsShown) {
-    InputState input;
-    input.HideTooltip();
-    input.DestroyTooltip();
-    EXPECT_EQ(input.TooltipHandle(), platform::ui::WindowHandle::None);
-}
-
 }  // namespace
 }  // namespace quibex::test

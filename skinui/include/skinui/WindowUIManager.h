@@ -34,7 +34,8 @@ class PictureDecodeAhead;
 class FontTable;
 class TimerTable;
 class NotifyQueue;
-class InputState;
+class InputRouter;
+class ManagerInputSink;
 class ControlNameTable;
 class DeferredDeletion;
 
@@ -217,50 +218,25 @@ private:
     void DeliverQueuedNotifications();
     void DeliverNotify(TNotifyMsg& msg);
     void PostDeferredWork(bool needed);
-    void ForgetRoot();
     // Offers a message to `filters` in order (a copy: a filter may remove
     // itself); true, with `result` its answer, when one handled it.
     static bool RunMessageFilters(std::vector<IMessageFilterUI*> filters,
                                   platform::ui::MessageId uMsg, platform::ui::WParam wParam,
                                   platform::ui::LParam lParam, platform::ui::MessageResult& result);
-    bool RouteMouseMove(platform::ui::LParam lParam, platform::ui::WParam wParam,
-                        platform::ui::MessageResult& result);
-    // The hovered control gets the hover event, then its tooltip.
-    bool RouteMouseHover(platform::ui::WParam wParam, platform::ui::LParam lParam);
-    bool RouteMouseWheel(platform::ui::WParam wParam, platform::ui::LParam lParam);
-    bool RouteButton(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
-                     platform::ui::LParam lParam);
-    bool RouteKey(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
-                  platform::ui::LParam lParam);
-    bool RouteMouseLeave();
-    // The pressed control, when there is one, is let go (capture released)
-    // and gets the event `type`.
-    void ReleasePressed(int type, platform::ui::WParam wParam, platform::ui::LParam lParam);
-    bool RouteSetCursor(platform::ui::WParam wParam, platform::ui::LParam lParam,
-                        platform::ui::MessageResult& result);
-    void RouteClose();
-    // The phases of HandleWindowMessage, each passing on what it does not
-    // know: the window's own messages, the controls' input, then what is
-    // reflected to the child window that sent it.
+    // The window's own messages, then the input (routed by the router), then
+    // what is reflected to the child window that sent it.
     bool HandleFrameMessage(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
                             platform::ui::LParam lParam, platform::ui::MessageResult& result);
-    bool RouteInput(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
-                    platform::ui::LParam lParam, platform::ui::MessageResult& result);
     static bool ReflectToChild(platform::ui::MessageId uMsg, platform::ui::WParam wParam,
                                platform::ui::LParam lParam, platform::ui::MessageResult& result);
     bool PaintWindow();
-    void InvalidateFocusRing();
     void PaintFocusRing(platform::ui::DeviceContext& dc);
-    // The control under a client point when it belongs to this manager.
-    CControlUI* OwnControlAt(platform::ui::Point point) const;
-    // A click first gives the window the focus, unless it never activates;
-    // then the control of this manager under the point, or null.
-    CControlUI* FocusWindowAndFindControl(platform::ui::Point point);
-    void CaptureMouse();
-    std::uint16_t KeyState() const;
 
     platform::ui::WindowHandle hWndPaint_ = platform::ui::WindowHandle::None;
-    std::unique_ptr<InputState> input_;
+    // Before the root: the controls of a tree being destroyed are forgotten
+    // by the router as they go.
+    std::unique_ptr<ManagerInputSink> inputSink_;
+    std::unique_ptr<InputRouter> router_;
     bool firstLayout_ = false;
     bool painted_ = false;
     bool painting_ = false;

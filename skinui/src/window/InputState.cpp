@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "window/TooltipWindow.h"
-
 namespace SkinUI {
 
 namespace ui = platform::ui;
@@ -22,9 +20,6 @@ ui::Point UnpackPoint(std::uint64_t v) {
 }
 
 }  // namespace
-
-InputState::InputState() = default;
-InputState::~InputState() = default;
 
 CControlUI* InputState::TakeHover() {
     return std::exchange(hover_, nullptr);
@@ -81,28 +76,6 @@ void InputState::RememberMousePosition(ui::Point point) {
 
 ui::Point InputState::SharedMousePosition() const {
     return UnpackPoint(sharedMouse_.load());
-}
-
-void InputState::ShowTooltip(ui::WindowHandle owner, ui::Point screen, std::wstring_view text,
-                             int maxWidth, const ui::Font& font) {
-    if (!tooltip_) {
-        tooltip_ = std::make_unique<TooltipWindow>();
-    }
-    tooltip_->Show(owner, screen, text, maxWidth, font);
-}
-
-void InputState::HideTooltip() {
-    if (tooltip_) {
-        tooltip_->Hide();
-    }
-}
-
-void InputState::DestroyTooltip() {
-    tooltip_.reset();
-}
-
-ui::WindowHandle InputState::TooltipHandle() const {
-    return tooltip_ ? tooltip_->GetHWND() : ui::WindowHandle::None;
 }
 
 }  // namespace SkinUI

@@ -2,28 +2,22 @@
 // What a window remembers about the user's input between messages: the
 // focused, hovered, pressed and key-down controls, the control to focus
 // after the next paint, mouse capture and tracking, whether focus cues show,
-// the controls that asked for mouse-leave, the last pointer position and the
-// tooltip. Holds no control: a control going away is forgotten first.
+// the controls that asked for mouse-leave and the last pointer position.
+// Holds no control: a control going away is forgotten first.
 // User-interface thread only, except SharedMousePosition.
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <string_view>
 #include <vector>
 
-#include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
-#include "platform/ui/Messages.h"
 
 namespace SkinUI {
 
 class CControlUI;
-class TooltipWindow;
 
 class InputState {
 public:
-    InputState();
-    ~InputState();
+    InputState() = default;
     InputState(const InputState&) = delete;
     InputState& operator=(const InputState&) = delete;
 
@@ -67,12 +61,6 @@ public:
 
     // The hover delay asked of mouse tracking.
     std::uint32_t HoverTime() const { return hoverTime_; }
-    void ShowTooltip(platform::ui::WindowHandle owner, platform::ui::Point screen,
-                     std::wstring_view text, int maxWidth, const platform::ui::Font& font);
-    void HideTooltip();
-    void DestroyTooltip();
-    // The tooltip window while one has been shown; none otherwise.
-    platform::ui::WindowHandle TooltipHandle() const;
 
 private:
     CControlUI* focus_ = nullptr;
@@ -87,7 +75,6 @@ private:
     platform::ui::Point mouse_;
     std::atomic<std::uint64_t> sharedMouse_{0};
     std::uint32_t hoverTime_ = 400;
-    std::unique_ptr<TooltipWindow> tooltip_;
 };
 
 }  // namespace SkinUI

@@ -1,66 +1,63 @@
-// Focus among a window's controls: set, kill, Tab and Shift+Tab.
+// The manager's input forwards to its router, and the focus ring it paints.
 #include "draw/FocusRing.h"
 #include "markup/AttributeValues.h"
-#include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
 #include "window/FocusNavigation.h"
-#include "window/InputState.h"
+#include "window/InputRouter.h"
+#include "window/ManagerInputSink.h"
 
 namespace SkinUI {
 
 namespace ui = platform::ui;
 
 void CWindowUIManager::SetFocus(CControlUI* control, bool focusWindow) {
-    if (focusWindow && hWndPaint_ != ui::WindowHandle::None && ui::GetFocus() != hWndPaint_ &&
-        control != input_->Focus() && !IsNoActivate()) {
-        ui::SetFocus(hWndPaint_);
-    }
-    if (control == input_->Focus()) {
-        return;
-    }
-    if (CControlUI* old = input_->Focus()) {
-        InvalidateFocusRing();
-        input_->SetFocus(nullptr);
-        SendEvent(old, UIEVENT_KILLFOCUS, reinterpret_cast<ui::WParam>(control));
-        SendNotify(old, L"killfocus");
-    }
-    if (control != nullptr && control->GetManager() == this && control->IsVisible() &&
-        control->IsEnabled()) {
-        input_->SetFocus(control);
-        InvalidateFocusRing();
-        SendEvent(control, UIEVENT_SETFOCUS);
-        SendNotify(control, L"setfocus");
-    }
+    router_->SetFocus(control, focusWindow);
 }
-
 CControlUI* CWindowUIManager::GetFocus() const {
-    return input_->Focus();
+    return router_->State().Focus();
+}
+bool CWindowUIManager::SetNextTabControl(bool forward) {
+    return router_->SetNextTabControl(forward);
+}
+void CWindowUIManager::ShowFocusCues(bool show) {
+    router_->ShowFocusCues(show);
 }
 bool CWindowUIManager::AreFocusCuesShown() const {
-    return input_->AreFocusCuesShown();
+    return router_->State().AreFocusCuesShown();
 }
 CControlUI* CWindowUIManager::GetHover() const {
-    return input_->Hover();
+    return router_->State().Hover();
 }
 CControlUI* CWindowUIManager::GetPressed() const {
-    return input_->Pressed();
+    return router_->State().Pressed();
 }
 ui::Point CWindowUIManager::GetMousePos() const {
-    return input_->MousePosition();
+    return router_->State().MousePosition();
 }
 bool CWindowUIManager::IsCaptured() const {
-    return input_->IsCaptured();
+    return router_->State().IsCaptured();
+}
+void CWindowUIManager::ReleaseCapture() {
+    router_->ReleaseCapture();
+}
+bool CWindowUIManager::AddMouseLeaveNeeded(CControlUI* control) {
+    return router_->State().AddMouseLeaveNeeded(control);
+}
+bool CWindowUIManager::RemoveMouseLeaveNeeded(CControlUI* control) {
+    return router_->State().RemoveMouseLeaveNeeded(control);
+}
+ui::WindowHandle CWindowUIManager::GetTooltipWindow() const {
+    return inputSink_->TooltipHandle();
+}
+
+void CWindowUIManager::SetFocusNeeded(CControlUI* control) {
+    router_->FocusAfterPaint(control);
+    NeedUpdate();
 }
 
 CControlUI* CWindowUIManager::FindFirstTabStop(CControlUI* control) const {
     return FirstTabStop(control);
-}
-
-void CWindowUIManager::ShowFocusCues(bool show) {
-    if (input_->SetFocusCues(show)) {
-        InvalidateFocusRing();
-    }
 }
 
 std::uint32_t CWindowUIManager::GetAccentColor() const {
@@ -69,34 +66,13 @@ std::uint32_t CWindowUIManager::GetAccentColor() const {
     return color != 0 ? color : kDefaultAccentColor;
 }
 
-void CWindowUIManager::InvalidateFocusRing() {
-    if (const CControlUI* focus = input_->Focus()) {
-        Invalidate(FocusRingRect(focus->GetPos()));
-    }
-}
-
 void CWindowUIManager::PaintFocusRing(ui::DeviceContext& dc) {
-    const CControlUI* focus = input_->Focus();
-    if (!input_->AreFocusCuesShown() || focus == nullptr || !focus->IsVisible() ||
+    const CControlUI* focus = GetFocus();
+    if (!AreFocusCuesShown() || focus == nullptr || !focus->IsVisible() ||
         (focus->GetControlFlags() & UIFLAG_TABSTOP) == 0) {
         return;
     }
     SkinUI::PaintFocusRing(dc, focus->GetPos(), focus->GetFocusRound(), GetAccentColor());
-}
-
-void CWindowUIManager::SetFocusNeeded(CControlUI* control) {
-    SetFocus(nullptr, false);
-    input_->SetFocusAfterPaint(control);
-    NeedUpdate();
-}
-
-bool CWindowUIManager::SetNextTabControl(bool forward) {
-    CControlUI* next = NextTabStop(root_.get(), input_->Focus(), forward);
-    if (next == nullptr) {
-        return false;
-    }
-    SetFocus(next, true);
-    return true;
 }
 
 }  // namespace SkinUI

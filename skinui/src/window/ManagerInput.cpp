@@ -1,8 +1,6 @@
 // The manager's routing of window messages: the message filters first, then
-// each message to its handler. Mouse and keys have files of their own; the
-// window-wide messages (deferred work, size limits, painting, timers,
-// closing, reflection to child windows) are handled here.
-#include "platform/ui/Keys.h"
+// the window-wide messages (deferred work, size limits, painting, timers,
+// activation), the input through the router, and reflection to child windows.
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
@@ -10,7 +8,7 @@
 #include "skinui/WindowObserver.h"
 #include "skinui/WindowUIManager.h"
 #include "window/DeferredDeletion.h"
-#include "window/InputState.h"
+#include "window/InputRouter.h"
 #include "window/TimerTable.h"
 
 namespace SkinUI {
@@ -18,10 +16,6 @@ namespace SkinUI {
 namespace ui = platform::ui;
 
 namespace {
-
-bool IsMouseMessage(ui::MessageId uMsg) {
-    return uMsg >= ui::kMsgMouseFirst && uMsg < ui::kMsgMouseWheel;
-}
 
 // The window's size limits from the skin; a limit of 0 leaves the system's.
 void ApplySizeLimits(const WindowSettings& settings, ui::MinMaxInfo& info) {
@@ -41,32 +35,9 @@ void ApplySizeLimits(const WindowSettings& settings, ui::MinMaxInfo& info) {
 
 }  // namespace
 
-std::uint16_t CWindowUIManager::KeyState() const {
-    const auto down = [](unsigned key) { return (ui::GetKeyState(key) & ui::kKeyStateDown) != 0; };
-    std::uint16_t state = 0;
-    state |= down(ui::kKeyLButton) ? UIKEYSTATE_LBUTTON : 0;
-    state |= down(ui::kKeyRButton) ? UIKEYSTATE_RBUTTON : 0;
-    state |= down(ui::kKeyShift) ? UIKEYSTATE_SHIFT : 0;
-    state |= down(ui::kKeyControl) ? UIKEYSTATE_CONTROL : 0;
-    state |= down(ui::kKeyMenu) ? UIKEYSTATE_ALT : 0;
-    return state;
-}
-
 void CWindowUIManager::SendEvent(CControlUI* control, int type, ui::WParam wParam,
                                  ui::LParam lParam, char16_t key) {
-    if (control == nullptr) {
-        return;
-    }
-    TEventMsg event;
-    event.Type = type;
-    event.pSender = control;
-    event.dwTimestamp = ui::GetTickCount();
-    event.ptMouse = input_->MousePosition();
-    event.chKey = key;
-    event.wKeyState = KeyState();
-    event.wParam = wParam;
-    event.lParam = lParam;
-    control->Event(event);
+    router_->SendEvent(control, type, wParam, lParam, key);
 }
 
 bool CWindowUIManager::RunMessageFilters(std::vector<IMessageFilterUI*> filters, ui::MessageId uMsg,
@@ -92,9 +63,7 @@ bool CWindowUIManager::HandleWindowMessage(ui::MessageId uMsg, ui::WParam wParam
     if (IWindowObserver* observer = GetWindowObserver()) {
         observer->WindowMessage(*this, uMsg, wParam);
     }
-    if (IsMouseMessage(uMsg)) {
-        input_->RememberMousePosition(ui::PointFromLParam(lParam));
-    }
+    router_->NoteMouseMessage(uMsg, lParam);
     if (RunMessageFilters(messageFilters_, uMsg, wParam, lParam, result)) {
         return true;
     }
@@ -122,7 +91,7 @@ bool CWindowUIManager::HandleFrameMessage(ui::MessageId uMsg, ui::WParam wParam,
             result = 0;
             return true;
         case ui::kMsgSize:
-            SendEvent(input_->Focus(), UIEVENT_WINDOWSIZE);
+            SendEvent(GetFocus(), UIEVENT_WINDOWSIZE);
             if (root_) {
                 root_->NeedUpdate();
             }
@@ -144,40 +113,8 @@ bool CWindowUIManager::HandleFrameMessage(ui::MessageId uMsg, ui::WParam wParam,
             }
             return false;
         default:
-            return RouteInput(uMsg, wParam, lParam, result);
-    }
-}
-
-bool CWindowUIManager::RouteInput(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam,
-                                  ui::MessageResult& result) {
-    switch (uMsg) {
-        case ui::kMsgMouseMove:
-            return RouteMouseMove(lParam, wParam, result);
-        case ui::kMsgMouseHover:
-            return RouteMouseHover(wParam, lParam);
-        case ui::kMsgMouseLeave:
-            return RouteMouseLeave();
-        case ui::kMsgLButtonDown:
-        case ui::kMsgLButtonDoubleClick:
-        case ui::kMsgRButtonDown:
-            ShowFocusCues(false);
-            return RouteButton(uMsg, wParam, lParam);
-        case ui::kMsgLButtonUp:
-        case ui::kMsgContextMenu:
-            return RouteButton(uMsg, wParam, lParam);
-        case ui::kMsgMouseWheel:
-            return RouteMouseWheel(wParam, lParam);
-        case ui::kMsgSetCursor:
-            return RouteSetCursor(wParam, lParam, result);
-        case ui::kMsgKeyDown:
-        case ui::kMsgChar:
-        case ui::kMsgKeyUp:
-            return RouteKey(uMsg, wParam, lParam);
-        case ui::kMsgClose:
-            RouteClose();
-            return false;
-        default:
-            return ReflectToChild(uMsg, wParam, lParam, result);
+            return router_->Route(uMsg, wParam, lParam, result) ||
+                   ReflectToChild(uMsg, wParam, lParam, result);
     }
 }
 
@@ -210,21 +147,6 @@ bool CWindowUIManager::ReflectToChild(ui::MessageId uMsg, ui::WParam wParam, ui:
     }
     result = ui::SendMessage(child, uMsg + ui::kMsgReflectBase, wParam, lParam);
     return true;
-}
-
-void CWindowUIManager::RouteClose() {
-    SendEvent(input_->TakeHover(), UIEVENT_MOUSELEAVE);
-    SendEvent(input_->TakePressed(), UIEVENT_BUTTONUP);
-    SetFocus(nullptr, false);
-    if (ui::GetActiveWindow() == hWndPaint_) {
-        const bool child = (ui::GetWindowStyle(hWndPaint_) & ui::kStyleChild) != 0;
-        const ui::WindowHandle next =
-            child ? ui::GetParentWindow(hWndPaint_) : ui::GetOwnerWindow(hWndPaint_);
-        if (next != ui::WindowHandle::None) {
-            ui::SetFocus(next);
-        }
-    }
-    input_->DestroyTooltip();
 }
 
 bool CWindowUIManager::PaintWindow() {

@@ -6,7 +6,7 @@
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
 #include "skinui/WindowUIManager.h"
-#include "window/InputState.h"
+#include "window/InputRouter.h"
 #include "window/NotifyQueue.h"
 
 namespace SkinUI {
@@ -26,11 +26,11 @@ void CWindowUIManager::SendNotify(CControlUI* sender, std::wstring_view type, st
 void CWindowUIManager::SendNotify(TNotifyMsg& msg, bool async, bool enableRepeat) {
     msg.dwTimestamp = ui::GetTickCount();
     if (async) {
-        msg.ptMouse = input_->SharedMousePosition();
+        msg.ptMouse = router_->State().SharedMousePosition();
         PostDeferredWork(queue_->Push(msg, enableRepeat));
         return;
     }
-    msg.ptMouse = input_->MousePosition();
+    msg.ptMouse = router_->State().MousePosition();
     DeliverNotify(msg);
 }
 

@@ -9,7 +9,7 @@
 #include "skinui/WindowUIManager.h"
 #include "window/ControlNameTable.h"
 #include "window/DeferredDeletion.h"
-#include "window/InputState.h"
+#include "window/InputRouter.h"
 #include "window/LiveManagers.h"
 #include "window/NotifyQueue.h"
 #include "window/TimerTable.h"
@@ -61,6 +61,7 @@ std::vector<CWindowUIManager*> CWindowUIManager::GetLiveManagers() {
 void CWindowUIManager::AttachWindow(ui::WindowHandle window) {
     RemoveAllTimers();
     hWndPaint_ = window;
+    router_->AttachWindow(window);
     painted_ = false;
     CUiInspection::WindowOpened(*this);
     if (IWindowObserver* observer = GetWindowObserver()) {
@@ -88,13 +89,6 @@ void CWindowUIManager::Invalidate(const ui::Rect& rect) {
     }
 }
 
-void CWindowUIManager::ReleaseCapture() {
-    if (input_->IsCaptured()) {
-        ui::ReleaseCapture();
-    }
-    input_->SetCaptured(false);
-}
-
 bool CWindowUIManager::AddPreMessageFilter(IMessageFilterUI* filter) {
     return AddOnce(preMessageFilters_, filter);
 }
@@ -113,12 +107,6 @@ bool CWindowUIManager::AddTranslateAccelerator(ITranslateAccelerator* translator
 bool CWindowUIManager::RemoveTranslateAccelerator(ITranslateAccelerator* translator) {
     return RemoveFrom(translators_, translator);
 }
-bool CWindowUIManager::AddMouseLeaveNeeded(CControlUI* control) {
-    return input_->AddMouseLeaveNeeded(control);
-}
-bool CWindowUIManager::RemoveMouseLeaveNeeded(CControlUI* control) {
-    return input_->RemoveMouseLeaveNeeded(control);
-}
 
 void CWindowUIManager::AddDelayedCleanup(std::unique_ptr<CControlUI> control) {
     if (deferredDeletion_->Add(std::move(control))) {
@@ -133,7 +121,7 @@ void CWindowUIManager::ReapObjects(CControlUI* control) {
     if (IWindowObserver* observer = GetWindowObserver()) {
         observer->ControlDeleted(*this, *control);
     }
-    input_->Forget(control);
+    router_->Forget(control);
     KillTimer(control);
     names_->Forget(control);
     queue_->ForgetSender(control);

@@ -1,10 +1,13 @@
 // Message pre-translation for the message loops: the managers of the target
 // window (or of its ancestors, for native child windows) see each message
-// before it is translated and dispatched.
+// before it is translated and dispatched; the pre-message filters first, then
+// the router's Tab, system keys and shortcuts.
 #include <algorithm>
 
+#include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
 #include "skinui/WindowUIManager.h"
+#include "window/InputRouter.h"
 
 namespace SkinUI {
 
@@ -27,6 +30,17 @@ bool CWindowUIManager::TranslateAccelerator(const ui::Message& msg) {
         }
     }
     return false;
+}
+
+bool CWindowUIManager::PreHandleMessage(ui::WindowHandle, ui::MessageId uMsg, ui::WParam wParam,
+                                        ui::LParam lParam, ui::MessageResult& result) {
+    if (uMsg == ui::kMsgKeyDown || uMsg == ui::kMsgSysKeyDown) {
+        ShowFocusCues(true);
+    }
+    if (RunMessageFilters(preMessageFilters_, uMsg, wParam, lParam, result)) {
+        return true;
+    }
+    return router_->PreRoute(uMsg, wParam, lParam);
 }
 
 bool CWindowUIManager::PreTranslateMessage(const ui::Message& msg) {

@@ -14,8 +14,9 @@
 #include "skinui/WindowObserver.h"
 #include "window/ControlNameTable.h"
 #include "window/DeferredDeletion.h"
-#include "window/InputState.h"
+#include "window/InputRouter.h"
 #include "window/LiveManagers.h"
+#include "window/ManagerInputSink.h"
 #include "window/NotifyQueue.h"
 #include "window/PictureDecodeAhead.h"
 #include "window/TimerTable.h"
@@ -29,7 +30,8 @@ constexpr std::uint32_t kDirtyOutlineColor = 0xFFFF0000;
 }  // namespace
 
 CWindowUIManager::CWindowUIManager()
-    : input_(std::make_unique<InputState>()),
+    : inputSink_(std::make_unique<ManagerInputSink>(*this)),
+      router_(std::make_unique<InputRouter>(*inputSink_, this, settings_)),
       timers_(std::make_unique<TimerTable>()),
       queue_(std::make_unique<NotifyQueue>()),
       deferredDeletion_(std::make_unique<DeferredDeletion>()),
@@ -55,17 +57,11 @@ CWindowUIManager::~CWindowUIManager() {
 }
 
 void CWindowUIManager::AttachRoot(std::unique_ptr<CControlUI> root) {
-    if (CControlUI* old = input_->Focus()) {
-        input_->SetFocus(nullptr);
-        SendEvent(old, UIEVENT_KILLFOCUS);
-        SendNotify(old, L"killfocus");
-    }
-    input_->ForgetPointedControls();
+    router_->AttachTree(root.get());
     if (root_) {
         deferredDeletion_->DeleteAll();
         queue_->Clear();
         names_->ClearNames();
-        input_->ClearMouseLeaveNeeded();
         RemoveAllTimers();
         std::unique_ptr<CControlUI> old = std::move(root_);
         old->SetManager(nullptr, nullptr, false);
@@ -139,9 +135,7 @@ void CWindowUIManager::Paint(platform::ui::DeviceContext& dc, const platform::ui
         // "showdirty": outlines what this paint redrew, to see what repaints.
         CDrawEngine::DrawRect(dc, area, 1, kDirtyOutlineColor);
     }
-    if (CControlUI* control = input_->TakeFocusAfterPaint()) {
-        SetFocus(control, false);
-    }
+    router_->RestoreFocusAfterPaint();
 }
 
 void CWindowUIManager::AddNotifier(INotifyUI* notifier) {

@@ -1,30 +1,29 @@
-// The manager's keyboard half: keys and characters to the focused control,
+// The router's keyboard half: keys and characters to the focused control,
 // and before translation Tab, system keys and Alt shortcuts.
 #include <cwctype>
 
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
 #include "skinui/ControlUI.h"
-#include "skinui/WindowUIManager.h"
 #include "window/FocusNavigation.h"
-#include "window/InputState.h"
+#include "window/InputRouter.h"
 
 namespace SkinUI {
 
 namespace ui = platform::ui;
 
-bool CWindowUIManager::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
+bool InputRouter::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
     const auto key = static_cast<char16_t>(wParam);
     if (uMsg == ui::kMsgKeyUp) {
-        SendEvent(input_->TakeKeyDown(), UIEVENT_KEYUP, wParam, lParam, key);
+        SendEvent(state_.TakeKeyDown(), UIEVENT_KEYUP, wParam, lParam, key);
         return false;
     }
-    CControlUI* focus = input_->Focus();
+    CControlUI* focus = state_.Focus();
     if (focus == nullptr) {
         return false;
     }
     if (uMsg == ui::kMsgKeyDown) {
-        input_->SetKeyDown(focus);
+        state_.SetKeyDown(focus);
         SendEvent(focus, UIEVENT_KEYDOWN, wParam, lParam, key);
     } else {
         SendEvent(focus, UIEVENT_CHAR, wParam, lParam, key);
@@ -32,14 +31,7 @@ bool CWindowUIManager::RouteKey(ui::MessageId uMsg, ui::WParam wParam, ui::LPara
     return false;
 }
 
-bool CWindowUIManager::PreHandleMessage(ui::WindowHandle, ui::MessageId uMsg, ui::WParam wParam,
-                                        ui::LParam lParam, ui::MessageResult& result) {
-    if (uMsg == ui::kMsgKeyDown || uMsg == ui::kMsgSysKeyDown) {
-        ShowFocusCues(true);
-    }
-    if (RunMessageFilters(preMessageFilters_, uMsg, wParam, lParam, result)) {
-        return true;
-    }
+bool InputRouter::PreRoute(ui::MessageId uMsg, ui::WParam wParam, ui::LParam lParam) {
     switch (uMsg) {
         case ui::kMsgKeyDown:
             if (wParam == ui::kKeyTab) {
@@ -48,17 +40,16 @@ bool CWindowUIManager::PreHandleMessage(ui::WindowHandle, ui::MessageId uMsg, ui
             }
             return false;
         case ui::kMsgSysKeyDown:
-            if (CControlUI* focus = input_->Focus()) {
-                SendEvent(focus, UIEVENT_SYSKEY, wParam, lParam, static_cast<char16_t>(wParam));
-            }
+            SendEvent(state_.Focus(), UIEVENT_SYSKEY, wParam, lParam,
+                      static_cast<char16_t>(wParam));
             return false;
         case ui::kMsgSysChar: {
             const auto wanted = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(wParam)));
-            CControlUI* target = FindShortcut(root_.get(), wanted);
+            CControlUI* target = FindShortcut(root_, wanted);
             if (target == nullptr) {
                 return false;
             }
-            target->SetFocus();
+            SetFocus(target, false);
             target->Activate();
             return true;
         }
