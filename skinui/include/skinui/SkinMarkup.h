@@ -42,6 +42,11 @@ public:
                            std::size_t capacity) const;
 
 private:
+    // The element that this element's `link` (parent, next, child) names;
+    // invalid when it names none.
+    template <typename Link>
+    CSkinMarkupNode Follow(Link link) const;
+
     const CSkinMarkup* owner_ = nullptr;
     std::uint32_t position_ = 0;
 };

@@ -5,28 +5,25 @@
 
 namespace SkinUI {
 
-CSkinMarkupNode CSkinMarkupNode::GetParent() const {
+template <typename Link>
+CSkinMarkupNode CSkinMarkupNode::Follow(Link link) const {
     if (owner_ == nullptr) {
         return {};
     }
-    const std::uint32_t parent = owner_->elements_[position_].parent;
-    return parent == 0 ? CSkinMarkupNode() : CSkinMarkupNode(owner_, parent);
+    const std::uint32_t index = owner_->elements_[position_].*link;
+    return index == 0 ? CSkinMarkupNode() : CSkinMarkupNode(owner_, index);
+}
+
+CSkinMarkupNode CSkinMarkupNode::GetParent() const {
+    return Follow(&CSkinMarkup::Element::parent);
 }
 
 CSkinMarkupNode CSkinMarkupNode::GetSibling() const {
-    if (owner_ == nullptr) {
-        return {};
-    }
-    const std::uint32_t next = owner_->elements_[position_].next;
-    return next == 0 ? CSkinMarkupNode() : CSkinMarkupNode(owner_, next);
+    return Follow(&CSkinMarkup::Element::next);
 }
 
 CSkinMarkupNode CSkinMarkupNode::GetChild() const {
-    if (owner_ == nullptr) {
-        return {};
-    }
-    const std::uint32_t child = owner_->elements_[position_].child;
-    return child == 0 ? CSkinMarkupNode() : CSkinMarkupNode(owner_, child);
+    return Follow(&CSkinMarkup::Element::child);
 }
 
 bool CSkinMarkupNode::HasChildren() const {
