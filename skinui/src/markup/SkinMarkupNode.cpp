@@ -58,22 +58,23 @@ int CSkinMarkupNode::GetAttributeCount() const {
                                                   CSkinMarkup::kMaxAttributesSeen));
 }
 
-std::wstring_view CSkinMarkupNode::GetAttributeName(int index) const {
+template <typename Offset>
+std::wstring_view CSkinMarkupNode::AttributeText(int index, Offset start, Offset length) const {
     if (index < 0 || index >= GetAttributeCount()) {
         return {};
     }
     const auto& a = owner_->attributes_[owner_->elements_[position_].firstAttribute +
                                         static_cast<unsigned>(index)];
-    return owner_->TextAt(a.name, a.nameLength);
+    return owner_->TextAt(a.*start, a.*length);
+}
+
+std::wstring_view CSkinMarkupNode::GetAttributeName(int index) const {
+    return AttributeText(index, &CSkinMarkup::Attribute::name, &CSkinMarkup::Attribute::nameLength);
 }
 
 std::wstring_view CSkinMarkupNode::GetAttributeValue(int index) const {
-    if (index < 0 || index >= GetAttributeCount()) {
-        return {};
-    }
-    const auto& a = owner_->attributes_[owner_->elements_[position_].firstAttribute +
-                                        static_cast<unsigned>(index)];
-    return owner_->TextAt(a.value, a.valueLength);
+    return AttributeText(index, &CSkinMarkup::Attribute::value,
+                         &CSkinMarkup::Attribute::valueLength);
 }
 
 std::optional<std::wstring_view> CSkinMarkupNode::GetAttributeValue(std::wstring_view name) const {
