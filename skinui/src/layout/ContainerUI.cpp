@@ -56,11 +56,7 @@ bool CContainerUI::AddAt(std::unique_ptr<CControlUI> control, int index) {
     if (!control || index < 0 || index > GetCount()) {
         return false;
     }
-    if (m_pManager != nullptr) {
-        control->SetManager(m_pManager, this, false);
-    } else {
-        control->SetManager(nullptr, this, false);
-    }
+    control->SetManager(m_pManager, this, false);
     if (IsVisible()) {
         NeedUpdate();
     } else {
