@@ -153,5 +153,54 @@ TEST_F(SkinLayout, TheLastFlexibleChildLeavesRoomForGapsAndPaddingsAfterIt) {
     }
 }
 
+TEST_F(SkinLayout, EachAxisPlacesAShorterChildByTheAlignmentAcrossIt) {
+    // The alignment along the line is ignored: a row stacks from the left,
+    // a column from the top.
+    const struct {
+        const wchar_t* markup;
+        platform::ui::Rect child;
+    } kCases[] = {
+        {L"<HBox childvalign=\"top\" childalign=\"right\">", {0, 0, 20, 10}},
+        {L"<HBox childvalign=\"vcenter\" childalign=\"right\">", {0, 15, 20, 25}},
+        {L"<HBox childvalign=\"bottom\" childalign=\"right\">", {0, 30, 20, 40}},
+        {L"<VBox childalign=\"left\" childvalign=\"bottom\">", {0, 0, 20, 10}},
+        {L"<VBox childalign=\"center\" childvalign=\"bottom\">", {40, 0, 60, 10}},
+        {L"<VBox childalign=\"right\" childvalign=\"bottom\">", {80, 0, 100, 10}},
+    };
+    for (const auto& c : kCases) {
+        manager = std::make_unique<SkinUI::CWindowUIManager>();
+        const std::wstring layout = c.markup;
+        const std::wstring closing = layout.substr(1, 4);
+        Render(L"<Window size=\"100,40\">" + layout +
+               L"<Control name=\"c\" width=\"20\" height=\"10\" /></" + closing + L"></Window>");
+        EXPECT_EQ(RectOf(L"c"), c.child) << platform::WideToMultiByte(c.markup, 65001);
+    }
+}
+
+TEST_F(SkinLayout, BothStackingLayoutsAnswerToTheirOwnClassAndTheContainers) {
+    const struct {
+        const wchar_t* element;
+        const wchar_t* className;
+        const wchar_t* otherClass;
+    } kCases[] = {
+        {L"HorizontalLayout", L"HorizontalLayout", L"VerticalLayout"},
+        {L"HBox", L"HorizontalLayout", L"VerticalLayout"},
+        {L"VerticalLayout", L"VerticalLayout", L"HorizontalLayout"},
+        {L"VBox", L"VerticalLayout", L"HorizontalLayout"},
+    };
+    for (const auto& c : kCases) {
+        manager = std::make_unique<SkinUI::CWindowUIManager>();
+        Render(L"<Window size=\"10,10\"><" + std::wstring(c.element) + L" name=\"l\" /></Window>");
+        SkinUI::CControlUI* layout = Find(L"l");
+        const std::string what = platform::WideToMultiByte(c.element, 65001);
+        ASSERT_NE(layout, nullptr) << what;
+        EXPECT_EQ(layout->GetClass(), c.className) << what;
+        EXPECT_EQ(layout->GetInterface(c.className), layout) << what;
+        EXPECT_NE(layout->GetInterface(L"IContainer"), nullptr) << what;
+        EXPECT_NE(layout->GetInterface(L"Container"), nullptr) << what;
+        EXPECT_EQ(layout->GetInterface(c.otherClass), nullptr) << what;
+    }
+}
+
 }  // namespace
 }  // namespace quibex::test

@@ -10,17 +10,19 @@
 #include "SkinWindow.h"
 #include "platform/Text.h"
 #include "skinui/OptionUI.h"
+#include "skinui/SequenceButtonUI.h"
 #include "skinui/SequenceLabelUI.h"
 
 namespace quibex::test {
 namespace {
 
-std::string Markup(const std::string& sequenceAttributes) {
+std::string Markup(const std::string& sequenceAttributes,
+                   const std::string& element = "SequenceLabel") {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <Window size="200,200">
   <VerticalLayout>
-    <SequenceLabel name="progressAnLb" width="160" height="160" )" +
-           sequenceAttributes + R"( />
+    <)" + element +
+           R"( name="progressAnLb" width="160" height="160" )" + sequenceAttributes + R"( />
   </VerticalLayout>
 </Window>)";
 }
@@ -61,6 +63,28 @@ protected:
             steps += msg.sType == L"timer" && msg.wParam == SkinUI::kSequenceTimerId ? 1 : 0;
         }
         return steps;
+    }
+    // A running sequence of `element` stopped: no more steps, its frame
+    // stays; started again, it steps again.
+    template <typename Control>
+    void StopKeepsTheFrameAndStartResumes(const std::string& element) {
+        UseFolder({{"Test.xml", Markup(R"(sequencebkimage="f%d" sequencecount="4" )"
+                                       R"(sequencespan="5" autostart="true")",
+                                       element)}});
+        auto frame = Open(L"Test.xml");
+        auto* control = dynamic_cast<Control*>(frame->Find(L"progressAnLb"));
+        ASSERT_NE(control, nullptr) << element;
+        ASSERT_TRUE(PumpUntil([&] { return TimerSteps(*frame) >= 2; }, 10000)) << element;
+        control->StopSequence();
+        const int stepsWhenStopped = TimerSteps(*frame);
+        const std::wstring shown = control->GetBkImage();
+        PumpFor(60);
+        EXPECT_EQ(TimerSteps(*frame), stepsWhenStopped) << element << " stepped after it stopped";
+        EXPECT_EQ(control->GetBkImage(), shown) << element;
+        EXPECT_FALSE(shown.empty()) << element;
+        control->StartSequence();
+        EXPECT_TRUE(PumpUntil([&] { return TimerSteps(*frame) > stepsWhenStopped; }, 10000))
+            << "a stopped " << element << " did not start again";
     }
 };
 
@@ -117,23 +141,11 @@ TEST_F(Sequences, StartSequenceStartsFromTheFirstFrame) {
 }
 
 TEST_F(Sequences, StopSequenceEndsTheStepsAndKeepsTheFrameShown) {
-    UseFolder({{"Test.xml", Markup(R"(sequencebkimage="f%d" sequencecount="4" )"
-                                   R"(sequencespan="5" autostart="true")")}});
-    auto frame = Open(L"Test.xml");
-    auto* label = static_cast<SkinUI::CSequenceLabelUI*>(
-        frame->Find(L"progressAnLb")->GetInterface(L"SequenceLabel"));
-    ASSERT_NE(label, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return TimerSteps(*frame) >= 2; }, 10000));
-    label->StopSequence();
-    const int stepsWhenStopped = TimerSteps(*frame);
-    const std::wstring shown = label->GetBkImage();
-    PumpFor(60);
-    EXPECT_EQ(TimerSteps(*frame), stepsWhenStopped) << "the label stepped after it stopped";
-    EXPECT_EQ(label->GetBkImage(), shown);
-    EXPECT_FALSE(shown.empty());
-    label->StartSequence();
-    EXPECT_TRUE(PumpUntil([&] { return TimerSteps(*frame) > stepsWhenStopped; }, 10000))
-        << "a stopped sequence did not start again";
+    StopKeepsTheFrameAndStartResumes<SkinUI::CSequenceLabelUI>("SequenceLabel");
+}
+
+TEST_F(Sequences, AButtonStopsItsSequenceLikeALabel) {
+    StopKeepsTheFrameAndStartResumes<SkinUI::CSequenceButtonUI>("SequenceButton");
 }
 
 TEST_F(Sequences, ATypedFindGivesTheControlOnlyAsItsOwnKind) {

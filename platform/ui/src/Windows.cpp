@@ -1,6 +1,8 @@
 // Window classes, creation, destruction and the window's own properties.
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "WindowSystem.h"
 #include "platform/ui/MessageLoop.h"
@@ -14,6 +16,15 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 constexpr int kDefaultOffset = 64;
+
+// What `use` makes of a live window's record, under the lock; `gone` for a
+// window that does not exist.
+template <typename Use, typename Result = std::invoke_result_t<Use, WindowRecord&>>
+Result WithWindow(WindowHandle window, Use use, Result gone = Result{}) {
+    Lock lock(Sys().mutex);
+    WindowRecord* r = Find(window);
+    return r != nullptr ? use(*r) : gone;
+}
 
 void RemoveRecord(WindowHandle handle) {
     System& s = Sys();
@@ -49,9 +60,7 @@ void RemoveRecord(WindowHandle handle) {
 }
 
 std::vector<WindowHandle> ChildrenOf(WindowHandle handle) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(handle);
-    return r ? r->children : std::vector<WindowHandle>{};
+    return WithWindow(handle, [](WindowRecord& r) { return r.children; });
 }
 
 void SendDestroyTree(WindowHandle handle) {
@@ -393,21 +402,16 @@ WindowProc SetWindowProc(WindowHandle window, WindowProc procedure) {
 }
 
 WindowProc GetWindowProc(WindowHandle window) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r ? r->procedure : nullptr;
+    return WithWindow(window, [](WindowRecord& r) { return r.procedure; });
 }
 
 LParam SetWindowUserData(WindowHandle window, LParam value) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r ? std::exchange(r->userData, value) : 0;
+    return WithWindow(window,
+                      [value](WindowRecord& r) { return std::exchange(r.userData, value); });
 }
 
 LParam GetWindowUserData(WindowHandle window) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r ? r->userData : 0;
+    return WithWindow(window, [](WindowRecord& r) { return r.userData; });
 }
 
 std::uint32_t SetWindowStyle(WindowHandle window, std::uint32_t style) {
@@ -425,45 +429,34 @@ std::uint32_t SetWindowStyle(WindowHandle window, std::uint32_t style) {
 }
 
 std::uint32_t GetWindowStyle(WindowHandle window) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r ? r->style : 0;
+    return WithWindow(window, [](WindowRecord& r) { return r.style; });
 }
 
 std::uint32_t SetWindowExStyle(WindowHandle window, std::uint32_t exStyle) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r ? std::exchange(r->exStyle, exStyle) : 0;
+    return WithWindow(window,
+                      [exStyle](WindowRecord& r) { return std::exchange(r.exStyle, exStyle); });
 }
 
 std::uint32_t GetWindowExStyle(WindowHandle window) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r ? r->exStyle : 0;
+    return WithWindow(window, [](WindowRecord& r) { return r.exStyle; });
 }
 
 std::intptr_t GetWindowId(WindowHandle window) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r ? r->id : 0;
+    return WithWindow(window, [](WindowRecord& r) { return r.id; });
 }
 
 std::wstring GetWindowClassName(WindowHandle window) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r ? r->windowClass->name : std::wstring();
+    return WithWindow(window, [](WindowRecord& r) { return r.windowClass->name; });
 }
 
 WindowHandle GetParentWindow(WindowHandle window) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r && r->isChild() ? r->parent : WindowHandle::None;
+    return WithWindow(window,
+                      [](WindowRecord& r) { return r.isChild() ? r.parent : WindowHandle::None; });
 }
 
 WindowHandle GetOwnerWindow(WindowHandle window) {
-    Lock lock(Sys().mutex);
-    WindowRecord* r = Find(window);
-    return r && !r->isChild() ? r->owner : WindowHandle::None;
+    return WithWindow(window,
+                      [](WindowRecord& r) { return r.isChild() ? WindowHandle::None : r.owner; });
 }
 
 WindowHandle GetRootWindow(WindowHandle window) {

@@ -27,30 +27,24 @@ using SkinUI::Access::Imported;
 
 extern "C" {
 
-GType QuibexAtk_action_get_type() {
-    return Imported<&QuibexAtk_action_get_type>("atk_action_get_type")();
-}
-GType QuibexAtk_component_get_type() {
-    return Imported<&QuibexAtk_component_get_type>("atk_component_get_type")();
-}
-GType QuibexAtk_editable_text_get_type() {
-    return Imported<&QuibexAtk_editable_text_get_type>("atk_editable_text_get_type")();
-}
-GType QuibexAtk_object_get_type() {
-    return Imported<&QuibexAtk_object_get_type>("atk_object_get_type")();
-}
-GType QuibexAtk_text_get_type() {
-    return Imported<&QuibexAtk_text_get_type>("atk_text_get_type")();
-}
-GType QuibexAtk_util_get_type() {
-    return Imported<&QuibexAtk_util_get_type>("atk_util_get_type")();
-}
-GType QuibexAtk_value_get_type() {
-    return Imported<&QuibexAtk_value_get_type>("atk_value_get_type")();
-}
-GType QuibexAtk_window_get_type() {
-    return Imported<&QuibexAtk_window_get_type>("atk_window_get_type")();
-}
+// The type functions of the ATK interfaces and classes the tree uses: each
+// takes nothing and returns the type, so one definition serves them all.
+#define QUIBEX_ATK_TYPE_FUNCTION(name)                                             \
+    GType QuibexAtk_##name##_get_type() {                                          \
+        return Imported<&QuibexAtk_##name##_get_type>("atk_" #name "_get_type")(); \
+    }
+
+QUIBEX_ATK_TYPE_FUNCTION(action)
+QUIBEX_ATK_TYPE_FUNCTION(component)
+QUIBEX_ATK_TYPE_FUNCTION(editable_text)
+QUIBEX_ATK_TYPE_FUNCTION(object)
+QUIBEX_ATK_TYPE_FUNCTION(text)
+QUIBEX_ATK_TYPE_FUNCTION(util)
+QUIBEX_ATK_TYPE_FUNCTION(value)
+QUIBEX_ATK_TYPE_FUNCTION(window)
+
+#undef QUIBEX_ATK_TYPE_FUNCTION
+
 void QuibexAtk_object_notify_state_change(AtkObject* object, AtkState state, gboolean value) {
     Imported<&QuibexAtk_object_notify_state_change>("atk_object_notify_state_change")(object, state,
                                                                                       value);

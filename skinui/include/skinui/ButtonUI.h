@@ -48,6 +48,9 @@ protected:
     void PaintButtonText(DeviceContext& dc, unsigned state);
     // Draws a state picture; a five-state strip picture is cut first.
     bool DrawStatePicture(DeviceContext& dc, TImageDraw& draw, int strip);
+    // A state's background colour when set, then its picture, or the normal
+    // picture when it has none.
+    void PaintState(DeviceContext& dc, std::uint32_t bkColor, TImageDraw& draw, int strip);
     void RefreshFocusAndDisabledBits();
     void PaintTextIn(DeviceContext& dc, const Rect& area, std::uint32_t color);
     std::uint32_t ResolvedTextColor() const;

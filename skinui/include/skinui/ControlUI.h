@@ -159,6 +159,10 @@ public:
     bool DrawImage(DeviceContext& dc, TImageDraw& image);
 
 protected:
+    // A picture of the control (background, state or fore picture): the same
+    // string with its picture loaded keeps the record; anything else resets
+    // it and repaints.
+    void SetPicture(TImageDraw& draw, std::wstring_view image);
     // A control whose mouse is disabled hands mouse events to its parent
     // (or, without one, to the base reaction); true when it did, and the
     // control must not react to the event itself.

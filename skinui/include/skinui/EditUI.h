@@ -60,6 +60,9 @@ protected:
     // A click on the edit that already has its native window moves that
     // window's caret to the click, as if the click had landed there.
     void ClickIntoNativeEdit(const TEventMsg& event);
+    // A press of any button (the manager has focused the edit already): the
+    // native edit opens, or takes the click when it is open.
+    void OnPress(const TEventMsg& event);
 
     CEditWnd* m_pWindow = nullptr;
 

@@ -1,16 +1,12 @@
 #pragma once
-// Stacks its visible, non-floating children along one axis: fixed children
-// take their estimated size, flexible ones share what is left, the last
-// flexible child taking the remainder so the row is filled exactly.
-#include "skinui/ContainerUI.h"
+// A row: children stacked from left to right (see LinearLayout).
+#include "skinui/LinearLayout.h"
 
 namespace SkinUI {
 
-class CHorizontalLayoutUI : public CContainerUI {
+class CHorizontalLayoutUI : public LinearLayout {
 public:
-    std::wstring_view GetClass() const override;
-    void* GetInterface(std::wstring_view name) override;
-    void SetPos(Rect rc, bool needInvalidate = true) override;
+    CHorizontalLayoutUI() : LinearLayout(StackAxis::Horizontal, L"HorizontalLayout") {}
 };
 
 }  // namespace SkinUI

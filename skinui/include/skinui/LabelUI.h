@@ -28,10 +28,6 @@ public:
     const Rect& GetTextPadding() const { return m_rcTextPadding; }
 
 protected:
-    // A state picture of a button, option or edit: the same string with its
-    // picture loaded keeps the record; anything else resets it and repaints.
-    void SetPicture(TImageDraw& draw, std::wstring_view image);
-
     std::uint32_t m_dwTextColor = 0;
     std::uint32_t m_dwDisabledTextColor = 0;
     int m_iFont = -1;

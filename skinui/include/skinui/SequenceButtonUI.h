@@ -3,41 +3,23 @@
 // while pushed its text may move inside a padding of its own. The window's
 // timer (key 2100) drives the frames; destroying the button stops it.
 #include "skinui/ButtonUI.h"
-#include "skinui/SequencePlayer.h"
+#include "skinui/SequenceControl.h"
 
 namespace SkinUI {
 
-class CSequenceButtonUI : public CButtonUI {
+class CSequenceButtonUI : public SequenceControl<CButtonUI> {
 public:
+    // A button steps every 60 ms and turns back at either end.
     CSequenceButtonUI();
 
     std::wstring_view GetClass() const override;
     void* GetInterface(std::wstring_view name) override;
-    void SetAttribute(std::wstring_view name, std::wstring_view value) override;
     void PaintText(DeviceContext& dc) override;
 
-    void SetSequenceImage(std::wstring_view pattern) { m_player.Sequence().sPattern = pattern; }
-    const std::wstring& GetSequenceImage() const { return m_player.Sequence().sPattern; }
-    void SetSequenceCount(std::uint32_t count) { m_player.Sequence().uCount = count; }
-    std::uint32_t GetSequenceCount() const { return m_player.Sequence().uCount; }
-    void SetSequenceSpan(std::uint32_t span) { m_player.Sequence().uSpan = span; }
-    std::uint32_t GetSequenceSpan() const { return m_player.Sequence().uSpan; }
-    const FrameSequence& GetSequence() const { return m_player.Sequence(); }
     const Rect& GetPushedTextPadding() const { return m_rcPushedTextPadding; }
     void SetPushedTextPadding(const Rect& padding);
-    // Back to the first frame, and the timer (key 2100) started with the span.
-    void StartSequence() { m_player.Start(); }
-    // Shows the next frame as the background picture; false when the
-    // sequence has stopped.
-    bool ShowNextFrame() { return m_player.ShowNextFrame(); }
-    // Autostart: the timer starts when the control is initialised.
-    void DoInit() override;
-    // Each timer step shows the next frame; a sequence that cannot go on
-    // stops its timer.
-    void DoEvent(TEventMsg& event) override;
 
 private:
-    SequencePlayer m_player{*this};
     Rect m_rcPushedTextPadding;
 };
 

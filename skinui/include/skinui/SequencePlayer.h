@@ -1,8 +1,8 @@
 #pragma once
 // Plays a frame sequence as the background picture of the control that holds
-// it, driven by that control's timer 2100 in its window. Both frame-sequence
-// controls hold one as a member and pass their own initialisation and events
-// on to it. User-interface thread only. Destroying the player stops the
+// it, driven by that control's timer 2100 in its window. SequenceControl
+// holds one for both frame-sequence controls and passes their initialisation
+// and events on to it. User-interface thread only. Destroying the player stops the
 // timer, so the control's timer ends before its base classes go.
 #include "skinui/EventMsg.h"
 #include "skinui/FrameSequence.h"

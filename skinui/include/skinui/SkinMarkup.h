@@ -42,6 +42,15 @@ public:
                            std::size_t capacity) const;
 
 private:
+    // The element that this element's `link` (parent, next, child) names;
+    // invalid when it names none.
+    template <typename Link>
+    CSkinMarkupNode Follow(Link link) const;
+    // A text of attribute `index` of this element, its name or its value as
+    // `start` and `length` pick; empty outside the element's attributes.
+    template <typename Offset>
+    std::wstring_view AttributeText(int index, Offset start, Offset length) const;
+
     const CSkinMarkup* owner_ = nullptr;
     std::uint32_t position_ = 0;
 };

@@ -9,9 +9,9 @@ public:
     std::wstring_view GetClass() const override;
     void* GetInterface(std::wstring_view name) override;
 
-    bool Add(std::unique_ptr<CControlUI> control) override;
+    // Adding at the end comes here too, through the container's Add.
     bool AddAt(std::unique_ptr<CControlUI> control, int index) override;
-    bool Remove(CControlUI* control) override;
+    // Removing by control comes here too, through the container's Remove.
     bool RemoveAt(int index) override;
     void RemoveAll() override;
 

@@ -1,16 +1,12 @@
 #pragma once
-// Stacks its visible, non-floating children along one axis: fixed children
-// take their estimated size, flexible ones share what is left, the last
-// flexible child taking the remainder so the row is filled exactly.
-#include "skinui/ContainerUI.h"
+// A column: children stacked from top to bottom (see LinearLayout).
+#include "skinui/LinearLayout.h"
 
 namespace SkinUI {
 
-class CVerticalLayoutUI : public CContainerUI {
+class CVerticalLayoutUI : public LinearLayout {
 public:
-    std::wstring_view GetClass() const override;
-    void* GetInterface(std::wstring_view name) override;
-    void SetPos(Rect rc, bool needInvalidate = true) override;
+    CVerticalLayoutUI() : LinearLayout(StackAxis::Vertical, L"VerticalLayout") {}
 };
 
 }  // namespace SkinUI

@@ -75,6 +75,10 @@ private:
     void FollowShow(platform::ui::WParam showing);
     void MoveToParent(platform::ui::WindowHandle parent);
     void RedrawIfVisible();
+    // Stores `value` in `field` and redraws when it lies in [low, high];
+    // false, with nothing changed, otherwise.
+    template <typename Field>
+    bool SetInRange(Field& field, int value, int low, int high);
     // Where the shadow window goes for a real window at `window` (screen).
     platform::ui::Rect ShadowRect(const platform::ui::Rect& window) const;
     platform::ui::Surface DrawPicture(platform::ui::Size shadow) const;

@@ -114,6 +114,15 @@ bool CButtonUI::DrawStatePicture(DeviceContext& dc, TImageDraw& draw, int strip)
     return DrawImage(dc, draw);
 }
 
+void CButtonUI::PaintState(DeviceContext& dc, std::uint32_t bkColor, TImageDraw& draw, int strip) {
+    if (bkColor != 0) {
+        CDrawEngine::DrawColor(dc, m_rcPaint, bkColor);
+    }
+    if (!DrawStatePicture(dc, draw, strip)) {
+        DrawStatePicture(dc, m_look.normal, kStripNormal);
+    }
+}
+
 void CButtonUI::PaintStatusImage(DeviceContext& dc) {
     RefreshFocusAndDisabledBits();
     PaintButtonStatus(dc, m_look.state);
@@ -122,19 +131,9 @@ void CButtonUI::PaintStatusImage(DeviceContext& dc) {
 void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
     bool foreDrawn = false;
     if ((state & UISTATE_DISABLED) != 0) {
-        if (m_dwDisabledBkColor != 0) {
-            CDrawEngine::DrawColor(dc, m_rcPaint, m_dwDisabledBkColor);
-        }
-        if (!DrawStatePicture(dc, m_look.disabled, kStripDisabled)) {
-            DrawStatePicture(dc, m_look.normal, kStripNormal);
-        }
+        PaintState(dc, m_dwDisabledBkColor, m_look.disabled, kStripDisabled);
     } else if ((state & UISTATE_PUSHED) != 0) {
-        if (m_dwPushedBkColor != 0) {
-            CDrawEngine::DrawColor(dc, m_rcPaint, m_dwPushedBkColor);
-        }
-        if (!DrawStatePicture(dc, m_look.pushed, kStripPushed)) {
-            DrawStatePicture(dc, m_look.normal, kStripNormal);
-        }
+        PaintState(dc, m_dwPushedBkColor, m_look.pushed, kStripPushed);
         foreDrawn = DrawImage(dc, m_diPushedFore);
     } else if (m_bFading) {
         // Between the normal and the hot look: the hot picture over the
@@ -144,17 +143,10 @@ void CButtonUI::PaintButtonStatus(DeviceContext& dc, unsigned state) {
         DrawStatePicture(dc, m_look.hot, kStripHot);
         m_look.hot.uFade = 255;
     } else if ((state & UISTATE_HOT) != 0) {
-        if (m_dwHotBkColor != 0) {
-            CDrawEngine::DrawColor(dc, m_rcPaint, m_dwHotBkColor);
-        }
-        if (!DrawStatePicture(dc, m_look.hot, kStripHot)) {
-            DrawStatePicture(dc, m_look.normal, kStripNormal);
-        }
+        PaintState(dc, m_dwHotBkColor, m_look.hot, kStripHot);
         foreDrawn = DrawImage(dc, m_diHotFore);
     } else if ((state & UISTATE_FOCUSED) != 0) {
-        if (!DrawStatePicture(dc, m_look.focused, kStripFocused)) {
-            DrawStatePicture(dc, m_look.normal, kStripNormal);
-        }
+        PaintState(dc, 0, m_look.focused, kStripFocused);  // no colour of its own
     } else {
         DrawStatePicture(dc, m_look.normal, kStripNormal);
     }

@@ -2,6 +2,7 @@
 
 #include "draw/RenderClip.h"
 #include "markup/AttributeValues.h"
+#include "skinui/ControlLook.h"
 #include "skinui/DrawEngine.h"
 #include "skinui/WindowUIManager.h"
 
@@ -157,11 +158,13 @@ void CControlUI::SetBkColor(std::uint32_t color) {
 }
 
 void CControlUI::SetBkImage(std::wstring_view image) {
-    if (m_diBk.sDrawString == image && m_diBk.pImageInfo) {
-        return;
+    SetPicture(m_diBk, image);
+}
+
+void CControlUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
+    if (ReplacePicture(draw, image)) {
+        Invalidate();
     }
-    m_diBk.Reset(image);
-    Invalidate();
 }
 
 CControlUI* CControlUI::FindControlAt(Point point) {

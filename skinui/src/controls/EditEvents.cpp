@@ -69,6 +69,18 @@ void CEditUI::ClickIntoNativeEdit(const TEventMsg& event) {
     ui::SendMessage(edit, ui::kMsgLButtonUp, event.wParam, where);
 }
 
+void CEditUI::OnPress(const TEventMsg& event) {
+    if (!IsEnabled() || m_pManager == nullptr) {
+        return;
+    }
+    m_pManager->ReleaseCapture();
+    if (IsFocused() && m_pWindow == nullptr) {
+        OpenNativeEdit();
+    } else if (m_pWindow != nullptr && !m_bAutoSelAll) {
+        ClickIntoNativeEdit(event);
+    }
+}
+
 void CEditUI::DoEvent(TEventMsg& event) {
     if (PassMouseEventUp(event)) {
         return;
@@ -97,15 +109,7 @@ void CEditUI::DoEvent(TEventMsg& event) {
         case UIEVENT_BUTTONDOWN:
         case UIEVENT_DBLCLICK:
         case UIEVENT_RBUTTONDOWN:
-            if (!IsEnabled() || m_pManager == nullptr) {
-                return;
-            }
-            m_pManager->ReleaseCapture();
-            if (IsFocused() && m_pWindow == nullptr) {
-                OpenNativeEdit();
-            } else if (m_pWindow != nullptr && !m_bAutoSelAll) {
-                ClickIntoNativeEdit(event);
-            }
+            OnPress(event);
             return;
         case UIEVENT_MOUSEMOVE:
         case UIEVENT_BUTTONUP:

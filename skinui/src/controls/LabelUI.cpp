@@ -1,6 +1,9 @@
 #include "skinui/LabelUI.h"
 #include "skinui/LogicalPixels.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "controls/AttributeTable.h"
 #include "draw/TextMeasure.h"
 #include "markup/AttributeValues.h"
@@ -45,25 +48,26 @@ struct LabelAttributes {
     using L = CLabelUI;
     using V = std::wstring_view;
 
-    static void Align(L& l, V v) {
-        constexpr unsigned kHorizontal = ui::kTextCenter | ui::kTextRight;
-        const std::pair<V, unsigned> words[] = {
-            {L"left", ui::kTextLeft}, {L"center", ui::kTextCenter}, {L"right", ui::kTextRight}};
+    // Each word of `words` that `v` contains puts its flag in place of the
+    // others of `mask`: the last one found in the list wins.
+    static void Align(L& l, V v, std::initializer_list<std::pair<V, unsigned>> words,
+                      unsigned mask) {
         for (const auto& [word, flag] : words) {
             if (v.find(word) != V::npos) {
-                l.m_uTextStyle = (l.m_uTextStyle & ~kHorizontal) | flag;
+                l.m_uTextStyle = (l.m_uTextStyle & ~mask) | flag;
             }
         }
     }
-    static void VAlign(L& l, V v) {
-        constexpr unsigned kVertical = ui::kTextVCenter | ui::kTextBottom;
-        const std::pair<V, unsigned> words[] = {
-            {L"top", ui::kTextTop}, {L"vcenter", ui::kTextVCenter}, {L"bottom", ui::kTextBottom}};
-        for (const auto& [word, flag] : words) {
-            if (v.find(word) != V::npos) {
-                l.m_uTextStyle = (l.m_uTextStyle & ~kVertical) | flag;
-            }
-        }
+    static void HorizontalAlign(L& l, V v) {
+        Align(l, v,
+              {{L"left", ui::kTextLeft}, {L"center", ui::kTextCenter}, {L"right", ui::kTextRight}},
+              ui::kTextCenter | ui::kTextRight);
+    }
+    static void VerticalAlign(L& l, V v) {
+        Align(
+            l, v,
+            {{L"top", ui::kTextTop}, {L"vcenter", ui::kTextVCenter}, {L"bottom", ui::kTextBottom}},
+            ui::kTextVCenter | ui::kTextBottom);
     }
     static void Flag(L& l, unsigned flag, bool on) {
         l.m_uTextStyle = on ? (l.m_uTextStyle | flag) : (l.m_uTextStyle & ~flag);
@@ -85,8 +89,8 @@ struct LabelAttributes {
     }
 
     static constexpr AttributeEntry<L> kTable[] = {
-        {L"align", &Align},
-        {L"valign", &VAlign},
+        {L"align", &HorizontalAlign},
+        {L"valign", &VerticalAlign},
         {L"endellipsis", [](L& l, V v) { Flag(l, ui::kTextEndEllipsis, ParseBool(v)); }},
         {L"font", [](L& l, V v) { l.SetFont(ParseInt(v)); }},
         {L"textcolor", [](L& l, V v) { l.SetTextColor(ParseColor(v)); }},
@@ -181,12 +185,6 @@ void CLabelUI::PaintText(DeviceContext& dc) {
         rc.top += std::max(0, (rc.height() - last.height) / 2);
     }
     CDrawEngine::DrawText(dc, *m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle);
-}
-
-void CLabelUI::SetPicture(TImageDraw& draw, std::wstring_view image) {
-    if (ReplacePicture(draw, image)) {
-        Invalidate();
-    }
 }
 
 }  // namespace SkinUI

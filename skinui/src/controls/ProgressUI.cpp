@@ -49,11 +49,7 @@ void CProgressUI::SetValue(int value) {
 }
 
 void CProgressUI::SetForeImage(std::wstring_view image) {
-    if (m_diFore.sDrawString == image && m_diFore.pImageInfo) {
-        return;
-    }
-    m_diFore.Reset(image);
-    Invalidate();
+    SetPicture(m_diFore, image);
 }
 
 void CProgressUI::RepairRange() {

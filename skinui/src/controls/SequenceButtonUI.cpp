@@ -3,8 +3,8 @@
 namespace SkinUI {
 
 CSequenceButtonUI::CSequenceButtonUI() {
-    m_player.Sequence().uSpan = 60;
-    m_player.Sequence().bRound = true;
+    Sequence().uSpan = 60;
+    Sequence().bRound = true;
 }
 
 std::wstring_view CSequenceButtonUI::GetClass() const {
@@ -13,12 +13,6 @@ std::wstring_view CSequenceButtonUI::GetClass() const {
 
 void* CSequenceButtonUI::GetInterface(std::wstring_view name) {
     return name == L"SequenceButton" ? this : CButtonUI::GetInterface(name);
-}
-
-void CSequenceButtonUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
-    if (!m_player.Sequence().SetAttribute(name, value)) {
-        CButtonUI::SetAttribute(name, value);
-    }
 }
 
 void CSequenceButtonUI::SetPushedTextPadding(const Rect& padding) {
@@ -40,16 +34,6 @@ void CSequenceButtonUI::PaintText(DeviceContext& dc) {
     const Rect area{m_rcItem.left + p.left, m_rcItem.top + p.top, m_rcItem.right - p.right,
                     m_rcItem.bottom - p.bottom};
     PaintTextIn(dc, area, color);
-}
-
-void CSequenceButtonUI::DoInit() {
-    CButtonUI::DoInit();
-    m_player.StartIfAutomatic();
-}
-
-void CSequenceButtonUI::DoEvent(TEventMsg& event) {
-    CButtonUI::DoEvent(event);
-    m_player.OnEvent(event);
 }
 
 }  // namespace SkinUI

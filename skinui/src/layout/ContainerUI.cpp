@@ -1,6 +1,9 @@
 #include "skinui/ContainerUI.h"
 #include "skinui/LogicalPixels.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "controls/AttributeTable.h"
 #include "draw/RenderClip.h"
 #include "markup/AttributeValues.h"
@@ -53,11 +56,7 @@ bool CContainerUI::AddAt(std::unique_ptr<CControlUI> control, int index) {
     if (!control || index < 0 || index > GetCount()) {
         return false;
     }
-    if (m_pManager != nullptr) {
-        control->SetManager(m_pManager, this, false);
-    } else {
-        control->SetManager(nullptr, this, false);
-    }
+    control->SetManager(m_pManager, this, false);
     if (IsVisible()) {
         NeedUpdate();
     } else {
@@ -161,23 +160,26 @@ void CContainerUI::SetFloatPos(int index) {
 struct ContainerAttributes {
     using C = CContainerUI;
     using V = std::wstring_view;
-    static void Align(C& c, V v) {
-        if (v == L"left") {
-            c.m_iChildAlign = ChildAlign::Left;
-        } else if (v == L"center") {
-            c.m_iChildAlign = ChildAlign::Center;
-        } else if (v == L"right") {
-            c.m_iChildAlign = ChildAlign::Right;
+    // The value `v` names exactly; any other word changes nothing.
+    template <typename Value>
+    static void SetByWord(Value& target, V v, std::initializer_list<std::pair<V, Value>> words) {
+        for (const auto& [word, value] : words) {
+            if (v == word) {
+                target = value;
+            }
         }
     }
+    static void Align(C& c, V v) {
+        SetByWord(c.m_iChildAlign, v,
+                  {{L"left", ChildAlign::Left},
+                   {L"center", ChildAlign::Center},
+                   {L"right", ChildAlign::Right}});
+    }
     static void VAlign(C& c, V v) {
-        if (v == L"top") {
-            c.m_iChildVAlign = ChildVAlign::Top;
-        } else if (v == L"vcenter") {
-            c.m_iChildVAlign = ChildVAlign::Center;
-        } else if (v == L"bottom") {
-            c.m_iChildVAlign = ChildVAlign::Bottom;
-        }
+        SetByWord(c.m_iChildVAlign, v,
+                  {{L"top", ChildVAlign::Top},
+                   {L"vcenter", ChildVAlign::Center},
+                   {L"bottom", ChildVAlign::Bottom}});
     }
     static constexpr AttributeEntry<C> kTable[] = {
         {L"inset",

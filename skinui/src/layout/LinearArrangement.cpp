@@ -23,41 +23,25 @@ struct AxisView {
     }
 
     bool horizontal() const { return axis == StackAxis::Horizontal; }
+    // The same view of the other axis.
+    AxisView Cross() const {
+        return AxisView{horizontal() ? StackAxis::Vertical : StackAxis::Horizontal, scale};
+    }
     int Length(const Rect& r) const { return horizontal() ? r.width() : r.height(); }
-    int CrossLength(const Rect& r) const { return horizontal() ? r.height() : r.width(); }
     int Start(const Rect& r) const { return horizontal() ? r.left : r.top; }
-    int CrossStart(const Rect& r) const { return horizontal() ? r.top : r.left; }
-    int CrossEnd(const Rect& r) const { return horizontal() ? r.bottom : r.right; }
+    int End(const Rect& r) const { return horizontal() ? r.right : r.bottom; }
+    // Of a device width and height, the one along the axis, in logical pixels.
+    int Along(int width, int height) const { return L(horizontal() ? width : height); }
     // A device size a control estimated, along the axis.
-    int Of(Size s) const { return L(horizontal() ? s.width : s.height); }
+    int Of(Size s) const { return Along(s.width, s.height); }
 
-    int Fixed(const CControlUI& c) const {
-        return L(horizontal() ? c.GetFixedWidth() : c.GetFixedHeight());
-    }
-    int Min(const CControlUI& c) const {
-        return L(horizontal() ? c.GetMinWidth() : c.GetMinHeight());
-    }
-    int Max(const CControlUI& c) const {
-        return L(horizontal() ? c.GetMaxWidth() : c.GetMaxHeight());
-    }
-    int CrossFixed(const CControlUI& c) const {
-        return L(horizontal() ? c.GetFixedHeight() : c.GetFixedWidth());
-    }
-    int CrossMin(const CControlUI& c) const {
-        return L(horizontal() ? c.GetMinHeight() : c.GetMinWidth());
-    }
-    int CrossMax(const CControlUI& c) const {
-        return L(horizontal() ? c.GetMaxHeight() : c.GetMaxWidth());
-    }
+    int Fixed(const CControlUI& c) const { return Along(c.GetFixedWidth(), c.GetFixedHeight()); }
+    int Min(const CControlUI& c) const { return Along(c.GetMinWidth(), c.GetMinHeight()); }
+    int Max(const CControlUI& c) const { return Along(c.GetMaxWidth(), c.GetMaxHeight()); }
     int Cap(const CControlUI& c) const { return Fixed(c) > 0 ? Fixed(c) : Max(c); }
-    int CrossCap(const CControlUI& c) const {
-        return CrossFixed(c) > 0 ? CrossFixed(c) : CrossMax(c);
-    }
 
-    int PadBefore(const Rect& p) const { return L(horizontal() ? p.left : p.top); }
-    int PadAfter(const Rect& p) const { return L(horizontal() ? p.right : p.bottom); }
-    int CrossPadBefore(const Rect& p) const { return L(horizontal() ? p.top : p.left); }
-    int CrossPadAfter(const Rect& p) const { return L(horizontal() ? p.bottom : p.right); }
+    int PadBefore(const Rect& p) const { return Along(p.left, p.top); }
+    int PadAfter(const Rect& p) const { return Along(p.right, p.bottom); }
 
     Size MakeSize(int main, int cross) const {
         return horizontal() ? Size{main, cross} : Size{cross, main};
@@ -94,10 +78,11 @@ Estimate EstimateSizes(const std::vector<CControlUI*>& taking, const AxisView& a
     for (std::size_t i = 0; i < taking.size(); ++i) {
         CControlUI& child = *taking[i];
         const Rect& pad = child.GetPadding();
+        const AxisView across = a.Cross();
         const Size available =
             a.MakeSize(std::min(length, a.Cap(child)),
-                       std::min(crossLength - a.CrossPadBefore(pad) - a.CrossPadAfter(pad),
-                                a.CrossCap(child)));
+                       std::min(crossLength - across.PadBefore(pad) - across.PadAfter(pad),
+                                across.Cap(child)));
         const bool asked = estimateAll || a.Fixed(child) != 0;
         const int size = asked ? a.Of(child.EstimateSize(a.ToDevice(available))) : 0;
         if (size == 0) {
@@ -115,15 +100,16 @@ Estimate EstimateSizes(const std::vector<CControlUI*>& taking, const AxisView& a
 std::pair<int, int> PlaceAcross(const AxisView& a, const Rect& content, CControlUI& child,
                                 CrossPlacement placement) {
     const Rect& pad = child.GetPadding();
-    const int crossLength = a.CrossLength(content);
-    const int crossPads = a.CrossPadBefore(pad) + a.CrossPadAfter(pad);
+    const AxisView across = a.Cross();
+    const int crossLength = across.Length(content);
+    const int crossPads = across.PadBefore(pad) + across.PadAfter(pad);
     const int cross =
-        std::max(std::min(a.CrossCap(child), crossLength - crossPads), a.CrossMin(child));
-    int crossAt = a.CrossStart(content) + a.CrossPadBefore(pad);
+        std::max(std::min(across.Cap(child), crossLength - crossPads), across.Min(child));
+    int crossAt = across.Start(content) + across.PadBefore(pad);
     if (placement == CrossPlacement::Center) {
-        crossAt = a.CrossStart(content) + crossLength / 2 - cross / 2;
+        crossAt = across.Start(content) + crossLength / 2 - cross / 2;
     } else if (placement == CrossPlacement::End) {
-        crossAt = a.CrossEnd(content) - a.CrossPadAfter(pad) - cross;
+        crossAt = across.End(content) - across.PadAfter(pad) - cross;
     }
     return {crossAt, cross};
 }
@@ -142,7 +128,7 @@ void ArrangeInLine(const std::vector<std::unique_ptr<CControlUI>>& items, const 
     const std::vector<CControlUI*> taking = ChildrenInLine(items);
     const int gaps = taking.empty() ? 0 : childPadding * static_cast<int>(taking.size() - 1);
     const Estimate estimate =
-        EstimateSizes(taking, a, length, a.CrossLength(content), gaps, estimateAll);
+        EstimateSizes(taking, a, length, a.Cross().Length(content), gaps, estimateAll);
     const int flexibleCount = estimate.flexibleCount;
     const int share =
         flexibleCount > 0 ? std::max(0, (length - estimate.fixedTotal) / flexibleCount) : 0;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "skinui/ControlUI.h"
+#include "skinui/LinearLayout.h"
 
 namespace SkinUI {
 
-enum class StackAxis { Horizontal, Vertical };
 // Where a child shorter than the content sits on the cross axis.
 enum class CrossPlacement { Start, Center, End };
 

@@ -28,10 +28,6 @@ void* CTabLayoutUI::GetInterface(std::wstring_view name) {
     return name == L"TabLayout" ? this : CContainerUI::GetInterface(name);
 }
 
-bool CTabLayoutUI::Add(std::unique_ptr<CControlUI> control) {
-    return AddAt(std::move(control), GetCount());
-}
-
 bool CTabLayoutUI::AddAt(std::unique_ptr<CControlUI> control, int index) {
     if (!control) {
         return false;
@@ -52,16 +48,11 @@ bool CTabLayoutUI::AddAt(std::unique_ptr<CControlUI> control, int index) {
     return true;
 }
 
-bool CTabLayoutUI::Remove(CControlUI* control) {
-    return RemoveAt(GetItemIndex(control));
-}
-
 bool CTabLayoutUI::RemoveAt(int index) {
-    if (index < 0 || index >= GetCount()) {
+    const bool wasCurrent = index == m_iCurSel;
+    if (!CContainerUI::RemoveAt(index)) {
         return false;
     }
-    const bool wasCurrent = index == m_iCurSel;
-    CContainerUI::RemoveAt(index);
     if (wasCurrent) {
         if (GetCount() > 0) {
             m_iCurSel = 0;

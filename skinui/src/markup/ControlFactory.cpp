@@ -1,3 +1,5 @@
+#include <cstddef>
+
 #include "platform/Text.h"
 #include "skinui/ButtonUI.h"
 #include "skinui/ContainerUI.h"
@@ -47,10 +49,12 @@ const FrameworkElement kSequenceElements[] = {
     {L"SequenceButton", &Make<CSequenceButtonUI>},
 };
 
-}  // namespace
-
-std::unique_ptr<CControlUI> CreateFrameworkControl(std::wstring_view elementName) {
-    for (const FrameworkElement& element : kFrameworkElements) {
+// A new control for the element name, compared ignoring case; none for a
+// name not in the list.
+template <std::size_t N>
+std::unique_ptr<CControlUI> MakeNamed(const FrameworkElement (&elements)[N],
+                                      std::wstring_view elementName) {
+    for (const FrameworkElement& element : elements) {
         if (platform::EqualsIgnoreCase(element.name, elementName)) {
             return element.make();
         }
@@ -58,13 +62,14 @@ std::unique_ptr<CControlUI> CreateFrameworkControl(std::wstring_view elementName
     return nullptr;
 }
 
+}  // namespace
+
+std::unique_ptr<CControlUI> CreateFrameworkControl(std::wstring_view elementName) {
+    return MakeNamed(kFrameworkElements, elementName);
+}
+
 std::unique_ptr<CControlUI> CreateSequenceControl(std::wstring_view elementName) {
-    for (const FrameworkElement& element : kSequenceElements) {
-        if (platform::EqualsIgnoreCase(element.name, elementName)) {
-            return element.make();
-        }
-    }
-    return nullptr;
+    return MakeNamed(kSequenceElements, elementName);
 }
 
 }  // namespace SkinUI

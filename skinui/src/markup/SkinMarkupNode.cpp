@@ -5,28 +5,25 @@
 
 namespace SkinUI {
 
-CSkinMarkupNode CSkinMarkupNode::GetParent() const {
+template <typename Link>
+CSkinMarkupNode CSkinMarkupNode::Follow(Link link) const {
     if (owner_ == nullptr) {
         return {};
     }
-    const std::uint32_t parent = owner_->elements_[position_].parent;
-    return parent == 0 ? CSkinMarkupNode() : CSkinMarkupNode(owner_, parent);
+    const std::uint32_t index = owner_->elements_[position_].*link;
+    return index == 0 ? CSkinMarkupNode() : CSkinMarkupNode(owner_, index);
+}
+
+CSkinMarkupNode CSkinMarkupNode::GetParent() const {
+    return Follow(&CSkinMarkup::Element::parent);
 }
 
 CSkinMarkupNode CSkinMarkupNode::GetSibling() const {
-    if (owner_ == nullptr) {
-        return {};
-    }
-    const std::uint32_t next = owner_->elements_[position_].next;
-    return next == 0 ? CSkinMarkupNode() : CSkinMarkupNode(owner_, next);
+    return Follow(&CSkinMarkup::Element::next);
 }
 
 CSkinMarkupNode CSkinMarkupNode::GetChild() const {
-    if (owner_ == nullptr) {
-        return {};
-    }
-    const std::uint32_t child = owner_->elements_[position_].child;
-    return child == 0 ? CSkinMarkupNode() : CSkinMarkupNode(owner_, child);
+    return Follow(&CSkinMarkup::Element::child);
 }
 
 bool CSkinMarkupNode::HasChildren() const {
@@ -61,22 +58,23 @@ int CSkinMarkupNode::GetAttributeCount() const {
                                                   CSkinMarkup::kMaxAttributesSeen));
 }
 
-std::wstring_view CSkinMarkupNode::GetAttributeName(int index) const {
+template <typename Offset>
+std::wstring_view CSkinMarkupNode::AttributeText(int index, Offset start, Offset length) const {
     if (index < 0 || index >= GetAttributeCount()) {
         return {};
     }
     const auto& a = owner_->attributes_[owner_->elements_[position_].firstAttribute +
                                         static_cast<unsigned>(index)];
-    return owner_->TextAt(a.name, a.nameLength);
+    return owner_->TextAt(a.*start, a.*length);
+}
+
+std::wstring_view CSkinMarkupNode::GetAttributeName(int index) const {
+    return AttributeText(index, &CSkinMarkup::Attribute::name, &CSkinMarkup::Attribute::nameLength);
 }
 
 std::wstring_view CSkinMarkupNode::GetAttributeValue(int index) const {
-    if (index < 0 || index >= GetAttributeCount()) {
-        return {};
-    }
-    const auto& a = owner_->attributes_[owner_->elements_[position_].firstAttribute +
-                                        static_cast<unsigned>(index)];
-    return owner_->TextAt(a.value, a.valueLength);
+    return AttributeText(index, &CSkinMarkup::Attribute::value,
+                         &CSkinMarkup::Attribute::valueLength);
 }
 
 std::optional<std::wstring_view> CSkinMarkupNode::GetAttributeValue(std::wstring_view name) const {

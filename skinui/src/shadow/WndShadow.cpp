@@ -74,31 +74,26 @@ void CWndShadow::Detach() {
     image_.reset();
 }
 
-bool CWndShadow::SetSize(int size) {
-    if (!InRange(size, -kMaxSize, kMaxSize)) {
+template <typename Field>
+bool CWndShadow::SetInRange(Field& field, int value, int low, int high) {
+    if (!InRange(value, low, high)) {
         return false;
     }
-    size_ = static_cast<std::int8_t>(size);
+    field = static_cast<Field>(value);
     RedrawIfVisible();
     return true;
+}
+
+bool CWndShadow::SetSize(int size) {
+    return SetInRange(size_, size, -kMaxSize, kMaxSize);
 }
 
 bool CWndShadow::SetSharpness(int sharpness) {
-    if (!InRange(sharpness, 0, kMaxSharpness)) {
-        return false;
-    }
-    sharpness_ = static_cast<std::uint8_t>(sharpness);
-    RedrawIfVisible();
-    return true;
+    return SetInRange(sharpness_, sharpness, 0, kMaxSharpness);
 }
 
 bool CWndShadow::SetDarkness(int darkness) {
-    if (!InRange(darkness, 0, kMaxDarkness)) {
-        return false;
-    }
-    darkness_ = static_cast<std::uint8_t>(darkness);
-    RedrawIfVisible();
-    return true;
+    return SetInRange(darkness_, darkness, 0, kMaxDarkness);
 }
 
 bool CWndShadow::SetPosition(int x, int y) {

@@ -1,5 +1,7 @@
 #include "window/NotifyQueue.h"
 
+#include <utility>
+
 namespace SkinUI {
 
 bool NotifyQueue::Push(const TNotifyMsg& msg, bool enableRepeat) {
@@ -20,20 +22,13 @@ bool NotifyQueue::Push(const TNotifyMsg& msg, bool enableRepeat) {
     if (!merged) {
         items_.push_back(msg);
     }
-    if (posted_) {
-        return false;
-    }
-    posted_ = true;
-    return true;
+    // Only the first request since the last drain posts.
+    return !std::exchange(posted_, true);
 }
 
 bool NotifyQueue::RequestPost() {
     std::lock_guard lock(mutex_);
-    if (posted_) {
-        return false;
-    }
-    posted_ = true;
-    return true;
+    return !std::exchange(posted_, true);
 }
 
 void NotifyQueue::ClearPosted() {
@@ -42,8 +37,7 @@ void NotifyQueue::ClearPosted() {
 }
 
 void NotifyQueue::BeginDrain() {
-    std::lock_guard lock(mutex_);
-    posted_ = false;
+    ClearPosted();
 }
 
 std::optional<TNotifyMsg> NotifyQueue::PopFront() {
