@@ -6,9 +6,14 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/DebugOutput.h"
 
@@ -20,8 +25,46 @@ constexpr char kBridgeLibrary[] = "libatk-bridge-2.0.so.0";
 constexpr char kToolkitLibrary[] = "libatk-1.0.so.0";
 constexpr char kBusLauncherName[] = "org.a11y.Bus";
 // A session bus that answers is local and quick; one that does not is no
-// reason to hold the installer's first window.
+// reason to hold the installer's window.
 constexpr int kSessionBusAnswerMs = 1000;
+
+// Cancels a cancellable unless disarmed (destroyed) within a time limit,
+// from a thread of its own: the connection's handshake would otherwise
+// wait as long as a silent bus keeps the socket open.
+class Deadline {
+public:
+    Deadline(GCancellable* cancellable, std::chrono::milliseconds limit) {
+        try {
+            watch_ = std::thread([this, cancellable, limit] {
+                std::unique_lock lock(mutex_);
+                if (!disarmed_.wait_for(lock, limit, [this] { return done_; })) {
+                    g_cancellable_cancel(cancellable);
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~Deadline() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        disarmed_.notify_all();
+        if (watch_.joinable()) {
+            watch_.join();
+        }
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    bool watching() const { return watch_.joinable(); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable disarmed_;
+    bool done_ = false;
+    std::thread watch_;
+};
 
 bool bridgeRunning = false;
 void* toolkit = nullptr;
@@ -58,17 +101,18 @@ std::string SessionBusAddress() {
     return {};
 }
 
-bool LauncherRunsOnSessionBus() {
-    const std::string address = SessionBusAddress();
-    if (address.empty()) {
-        return false;
+// The handshake, the greeting and the question together get one time limit.
+bool LauncherOwnsName(const std::string& address, GCancellable* cancellable) {
+    const Deadline deadline(cancellable, std::chrono::milliseconds(kSessionBusAnswerMs));
+    if (!deadline.watching()) {
+        return false;  // no thread to keep time: better no screen reader than a frozen window
     }
     GError* error = nullptr;
     GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
         address.c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+        nullptr, cancellable, &error);
     if (connection == nullptr) {
         g_clear_error(&error);
         return false;
@@ -76,7 +120,7 @@ bool LauncherRunsOnSessionBus() {
     GVariant* reply = g_dbus_connection_call_sync(
         connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "NameHasOwner", g_variant_new("(s)", kBusLauncherName), G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, kSessionBusAnswerMs, nullptr, &error);
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kSessionBusAnswerMs, cancellable, &error);
     gboolean owned = FALSE;
     if (reply != nullptr) {
         g_variant_get(reply, "(b)", &owned);
@@ -86,6 +130,17 @@ bool LauncherRunsOnSessionBus() {
     g_dbus_connection_close_sync(connection, nullptr, nullptr);
     g_object_unref(connection);
     return owned != FALSE;
+}
+
+bool LauncherRunsOnSessionBus() {
+    const std::string address = SessionBusAddress();
+    if (address.empty()) {
+        return false;
+    }
+    GCancellable* cancellable = g_cancellable_new();
+    const bool owned = LauncherOwnsName(address, cancellable);
+    g_object_unref(cancellable);
+    return owned;
 }
 
 bool Detect() {
