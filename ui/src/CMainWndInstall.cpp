@@ -104,6 +104,9 @@ void CMainWnd::SelectPage(int page) {
     if (mainTabLt_ != nullptr) {
         mainTabLt_->SelectItem(page);
     }
+    // In the same frame as the page: the tab's own notification comes later,
+    // and the progress page must never show with a close button.
+    ShowTitleButtons();
 }
 
 void CMainWnd::EnableCustomInstall(bool enable) {
