@@ -20,12 +20,26 @@ function(quibex_warnings target)
   endif()
 endfunction()
 
-# A GoogleTest executable with its ctest label: quibex_test(<name> <label> SOURCES... LIBS...).
+# A GoogleTest executable with its ctest label:
+#   quibex_test(<name> <label> [WAITS] [COST <seconds>] SOURCES... LIBS...)
+# Each of its tests holds one of the machine's cores (ctest resource "cores",
+# enforced when ctest is given a resource file, as scripts/test.sh does), so
+# no more tests compute at once than there are cores. WAITS marks tests that
+# spend nearly all their time waiting (retry pauses, stall limits, servers
+# that answer late): they take no core and run beside the others. COST is
+# about the seconds of the executable's longest test, so that a build without
+# ctest's timing history still starts its long tests first.
 function(quibex_test name label)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WAITS" "COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   quibex_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quibex_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS ${label} TIMEOUT 240
-                       DISCOVERY_TIMEOUT 60)
+  set(properties LABELS ${label} TIMEOUT 240)
+  if(NOT T_WAITS)
+    list(APPEND properties RESOURCE_GROUPS cores:1)
+  endif()
+  if(T_COST)
+    list(APPEND properties COST ${T_COST})
+  endif()
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -44,24 +44,26 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/support/lsan.supp
-failed=0
-for target in "${targets[@]}"; do
-  source_dir=fuzz/$target
-  scratch=$build/corpus/$target
-  findings=$build/findings/$target
+# One target's replay and mutation; its lines go to $build/fuzz-<target>.out
+# so that targets running side by side print whole, in the order given.
+fuzz_one() {
+  local target=$1
+  local source_dir=fuzz/$target
+  local scratch=$build/corpus/$target
+  local findings=$build/findings/$target
+  local log=$build/fuzz-$target.log
   mkdir -p "$scratch" "$findings"
-  options=(-timeout=20 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
-           -artifact_prefix="$findings/")
+  local options=(-timeout=20 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
+                 -artifact_prefix="$findings/")
   [ -f "$source_dir/$target.dict" ] && options+=(-dict="$source_dir/$target.dict")
-  log=$build/fuzz-$target.log
   if [ $repeatable -eq 1 ]; then
     echo "== fuzz $target (corpus replay, then $runs runs from seed 1)"
+    local inputs
     mapfile -t inputs < <(find "$source_dir/corpus" -type f | sort)
     if ! "$build/fuzz/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$log.replay" 2>&1; then
       echo "   $target: FINDING in the committed corpus, see $log.replay"
       tail -40 "$log.replay"
-      failed=1
-      continue
+      return 1
     fi
     rm -rf "$scratch" && mkdir -p "$scratch"
     options+=(-seed=1 -runs="$runs")
@@ -70,6 +72,7 @@ for target in "${targets[@]}"; do
     options+=(-max_total_time="$seconds")
   fi
   if "$build/fuzz/fuzz_$target" "${options[@]}" "$scratch" "$source_dir/corpus" >"$log" 2>&1; then
+    local execs rate cov features
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
@@ -78,7 +81,29 @@ for target in "${targets[@]}"; do
   else
     echo "   $target: FINDING, see $log and $findings/"
     tail -40 "$log"
-    failed=1
+    return 1
   fi
+}
+
+# Each target is one single-threaded process: as many run at once as there
+# are cores. A target's result does not depend on its neighbours (fixed seed
+# and run count in --repeatable, its own scratch corpus either way).
+running=0
+for target in "${targets[@]}"; do
+  if [ $running -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  rm -f "$build/fuzz-$target.status"
+  ( status=0
+    fuzz_one "$target" >"$build/fuzz-$target.out" 2>&1 || status=$?
+    echo $status >"$build/fuzz-$target.status" ) &
+  running=$((running + 1))
+done
+wait
+failed=0
+for target in "${targets[@]}"; do
+  cat "$build/fuzz-$target.out"
+  [ "$(cat "$build/fuzz-$target.status" 2>/dev/null)" = 0 ] || failed=1
 done
 exit $failed

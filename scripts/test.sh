@@ -10,26 +10,68 @@ bash scripts/check-format.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-run_suite() {
+# ctest runs twice as many tests as there are cores, but each test that
+# computes holds one of the resource file's core slots: tests that mostly
+# wait (quibex_test WAITS: retry pauses, stall limits, late servers) fill
+# the rest, and no more tests compute at once than with -j<cores>.
+run_tests() {
+  local dir=$1
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' \
+    "$jobs" >"$dir/ctest-cores.json"
+  ( cd "$dir" && ctest --output-on-failure -j"$((2 * jobs))" --resource-spec-file ctest-cores.json \
+      --timeout 300 )
+}
+
+build_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  ( cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300 )
 }
+
+soak_pid=""
+stop_soak() {
+  if [ -n "$soak_pid" ]; then
+    kill "$soak_pid" 2>/dev/null || true
+  fi
+}
+trap stop_soak EXIT
 
 # Line tables are enough for the stacks of a failing test, and build much
 # faster than full debug information; the sanitized build skips the benchmarks.
 echo "== release build and tests"
-run_suite build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+build_suite build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-echo "== sanitizer build and tests (address, undefined)"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite build-asan -DQUIBEX_SANITIZE=ON -DQUIBEX_BENCH=OFF \
+run_tests build
+
+# The soak needs only the release build and spends its time waiting for
+# faults to play out: it runs while the sanitizer build compiles (never beside
+# the sanitized tests), and its verdicts (complete or absent installations,
+# nothing hung within two minutes) do not depend on how busy the machine is.
+echo "== fault soak (50 unattended installations, one fault each), beside the sanitizer build"
+bash tools/soak/fault-soak.sh --runs 50 --build build >build/fault-soak.log 2>&1 &
+soak_pid=$!
+
+echo "== sanitizer build"
+build_suite build-asan -DQUIBEX_SANITIZE=ON -DQUIBEX_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+
+echo "== fault soak result"
+soak_status=0
+wait "$soak_pid" || soak_status=$?
+soak_pid=""
+cat build/fault-soak.log
+[ "$soak_status" -eq 0 ] || { echo "fault soak failed (exit $soak_status)"; exit 1; }
+
+echo "== sanitizer tests (address, undefined)"
+# A fresh sanitizer build starts from the release run's test times, so its
+# long tests start first as well.
+mkdir -p build-asan/Testing/Temporary
+[ -f build-asan/Testing/Temporary/CTestCostData.txt ] ||
+  cp build/Testing/Temporary/CTestCostData.txt build-asan/Testing/Temporary/
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_tests build-asan
 # A fixed seed and a fixed number of runs: a finding here is repeatable, and
 # random exploration stays with scripts/fuzz.sh.
 echo "== fuzzing every parser (corpus replay, fixed seed)"
 bash scripts/fuzz.sh --repeatable
-echo "== fault soak (50 unattended installations, one fault each)"
-bash tools/soak/fault-soak.sh --runs 50 --build build
 echo "== all tests passed"

@@ -87,13 +87,9 @@ protected:
     // Keys go to the window with the X input focus: the named window of the
     // installer is given it first.
     void Keys(const std::string& title, const std::vector<std::string>& keys) {
-        ASSERT_EQ(
-            xvfb_
-                .Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(setup_->pid()),
-                      "--name", title, "windowfocus", "--sync"})
-                .exitStatus,
-            0)
-            << "no window " << title;
+        const std::string window = xvfb_.WaitForWindowNamed(setup_->pid(), title);
+        ASSERT_FALSE(window.empty()) << "no window " << title;
+        ASSERT_TRUE(xvfb_.FocusWindow(window)) << "the window " << title << " never got the focus";
         std::vector<std::string> args{"key", "--delay", "50"};
         args.insert(args.end(), keys.begin(), keys.end());
         ASSERT_EQ(xvfb_.Xdo(args).exitStatus, 0) << "keys to " << title;
@@ -136,17 +132,12 @@ protected:
     }
     // The installer's windows are on the screen (mapped), not only described.
     bool Mapped(const std::string& title) {
-        return xvfb_
-                   .Xdo({"search", "--sync", "--onlyvisible", "--pid",
-                         std::to_string(setup_->pid()), "--name", title})
-                   .exitStatus == 0;
+        return !xvfb_.WaitForWindowNamed(setup_->pid(), title).empty();
     }
     // None of the installer's windows with this title is on the screen now
     // (no waiting, unlike `Mapped`).
     bool Unmapped(const std::string& title) {
-        const ProcessResult found = xvfb_.Xdo(
-            {"search", "--onlyvisible", "--pid", std::to_string(setup_->pid()), "--name", title});
-        return found.exitStatus == 1 && found.out.empty();
+        return xvfb_.WindowsNamed(setup_->pid(), title).empty();
     }
     bool Shows(const std::string& name, std::chrono::milliseconds limit = 30s) {
         return tools::WaitForControl(inspect_, name, limit);
@@ -563,12 +554,8 @@ TEST_F(WizardE2e, ADoubleClickOnOpenStartsTheProductOnce) {
     ASSERT_TRUE(Shows("openProduceBtn", 60s)) << "page 3";
     const auto rect = tools::FindVisibleControl(inspect_, "openProduceBtn");
     ASSERT_TRUE(rect);
-    ASSERT_EQ(xvfb_
-                  .Xdo({"mousemove", "--sync", std::to_string((rect->left + rect->right) / 2),
-                        std::to_string((rect->top + rect->bottom) / 2), "click", "--repeat", "2",
-                        "--delay", "40", "1"})
-                  .exitStatus,
-              0);
+    ASSERT_TRUE(xvfb_.MovePointer((rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2));
+    ASSERT_EQ(xvfb_.Xdo({"click", "--repeat", "2", "--delay", "40", "1"}).exitStatus, 0);
     EXPECT_EQ(setup_->wait(20s), 0);
     setup_.reset();
     const std::string log = readFile(shellLog);

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 #include "ProcessRunner.h"
@@ -22,6 +24,8 @@ constexpr int kFirstDisplay = 90;
 constexpr int kLastDisplay = 140;
 constexpr int kStartAttempts = 200;
 constexpr useconds_t kStartPollUs = 50000;
+// Between two looks at the focus or the pointer.
+constexpr useconds_t kLookAgainUs = 20000;
 
 int LockOwner(int n) {
     FILE* f = std::fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
@@ -106,6 +110,66 @@ ProcessResult XvfbServer::Xdo(const std::vector<std::string>& args) const {
     // A UTF-8 locale of its own: window titles in any script convert and match.
     return RunProcess(argv, {{"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}},
                       std::chrono::seconds(20));
+}
+
+std::vector<std::string> XvfbServer::WindowsNamed(int pid, const std::string& title) const {
+    const std::regex wanted(title);
+    std::vector<std::string> named;
+    std::istringstream ids(Xdo({"search", "--onlyvisible", "--pid", std::to_string(pid)}).out);
+    for (std::string id; std::getline(ids, id);) {
+        const ProcessResult name = Xdo({"getwindowname", id});
+        if (name.exitStatus == 0 &&
+            std::regex_search(name.out.substr(0, name.out.find('\n')), wanted)) {
+            named.push_back(id);
+        }
+    }
+    return named;
+}
+
+std::string XvfbServer::WaitForWindowNamed(int pid, const std::string& title,
+                                           std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::vector<std::string> named = WindowsNamed(pid, title);
+        if (!named.empty()) {
+            return named.front();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return "";
+        }
+        usleep(kLookAgainUs);
+    }
+}
+
+bool XvfbServer::FocusWindow(const std::string& window, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        Xdo({"windowfocus", window});
+        const ProcessResult focus = Xdo({"getwindowfocus"});
+        if (focus.exitStatus == 0 && focus.out.substr(0, focus.out.find('\n')) == window) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        usleep(kLookAgainUs);
+    }
+}
+
+bool XvfbServer::MovePointer(int x, int y, std::chrono::milliseconds limit) const {
+    const std::string wanted = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    Xdo({"mousemove", std::to_string(x), std::to_string(y)});
+    for (;;) {
+        const ProcessResult where = Xdo({"getmouselocation", "--shell"});
+        if (where.exitStatus == 0 && where.out.rfind(wanted, 0) == 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        usleep(kLookAgainUs);
+    }
 }
 
 bool XvfbServer::SaveScreenPng(const std::string& path) const {

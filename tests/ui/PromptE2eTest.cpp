@@ -53,8 +53,9 @@ protected:
 
     // Keys go to the window with the X input focus: the prompt is given it first.
     void KeysToPrompt(const std::vector<std::string>& keys) {
-        Xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(probe_->pid()), "--name",
-             "^消息框$", "windowfocus", "--sync"});
+        const std::string prompt = xvfb_.WaitForWindowNamed(probe_->pid(), "^消息框$");
+        ASSERT_FALSE(prompt.empty()) << "no prompt on the screen";
+        ASSERT_TRUE(xvfb_.FocusWindow(prompt)) << "the prompt never got the focus";
         std::vector<std::string> args{"key", "--delay", "50"};
         args.insert(args.end(), keys.begin(), keys.end());
         Xdo(args);

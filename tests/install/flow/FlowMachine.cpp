@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -16,6 +17,8 @@
 namespace quibex::test {
 
 namespace {
+
+constexpr size_t kLeastPackageBytes = 1048576;
 
 // The transfer library is set up once per process, as the entry point does.
 const bool kCurlReady = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
@@ -29,7 +32,13 @@ void FlowMachine::SetUp() {
     shellLog_ = sysroot() / "shell-open.log";
     setEnv("QUIBEX_SHELL_OPEN_LOG", shellLog_.string());
     auto root = sysroot() / "server";
-    writeFile(root / "NotAProgram.exe", "this package holds no program\n");
+    // Above the downloader's 1 MiB floor, so the package is fetched at once
+    // rather than refused and retried until the budget ends.
+    std::string package;
+    while (package.size() <= kLeastPackageBytes) {
+        package += "this package holds no program\n";
+    }
+    writeFile(root / "NotAProgram.exe", package);
     server_ = std::make_unique<tools::PackageServer>(root);
     server_->addProduct("355", "NotAProgram.exe");
     server_->start();

@@ -49,7 +49,8 @@ TEST_F(UiGapsE2eTest, TheMessageBoxWaitsUntilItIsAnswered) {
     ASSERT_FALSE(box.empty());
     EXPECT_FALSE(child->waitForOutput("answer", std::chrono::milliseconds(300)))
         << "no answer before the user gives one";
-    ProcessResult r = xvfb_.Xdo({"windowfocus", "--sync", box, "key", "Return"});
+    ASSERT_TRUE(xvfb_.FocusWindow(box)) << "the message box never got the focus";
+    ProcessResult r = xvfb_.Xdo({"key", "Return"});
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_TRUE(child->waitForOutput("answer 1")) << child->output();
     EXPECT_EQ(child->wait(std::chrono::seconds(10)), 0);

@@ -131,7 +131,7 @@ protected:
         ASSERT_EQ(r.exitStatus, 0) << "xdotool failed: " << r.err;
     }
     void MoveTo(int x, int y) {
-        Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        ASSERT_TRUE(xvfb_.MovePointer(x, y)) << "the pointer did not reach " << x << "," << y;
     }
 
     ui::Surface Screen(const std::string& name) {

@@ -255,7 +255,8 @@ TEST_F(SkinViewerE2eTest, AMarkupThatMakesNoWindowShowsTheFailureBoxAndExitsWith
     ProcessResult found = xvfb_.Xdo({"search", "--sync", "--onlyvisible", "--name", "^SkinUI$"});
     ASSERT_EQ(found.exitStatus, 0) << found.err;
     const std::string box = found.out.substr(0, found.out.find('\n'));
-    Xdo({"windowfocus", "--sync", box, "key", "Return"});
+    ASSERT_TRUE(xvfb_.FocusWindow(box)) << "the message box never got the focus";
+    Xdo({"key", "Return"});
     EXPECT_EQ(viewer_->wait(std::chrono::seconds(10)), 1);
 }
 
