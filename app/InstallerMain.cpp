@@ -10,6 +10,7 @@
 #include "app/settings/InstallerSettings.h"
 #include "app/unattended/RunUnattended.h"
 #include "download/TransferReports.h"
+#include "platform/MemoryRetention.h"
 #include "platform/Process.h"
 #include "platform/StartupTrace.h"
 #include "platform/ui/DisplayScale.h"
@@ -33,6 +34,7 @@ void NoteTransferLibraryReadiness(const TransferLibrary& transferLibrary) {
 }  // namespace
 
 int RunInstaller(ModuleInstance instance) {
+    platform::KeepLittleFreedMemory();
     const CommandLineOptions options = Utils::SplitCommandLine(platform::CurrentCommandLine());
     const bool unattended = IsUnattendedRequested(options);
     InstallerSettings& settings = InstallerSettings::Instance();
