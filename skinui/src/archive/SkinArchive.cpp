@@ -43,28 +43,18 @@ std::wstring SlashesForward(std::wstring_view path) {
     return out;
 }
 
-// Reads one entry's content whole, first straight into the room reserved for
-// what the entry announces, then in blocks for content longer than that;
-// false when the data cannot be decoded.
+// Reads one entry's content whole; false when the data cannot be decoded.
 bool ReadContent(archive* handle, std::vector<std::byte>& out) {
     std::byte block[65536];
     for (;;) {
-        const std::size_t filled = out.size();
-        const std::size_t room = out.capacity() - filled;
-        la_ssize_t got = 0;
-        if (room > 0) {
-            out.resize(out.capacity());
-            got = archive_read_data(handle, out.data() + filled, room);
-            out.resize(filled + static_cast<std::size_t>(std::max<la_ssize_t>(got, 0)));
-        } else {
-            got = archive_read_data(handle, block, sizeof block);
-            if (got > 0) {
-                out.insert(out.end(), block, block + got);
-            }
+        const la_ssize_t got = archive_read_data(handle, block, sizeof block);
+        if (got < 0) {
+            return false;
         }
-        if (got <= 0) {
-            return got == 0;
+        if (got == 0) {
+            return true;
         }
+        out.insert(out.end(), block, block + got);
     }
 }
 
