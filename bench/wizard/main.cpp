@@ -48,7 +48,7 @@ struct Options {
     fs::path build = "build";
     int runs = 9;
     int sizeMiB = 256;
-    bool paintOnly = false;      // only part 1
+    bool paintOnly = false;      // only the first paint
     bool atDoubleScale = false;  // the 2x measurements instead
     std::string configuration;   // empty: the plain desktop
     bool watchByCopy = false;    // the screen read through the socket, as before

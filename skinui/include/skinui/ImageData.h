@@ -39,8 +39,8 @@ std::uint32_t PremultipliedPixel(std::uint8_t red, std::uint8_t green, std::uint
 // Decodes PNG (or any format the decoder knows) bytes; a pixel whose straight
 // value 0xAARRGGBB equals `mask` becomes fully transparent. None on failure,
 // for a picture of more than 4096×4096 pixels, and for a PNG with a chunk
-// longer than its bytes.
-ImagePtr DecodeImage(std::span<const std::byte> bytes, std::uint32_t mask);
+// longer than its bytes. `scale` is the density the picture was rendered for.
+ImagePtr DecodeImage(std::span<const std::byte> bytes, std::uint32_t mask, double scale = 1.0);
 
 // The 1×1 picture of a colour written as hexadecimal ARGB after an optional "#".
 ImagePtr MakeColorImage(std::wstring_view colorText);

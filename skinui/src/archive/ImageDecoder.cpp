@@ -12,7 +12,7 @@ std::uint32_t PremultipliedPixel(std::uint8_t red, std::uint8_t green, std::uint
     return (std::uint32_t{alpha} << 24) | (scale(red) << 16) | (scale(green) << 8) | scale(blue);
 }
 
-ImagePtr DecodeImage(std::span<const std::byte> bytes, std::uint32_t mask) {
+ImagePtr DecodeImage(std::span<const std::byte> bytes, std::uint32_t mask, double scale) {
     const platform::ui::DecodedPicture decoded = platform::ui::DecodePicture(bytes);
     if (!decoded.ok()) {
         return nullptr;
@@ -24,6 +24,7 @@ ImagePtr DecodeImage(std::span<const std::byte> bytes, std::uint32_t mask) {
     image->width = width;
     image->height = height;
     image->mask = mask;
+    image->scale = scale;
     const std::uint8_t* in = decoded.rgba.get();
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = image->bitmap.row(y);

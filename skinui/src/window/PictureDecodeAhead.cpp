@@ -9,13 +9,9 @@ namespace SkinUI {
 void PictureDecodeAhead::Start(std::wstring_view name, std::uint32_t mask,
                                std::vector<std::byte> bytes, double pictureScale) {
     try {
-        std::future<ImagePtr> picture = std::async(
-            std::launch::async, [bytes = std::move(bytes), mask, pictureScale]() -> ImagePtr {
-                ImagePtr image = DecodeImage(bytes, mask);
-                if (image) {
-                    image->scale = pictureScale;
-                }
-                return image;
+        std::future<ImagePtr> picture =
+            std::async(std::launch::async, [bytes = std::move(bytes), mask, pictureScale] {
+                return DecodeImage(bytes, mask, pictureScale);
             });
         pending_.push_back(Pending{std::wstring(name), mask, std::move(picture)});
     } catch (const std::system_error&) {

@@ -54,11 +54,7 @@ ImagePtr CWindowUIManager::LoadImage(std::wstring_view name, std::wstring_view t
     if (!bytes || bytes->empty()) {
         return nullptr;
     }
-    ImagePtr image = DecodeImage(AsBytes(*bytes), mask);
-    if (image) {
-        image->scale = pictureScale;
-    }
-    return image;
+    return DecodeImage(AsBytes(*bytes), mask, pictureScale);
 }
 
 ImagePtr CWindowUIManager::AddImage(std::wstring_view name, std::wstring_view type,
