@@ -179,6 +179,25 @@ TEST_F(Inspection, TheSerialGrowsWithEachChangeAndOnlyThen) {
         << "a move shifts every rectangle";
 }
 
+// A page turn and the buttons that go with it are made by one message: a
+// reader of the file must never see the new page with the old buttons.
+TEST_F(Inspection, TheChangesOfOneMessageAreWrittenTogether) {
+    auto frame = Open(L"Wizard.xml");
+    Pump();
+    const std::int64_t first = ReadInspection()["serial"].asInt64();
+    ASSERT_TRUE(static_cast<SkinUI::CTabLayoutUI*>(frame->Find(L"pages"))->SelectItem(1));
+    EXPECT_EQ(ReadInspection()["serial"].asInt64(), first) << "nothing written mid-message";
+    frame->Find(L"hiddenBtn")->SetVisible(true);
+    frame->Find(L"title")->SetText(L"第二步");
+    Pump();
+    const Json::Value after = ReadInspection();
+    EXPECT_EQ(after["serial"].asInt64(), first + 1) << "one write for the three changes";
+    const Json::Value& window = after["windows"][0];
+    EXPECT_EQ((*ControlNamed(window, "pages"))["page"].asInt(), 1);
+    EXPECT_TRUE((*ControlNamed(window, "hiddenBtn"))["visible"].asBool());
+    EXPECT_EQ((*ControlNamed(window, "title"))["text"].asString(), "第二步");
+}
+
 TEST_F(Inspection, HidingIsWrittenAtOnceAndShowingOnceMappedAndPainted) {
     auto frame = Open(L"Wizard.xml");
     Pump();

@@ -42,6 +42,8 @@ class DeferredDeletion;
 // The deferred-work message: drains queued notifications and deletes
 // controls waiting for deletion.
 inline constexpr platform::ui::MessageId WM_APP_DEFERRED_WORK = 0x8001;
+// The inspection file's refresh after the changes of a message.
+inline constexpr platform::ui::MessageId WM_APP_INSPECTION_REFRESH = 0x8002;
 
 class CWindowUIManager {
 public:

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "skinui/WindowUIManager.h"
 
@@ -30,6 +31,8 @@ struct Inspection {
     // A window being destroyed: still in the z-order, no longer described.
     ui::WindowHandle closing = ui::WindowHandle::None;
     bool refreshing = false;  // a layout made for the file notes changes of its own
+    // Windows with a refresh posted and not yet handled.
+    std::vector<ui::WindowHandle> refreshPosted;
 };
 
 // The variable names a host file; "Z:" is the host's root whatever the
@@ -75,6 +78,7 @@ void CUiInspection::WindowClosed(CWindowUIManager& manager) {
         return;
     }
     const ui::WindowHandle window = manager.GetPaintWindow();
+    std::erase(State().refreshPosted, window);
     // A window already gone left the description when it was destroyed.
     if (window == ui::WindowHandle::None || !ui::IsWindow(window)) {
         return;
@@ -104,6 +108,24 @@ void CUiInspection::NoteWindowMessage(CWindowUIManager& manager, unsigned messag
 
 void CUiInspection::NoteChange(CWindowUIManager& manager) {
     Inspection& state = State();
+    if (state.path.empty() || state.refreshing) {
+        return;
+    }
+    const ui::WindowHandle window = manager.GetPaintWindow();
+    if (std::find(state.refreshPosted.begin(), state.refreshPosted.end(), window) !=
+        state.refreshPosted.end()) {
+        return;
+    }
+    if (ui::PostMessage(window, WM_APP_INSPECTION_REFRESH, 0, 0)) {
+        state.refreshPosted.push_back(window);
+        return;
+    }
+    RefreshNotedChanges(manager);  // no queue to wait on: now, rather than never
+}
+
+void CUiInspection::RefreshNotedChanges(CWindowUIManager& manager) {
+    Inspection& state = State();
+    std::erase(state.refreshPosted, manager.GetPaintWindow());
     if (state.path.empty() || state.refreshing) {
         return;
     }

@@ -78,6 +78,10 @@ bool CWindowUIManager::HandleFrameMessage(ui::MessageId uMsg, ui::WParam wParam,
             deferredDeletion_->DeleteAll();
             result = 0;
             return true;
+        case WM_APP_INSPECTION_REFRESH:
+            CUiInspection::RefreshNotedChanges(*this);
+            result = 0;
+            return true;
         case ui::kMsgGetMinMaxInfo:
             if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam)) {
                 ApplySizeLimits(settings_, *info);
