@@ -28,13 +28,17 @@ endfunction()
 # spend nearly all their time waiting (retry pauses, stall limits, servers
 # that answer late): they take no core and run beside the others. COST is
 # about the seconds of the executable's longest test, so that a build without
-# ctest's timing history still starts its long tests first.
+# ctest's timing history still starts its long tests first. Each build's tests
+# keep their scratch files in a folder of that build, so two builds' suites
+# can run at once without writing over each other's files.
 function(quibex_test name label)
   cmake_parse_arguments(T "WAITS" "COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   quibex_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quibex_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  set(properties LABELS ${label} TIMEOUT 240)
+  set(scratch ${CMAKE_BINARY_DIR}/test-scratch/)
+  file(MAKE_DIRECTORY ${scratch})
+  set(properties LABELS ${label} TIMEOUT 240 ENVIRONMENT TEST_TMPDIR=${scratch})
   if(NOT T_WAITS)
     list(APPEND properties RESOURCE_GROUPS cores:1)
   endif()
