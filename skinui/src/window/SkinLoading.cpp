@@ -3,6 +3,7 @@
 #include <span>
 
 #include "platform/DebugOutput.h"
+#include "platform/MemoryRetention.h"
 #include "platform/Modules.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Ui.h"
@@ -34,8 +35,9 @@ bool PrepareSkinSource(const SkinRequest& request) {
             return false;
         }
         // Every file is read out when the archive opens; the resource itself
-        // is not kept.
+        // is not kept, nor are its pages in memory.
         CWindowUIManager::SetResourceArchive(resource.data(), resource.size());
+        platform::ReleaseReadOnlyImagePages(resource);
     }
     return true;
 }
