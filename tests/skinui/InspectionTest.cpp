@@ -11,6 +11,7 @@
 
 #include "Json.h"
 #include "SkinWindow.h"
+#include "platform/ui/Headless.h"
 #include "platform/ui/Window.h"
 #include "skinui/OptionUI.h"
 #include "skinui/ProgressUI.h"
@@ -51,6 +52,14 @@ const char kWizardMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   </VerticalLayout>
 </Window>)";
 
+const char kFormMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="300,120">
+  <VerticalLayout bkcolor="#FFFFFFFF">
+    <Edit name="pathEdit" height="30" padding="10,10,10,0" />
+    <Button name="okBtn" height="30" padding="10,10,10,0" />
+  </VerticalLayout>
+</Window>)";
+
 const char kPromptMarkup[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Window size="120,80">
   <VerticalLayout bkcolor="#FFFFFFFF"><Button name="okBtn" text="OK" /></VerticalLayout>
@@ -85,7 +94,9 @@ protected:
     void SetUp() override {
         SkinWindowFixture::SetUp();
         ASSERT_TRUE(SkinUI::CUiInspection::IsEnabled());
-        UseFolder({{"Wizard.xml", kWizardMarkup}, {"Prompt.xml", kPromptMarkup}});
+        UseFolder({{"Wizard.xml", kWizardMarkup},
+                   {"Prompt.xml", kPromptMarkup},
+                   {"Form.xml", kFormMarkup}});
     }
     static void TearDownTestSuite() { std::remove(kInspectFile.c_str()); }
 };
@@ -196,6 +207,24 @@ TEST_F(Inspection, TheChangesOfOneMessageAreWrittenTogether) {
     EXPECT_EQ((*ControlNamed(window, "pages"))["page"].asInt(), 1);
     EXPECT_TRUE((*ControlNamed(window, "hiddenBtn"))["visible"].asBool());
     EXPECT_EQ((*ControlNamed(window, "title"))["text"].asString(), "第二步");
+}
+
+// The native edit draws what is typed, so nothing of the skin is redrawn:
+// the file must follow the text all the same, key after key.
+TEST_F(Inspection, TextTypedIntoAnEditIsWrittenAsItIsTyped) {
+    namespace headless = platform::ui::headless;
+    auto frame = Open(L"Form.xml");
+    Pump();
+    headless::Click(frame->GetHWND(), CentreOf(frame->Find(L"pathEdit")));
+    Pump();
+    for (const auto& [typed, text] : {std::pair{u"安装", "安装"}, std::pair{u"D:", "安装D:"}}) {
+        headless::TypeText(typed);
+        Pump();
+        const Json::Value doc = ReadInspection();
+        const Json::Value* edit = ControlNamed(doc["windows"][0], "pathEdit");
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ((*edit)["text"].asString(), text);
+    }
 }
 
 TEST_F(Inspection, HidingIsWrittenAtOnceAndShowingOnceMappedAndPainted) {

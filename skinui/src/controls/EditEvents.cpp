@@ -38,6 +38,10 @@ void CEditUI::SetText(std::wstring_view text) {
 void CEditUI::OnNativeTextChanged(std::wstring text) {
     m_sText = std::move(text);
     if (m_pManager != nullptr) {
+        // The native edit draws the text over the control, and the window
+        // clips it out of its own painting: the repaint costs nothing seen,
+        // and brings the inspection file up to date.
+        Invalidate();
         m_pManager->SendNotify(this, L"textchanged");
     }
 }
