@@ -6,6 +6,7 @@
 // gtest and our headers first: Xlib's macros (None, Bool) would rewrite them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -100,6 +101,37 @@ private:
     std::thread thread_;
 };
 
+// Gives each character a spare key of the server's keymap, as a desktop's
+// input method or keyboard layout would. xdotool types a character missing
+// from the keymap by mapping a spare key to it for one keystroke and mapping
+// it back: a lab slowed down (by the sanitizer, a busy machine) can read the
+// key after the mapping went back and lose the character. The lab still has
+// to follow a keymap that changed after it started.
+bool MapCharacters(const std::string& display, std::initializer_list<char32_t> characters) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) {
+        return false;
+    }
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(d, &first, &last);
+    int perKey = 0;
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &perKey);
+    auto next = characters.begin();
+    for (int code = last; code >= first && next != characters.end(); --code) {
+        const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - first) * perKey;
+        if (std::all_of(syms, syms + perKey, [](KeySym s) { return s == NoSymbol; })) {
+            KeySym both[2] = {0x01000000UL | *next, 0x01000000UL | *next};
+            XChangeKeyboardMapping(d, code, 2, both, 1);
+            ++next;
+        }
+    }
+    XFree(map);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return next == characters.end();
+}
+
 class WindowLabE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,9 +169,7 @@ TEST_F(WindowLabE2eTest, ClicksTypingClipboardDragModalAndAltF4OnARealServer) {
     EXPECT_NE(lab_->output().find("input lbuttondown main 100,238"), std::string::npos);
 
     ClickAt(180, 294);
-    // xdotool types a character outside the keymap by mapping a spare key to
-    // it for the keystroke and back; a lab slowed down by a busy machine can
-    // read the key after the mapping went back, so the keys are spaced.
+    ASSERT_TRUE(MapCharacters(xvfb_.display(), {U'安', U'装'})) << "no spare keys";
     Xdo({"type", "--delay", "100", "Quibex 安装"});
     EXPECT_TRUE(lab_->waitForOutput("edit changed Quibex 安装")) << lab_->output();
     Xdo({"key", "Return"});
