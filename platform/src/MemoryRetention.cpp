@@ -15,12 +15,10 @@ namespace {
 constexpr int kLargeBlockBytes = 128 * 1024;
 constexpr int kHeaps = 2;
 
-// The part of a span that lies in one read-only, file-backed segment.
+// The end of the read-only, file-backed segment that holds an address.
 struct ImageSearch {
-    std::uintptr_t begin = 0;
-    std::uintptr_t end = 0;
-    std::uintptr_t foundBegin = 0;
-    std::uintptr_t foundEnd = 0;
+    std::uintptr_t address = 0;
+    std::uintptr_t segmentEnd = 0;
 };
 
 int FindReadOnlySegment(dl_phdr_info* info, std::size_t /*size*/, void* data) {
@@ -34,9 +32,8 @@ int FindReadOnlySegment(dl_phdr_info* info, std::size_t /*size*/, void* data) {
         }
         const std::uintptr_t first = info->dlpi_addr + segment.p_vaddr;
         const std::uintptr_t last = first + segment.p_filesz;
-        if (search->begin >= first && search->begin < last) {
-            search->foundBegin = search->begin;
-            search->foundEnd = std::min(search->end, last);
+        if (search->address >= first && search->address < last) {
+            search->segmentEnd = last;
             return 1;
         }
     }
@@ -58,15 +55,15 @@ std::size_t ReleaseReadOnlyImagePages(std::span<const std::byte> bytes) {
         return 0;
     }
     ImageSearch search;
-    search.begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-    search.end = search.begin + bytes.size();
+    search.address = reinterpret_cast<std::uintptr_t>(bytes.data());
     if (dl_iterate_phdr(&FindReadOnlySegment, &search) == 0) {
         return 0;
     }
     // Only whole pages: the partial ones at either end hold other data.
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (search.foundBegin + page - 1) / page * page;
-    const std::uintptr_t last = search.foundEnd / page * page;
+    const std::uintptr_t end = std::min(search.address + bytes.size(), search.segmentEnd);
+    const std::uintptr_t first = (search.address + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
     if (last <= first) {
         return 0;
     }
