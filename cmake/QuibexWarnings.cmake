@@ -23,7 +23,7 @@ endfunction()
 # A GoogleTest executable with its ctest label:
 #   quibex_test(<name> <label> [WAITS] [COST <seconds>] SOURCES... LIBS...)
 # Each of its tests holds one of the machine's cores (ctest resource "cores",
-# enforced when ctest is given a resource file, as scripts/test.sh does), so
+# whose slots cmake/QuibexTestCores.cmake gives, one per core), so
 # no more tests compute at once than there are cores. WAITS marks tests that
 # spend nearly all their time waiting (retry pauses, stall limits, servers
 # that answer late): they take no core and run beside the others. COST is

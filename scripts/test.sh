@@ -11,20 +11,17 @@ bash scripts/check-format.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # ctest runs twice as many tests as there are cores, but each test that
-# computes holds one of the resource file's core slots: tests that mostly
-# wait (quibex_test WAITS: retry pauses, stall limits, late servers) fill
-# the rest, and no more tests compute at once than with -j<cores>.
+# computes holds one of the build's core slots (cmake/QuibexTestCores.cmake):
+# tests that mostly wait (quibex_test WAITS: retry pauses, stall limits, late
+# servers) fill the rest, and no more tests compute at once than with
+# -j<cores>.
 run_tests() {
-  local dir=$1
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' \
-    "$jobs" >"$dir/ctest-cores.json"
-  ( cd "$dir" && ctest --output-on-failure -j"$((2 * jobs))" --resource-spec-file ctest-cores.json \
-      --timeout 300 )
+  ( cd "$1" && ctest --output-on-failure -j"$((2 * jobs))" --timeout 300 )
 }
 
 build_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBEX_TEST_CORES="$jobs" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
 }
 
